@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+
+// Boots the whole game headless on a virtual clock for tests and
+// benchmarks: step frames, run seconds, tap widgets by path, read texts.
+class AppHarness {
+public:
+    struct Options {
+        std::string dataDir;  // "" = a fresh temporary directory, removed at the end
+        bool seeded = true;
+        uint64_t seed = 1;
+        bool offline = false;
+        bool online = true;   // pin reachability on (unless offline)
+        bool boot = true;     // load the start scene
+    };
+    AppHarness();
+    explicit AppHarness(Options o);
+    ~AppHarness();
+
+    engine::Engine& engine() { return *eng_; }
+    const std::string& dataDir() const { return dir_; }
+
+    void frames(int n = 1);
+    void run(float seconds);
+    bool runUntil(const std::function<bool()>& pred, float maxSeconds);
+    // Paths are looked up under the scene root, then the kept nodes.
+    engine::Node* find(const std::string& path) const;
+    bool active(const std::string& path) const;
+    // Taps the centre of the node (it must be shown); false if not found.
+    bool tap(const std::string& path);
+    void tapAt(engine::Vec2 p);
+    void drag(engine::Vec2 from, engine::Vec2 to, int steps = 8);
+    // Text of a Text node, or of a button's label.
+    std::string text(const std::string& path) const;
+    bool screenshot(const std::string& file);
+    // Shuts the engine down (the store is closed) so a new harness can reopen the same data.
+    void shutdown();
+
+private:
+    Options opts_;
+    std::string dir_;
+    bool ownDir_ = false;
+    std::unique_ptr<engine::Engine> eng_;
+};

@@ -1,0 +1,113 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+bool parseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || errno != 0) return false;
+    out = v;
+    return true;
+}
+template <class T>
+bool parseWhole(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string CommandLine::usage() {
+    return "usage: ludo [options]\n"
+           "  --data-dir DIR        where the saved game and service files live\n"
+           "  --seed N              fix every random draw\n"
+           "  --offline             start without network reachability\n"
+           "  --headless            no window, real clock\n"
+           "  --screenshot FILE     run headless on a virtual clock, save a frame as PNG, exit\n"
+           "  --after SECONDS       seconds from launch before the screenshot (default 3)\n"
+           "  --window-scale F      window size as a factor of 720x1280\n"
+           "  --simulate N          play N games on automatic play and print one JSON line each\n"
+           "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
+           "  --players 2|3|4       seats for --simulate (default 4)\n"
+           "  --help                this text\n";
+}
+
+std::string CommandLine::defaultDataDir() {
+    namespace fs = std::filesystem;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "ludo").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "ludo").string();
+    return "ludo-data";
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine c;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) { error = "option --data-dir needs a directory"; return std::nullopt; }
+            c.dataDir = v;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!parseWhole(v, c.seed)) { error = "option --seed takes a whole number, not '" + v + "'"; return std::nullopt; }
+            c.seeded = true;
+        } else if (a == "--offline") {
+            c.offline = true;
+        } else if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) { error = "option --screenshot needs a file name"; return std::nullopt; }
+            c.screenshot = v;
+        } else if (a == "--after") {
+            if (!value(v)) return std::nullopt;
+            if (!parseFloat(v, c.after) || c.after < 0 || c.after > 3600) {
+                error = "option --after takes seconds between 0 and 3600, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--window-scale") {
+            if (!value(v)) return std::nullopt;
+            if (!parseFloat(v, c.windowScale) || c.windowScale <= 0 || c.windowScale > 8) {
+                error = "option --window-scale takes a factor between 0 and 8, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--simulate") {
+            if (!value(v)) return std::nullopt;
+            if (!parseWhole(v, c.simulate) || c.simulate < 1) {
+                error = "option --simulate takes a number of games, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--mode") {
+            if (!value(v)) return std::nullopt;
+            if (v != "Classic" && v != "Quick" && v != "Master") {
+                error = "option --mode takes Classic, Quick or Master, not '" + v + "'";
+                return std::nullopt;
+            }
+            c.simMode = v;
+        } else if (a == "--players") {
+            if (!value(v)) return std::nullopt;
+            if (!parseWhole(v, c.simPlayers) || c.simPlayers < 2 || c.simPlayers > 4) {
+                error = "option --players takes 2, 3 or 4, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return c;
+}

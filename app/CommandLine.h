@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the game was started with.
+struct CommandLine {
+    std::string dataDir;          // "" = the user's data directory
+    bool seeded = false;
+    uint64_t seed = 0;
+    bool offline = false;
+    bool headless = false;
+    std::string screenshot;       // write one frame to this PNG and exit
+    float after = 3.0f;           // seconds of game from launch before the screenshot
+    float windowScale = 0;        // 0 = fit the screen
+    bool help = false;
+    // Headless simulation of whole games.
+    int simulate = 0;
+    std::string simMode = "Classic";
+    int simPlayers = 4;
+
+    // Parses argv. On a bad option returns nullopt and sets `error` to a
+    // one-line message naming the option.
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
+    static std::string usage();
+    // $XDG_DATA_HOME/ludo or ~/.local/share/ludo
+    static std::string defaultDataDir();
+};

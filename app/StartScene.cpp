@@ -1,0 +1,34 @@
+#include "app/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "ui/LoadingIndicator.h"
+#include "ui/SoundsController.h"
+#include "ui/Theme.h"
+#include "ui/UIAudioSource.h"
+
+using namespace engine;
+
+namespace Scenes {
+
+// The start scene: the title, a spinner while the game gets ready, and the
+// persistent services.
+void BuildStartScene(Node* root) {
+    if (!UIAudioSource::m_Instance) {
+        auto* ui = root->make<UIAudioSource>();
+        ui->dontDestroyOnLoad();
+    }
+    root->make<SoundsController>();
+    Theme::background(root);
+    auto* title = Theme::label(root, "Title", "LUDO", 150, {360, 380}, Theme::kGold, true);
+    title->outline = 8;
+    title->outlineColor = Color(120, 50, 0, 255);
+    Theme::label(root, "Subtitle", "Classic  \xC2\xB7  Quick  \xC2\xB7  Master", 40, {360, 520});
+    auto* spin = LoadingIndicator::create(root, 120);
+    spin->position = {360, 760};
+    auto* b = Theme::button(root, "PlaySound", "Roll the dice!", {360, 1000}, {420, 120}, Theme::kGreen);
+    b->addListener([] {
+        if (UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(engine::clip("dice_roll"));
+    });
+}
+
+}  // namespace Scenes

@@ -1,0 +1,18 @@
+#include "economy/Dice.h"
+
+#include "economy/Art.h"
+#include "economy/PlayerData.h"
+#include "table/GameManager.h"
+
+bool Dice::InUse() const {
+    auto& profile = GameManager::Instance()->PlayerData;
+    return id == (profile ? profile->DiceIndex() : PlayerData::StoredInt("PLAYER_DICE", 0));
+}
+
+void Dice::AttachPictures() {
+    mIcon = PictureRef(PictureRef::Kind::DiceIcon, id);
+    for (size_t i = 0; i < mSides.size(); ++i) {
+        mSides[i].mValueSprite = PictureRef(PictureRef::Kind::DiceFace, id, mSides[i].mValue);
+        mSides[i].mAnimSprite = PictureRef(PictureRef::Kind::DiceRoll, id, static_cast<int>(i % Art::kDiceRollFrames));
+    }
+}

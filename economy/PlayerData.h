@@ -1,0 +1,140 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "economy/Chest.h"
+#include "economy/Dice.h"
+#include "economy/InboxMessage.h"
+#include "economy/Pawn.h"
+#include "economy/PlayerFriend.h"
+#include "economy/UserAvatar.h"
+#include "economy/UserAvatarFrame.h"
+#include "economy/UserDataRecord.h"
+
+// The local player's persistent profile. Every value lives in the engine's
+// preference store; each write is stored and flushed before the setter
+// returns. Writing Coins or Gems raises Events::RequestCurrencyUpdateUI(true).
+class PlayerData {
+public:
+    std::map<std::string, UserDataRecord> data;  // values written since start
+    std::vector<UserAvatar> userAvatars;
+    std::vector<UserAvatarFrame> userAvatarFrames;
+    std::vector<Dice> dicesList;
+    std::vector<Pawn> pawnsList;
+    std::vector<Chest> mChestList;
+    std::vector<PlayerFriend> mFriendsList;
+    std::vector<InboxMessage> mMessageList;
+
+    PlayerData() = default;
+
+    // Scalars.
+    int Coins();
+    void Coins(int v);
+    int Gems();
+    void Gems(int v);
+    int PlayerLevel();
+    void PlayerLevel(int v);
+    int PlayerXp();
+    void PlayerXp(int v);
+    int AvatarIndex();
+    void AvatarIndex(int v);
+    int AvatarFrameIndex();
+    void AvatarFrameIndex(int v);
+    int DiceIndex();
+    void DiceIndex(int v);
+    int PawnIndex();
+    void PawnIndex(int v);
+    int Spins();
+    void Spins(int v);
+    int TotalEarnings();
+    void TotalEarnings(int v);
+    int TotalWins();
+    void TotalWins(int v);
+    int TwoPlayerWins();
+    void TwoPlayerWins(int v);
+    int FourPlayerWins();
+    void FourPlayerWins(int v);
+    int PlayedGames();
+    void PlayedGames(int v);
+
+    std::string PlayerName();
+    void PlayerName(const std::string& v);
+    std::string PlayerID();
+    std::string AvatarUrl();
+    void AvatarUrl(const std::string& v);
+    std::string PlayerCountryFlag();
+    std::string LastFortuneTime();  // local ticks as text
+    void LastFortuneTime(const std::string& ticks);
+    std::string Chats();
+    void Chats(const std::string& v);
+    std::string Emoji();
+    void Emoji(const std::string& v);
+    std::string LoginType();
+    void LoginType(const std::string& v);
+
+    // Owned-pack lists ("CHAT", "EMOJI"): ";'2';'5'" owns packs 2 and 5.
+    static bool OwnsPack(const std::string& list, int pack);
+    static std::string WithPack(const std::string& list, int pack);
+    bool HasChatPack(int pack) { return OwnsPack(Chats(), pack); }
+    bool HasEmojiPack(int pack) { return OwnsPack(Emoji(), pack); }
+    void BuyChatPack(int pack) { Chats(WithPack(Chats(), pack)); }
+    void BuyEmojiPack(int pack) { Emoji(WithPack(Emoji(), pack)); }
+
+    // Lists. Dice and pawns are loaded once and then kept; avatars, frames and
+    // chests are read afresh on every access.
+    std::vector<Dice>& DicesList();
+    void DicesList(std::vector<Dice> v);
+    std::vector<Pawn>& PawnsList();
+    void PawnsList(std::vector<Pawn> v);
+    std::vector<UserAvatar>& AvatarsList();
+    void AvatarsList(std::vector<UserAvatar> v);
+    std::vector<UserAvatarFrame>& AvatarFramesList();
+    void AvatarFramesList(std::vector<UserAvatarFrame> v);
+    std::vector<Chest>& ChestList();
+    void ChestList(std::vector<Chest> v);
+
+    // Store the in-memory dice / pawn list after entries were changed in place.
+    void UpdateDice();
+    void UpdatePawn();
+
+    // Chest slots 0..3.
+    void AddToChests(Chest chest);
+    void UpdateChests(Chest chest);
+    void RemoveChest(const Chest& chest);
+
+    std::string CreateGuestName();
+    // First-login initialisation (runs when "TITLE_FIRST_LOGIN" is absent).
+    void InitialUserData();
+    bool NeedsFirstLogin();
+    // The one write path of every setter: memory mirror, store, flush.
+    void UpdateOrAddUserData(const std::string& key, const std::string& value);
+
+    // Level from experience: the level reached with `experience` total
+    // experience at `level` (never below `level`).
+    static int LevelFromXp(int level, int experience);
+    // The level the stored experience has earned (callers store it and
+    // raise Events::RequestLevelUp when it is higher than PlayerLevel()).
+    int EvaluateLevel() { return LevelFromXp(PlayerLevel(), PlayerXp()); }
+
+    // JSON text of the stored lists (2-space indentation, members in order).
+    static std::string DicesJson(const std::vector<Dice>& list);
+    static std::string PawnsJson(const std::vector<Pawn>& list, int pawnIndex);
+    static std::string AvatarsJson(const std::vector<UserAvatar>& list, int avatarIndex);
+    static std::string FramesJson(const std::vector<UserAvatarFrame>& list, int frameIndex);
+    static std::string ChestsJson(const std::vector<Chest>& list);
+
+    // The stored integer of a key as the integer accessors read it.
+    static int StoredInt(const std::string& key, int def);
+
+private:
+    bool dicesLoaded_ = false;
+    bool pawnsLoaded_ = false;
+    std::set<std::string> reported_;  // unreadable integers already logged
+
+    std::optional<std::string> readText(const std::string& key);
+    int readInt(const std::string& key, int def);
+    void writeInt(const std::string& key, int v);
+};

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/Prefs.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+class Window;
+
+struct EngineOptions {
+    bool window = false;        // a real SDL window (else headless)
+    bool virtualClock = true;   // time moves only by step()/runFor()
+    std::string dataDir;        // "" = preference store in memory
+    bool seeded = false;
+    uint64_t seed = 0;
+    bool offline = false;
+    float windowScale = 0;      // 0 = fit the screen
+    bool realAudio = false;     // SDL_mixer (else the silent recorder)
+    std::string title = "Ludo";
+};
+
+// The running engine: time, tree, scheduler, tweens, scenes, input, device,
+// store, audio and drawing. One exists at a time; Engine::get() reaches it.
+class Engine {
+public:
+    explicit Engine(EngineOptions opts = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& get();
+    static bool exists();
+
+    const EngineOptions& options() const { return opts_; }
+    Time time;
+    Scheduler scheduler;
+    TweenManager tweens;
+    SceneManager scenes;
+    Input input;
+    Device device;
+    Prefs& prefs() { return *prefs_; }
+    void replacePrefs(std::unique_ptr<Prefs> p) { prefs_ = std::move(p); }
+    AudioBackend& audio() { return *audio_; }
+    Renderer* renderer();  // created on first use (software when headless)
+    Window* window() { return window_.get(); }
+
+    // Scene root (replaced on each scene change) and the root of the nodes
+    // kept across scenes (drawn on top).
+    Node* root() { return root_.get(); }
+    Node* persistentRoot() { return persistent_; }
+    Node* sceneRoot() { return scenes.sceneRoot(); }
+
+    // One frame with the clock's time.
+    void frame();
+    // Virtual clock: advance `dt` seconds and run one frame.
+    void step(float dt);
+    // Virtual clock: run `seconds` of time in frames of 1/fps.
+    void runFor(float seconds, float fps = 60);
+    // Runs frames until `pred` holds or `maxSeconds` pass; true if it held.
+    bool runUntil(const std::function<bool()>& pred, float maxSeconds, float fps = 60);
+
+    void render();
+    bool screenshot(const std::string& path);
+    // The window's main loop until quit; returns the exit code.
+    int run();
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_ || device.quitRequested(); }
+
+    // Engine internals.
+    void deferDestroy(Node* n);
+    bool inFrame() const { return inFrame_; }
+
+private:
+    EngineOptions opts_;
+    std::unique_ptr<Clock> clock_;
+    VirtualClock* vclock_ = nullptr;
+    double startReal_ = 0, lastReal_ = 0;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Node> root_;
+    Node* persistent_ = nullptr;
+    std::vector<Node*> doomed_;
+    std::vector<Node*> walk_;
+    bool quit_ = false, inFrame_ = false;
+    void updateTree(bool late);
+    void sweepDestroyed();
+    void drawNode(Node* n, const Affine& parent, float alpha, Renderer& r);
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The key/value preference store: text, integer and float values under text
+// keys. Every set is stored at once and survives a kill of the process.
+class Prefs {
+public:
+    virtual ~Prefs() = default;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void SetFloat(const std::string& key, float value) = 0;
+    // A missing key reads as the default. An integer or float whose stored
+    // text is not a number reads as the default too (logged, text kept).
+    virtual std::string GetString(const std::string& key, const std::string& def = "") = 0;
+    virtual int GetInt(const std::string& key, int def = 0) = 0;
+    virtual float GetFloat(const std::string& key, float def = 0) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual void DeleteAll() = 0;
+    virtual void Save() = 0;
+    // True while values reach the disk (false: kept in memory only).
+    virtual bool persistent() const = 0;
+    // Checkpoint / housekeeping at a moment no frame waits on.
+    virtual void idle() {}
+};
+
+// Opens the SQLite store at `path` (creating it). Never fails: an unusable
+// file is moved aside and replaced, an unwritable place keeps values in
+// memory; each case is logged.
+std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path);
+// A store that lives in memory only (tests).
+std::unique_ptr<Prefs> makeMemoryPrefs();
+
+}  // namespace engine

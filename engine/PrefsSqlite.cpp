@@ -1,0 +1,522 @@
+// The preference store: one SQLite file, one STRICT table, one row per key.
+//
+// Every value is stored as its text (an int as its decimal text, a float as
+// the shortest text that reads back as the same float), so GetString of an
+// int key gives "42" and GetInt of a text "42" gives 42. Reads come from an
+// in-memory mirror; every set is one autocommitted upsert through a prepared
+// statement. WAL with synchronous=NORMAL makes a committed set survive a kill
+// of the process at any later moment without an fsync per write. Automatic
+// checkpoints are off: idle() folds the WAL back into the database when it
+// has grown large or when Save() asked for it.
+//
+// Single-threaded: the store is used from the main thread only.
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxValueBytes = std::size_t(1) << 20;  // 1 MiB
+constexpr std::size_t kMaxKeyBytes = 4096;
+constexpr int kBusyTimeoutMs = 100;
+// idle() checkpoints once the WAL holds this many frames (about 2 MiB with
+// 4 KiB pages) or when Save() asked for one.
+constexpr int kIdleCheckpointFrames = 512;
+// Safety valve for a host that never calls idle(): past this the write path
+// checkpoints itself rather than let the WAL grow without bound.
+constexpr int kHardCheckpointFrames = 16384;
+constexpr long long kJournalSizeLimit = 4ll << 20;
+// A checkpoint asked for by Save() waits until this long after the last one:
+// a game that saves after every change must not fsync in every idle().
+constexpr std::chrono::milliseconds kSaveCheckpointSpacing{1000};
+
+std::string shown(std::string_view s, std::size_t max = 60) {
+    std::string out;
+    for (char c : s.substr(0, max)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    if (s.size() > max) out += "...";
+    return "\"" + out + "\"";
+}
+
+std::string floatText(float v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+enum class Outcome { Ok, Busy, Corrupt, ReadOnly, Unusable };
+
+struct Attempt {
+    Outcome outcome = Outcome::Ok;
+    std::string detail;
+};
+
+Outcome classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Outcome::Busy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Outcome::Corrupt;
+        case SQLITE_READONLY: return Outcome::ReadOnly;
+        default: return Outcome::Unusable;
+    }
+}
+
+// Runs a statement that yields one text row (a pragma); rc and the text.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? reinterpret_cast<const char*>(t) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { reset(); }
+    void reset() {
+        if (st_) sqlite3_finalize(st_);
+        st_ = nullptr;
+    }
+    int prepare(sqlite3* db, const char* sql) {
+        reset();
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
+    }
+    sqlite3_stmt* get() const { return st_; }
+    void bind(int i, std::string_view text) {
+        sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    // Steps once to the end (a statement without rows), then resets.
+    int run() {
+        int rc = sqlite3_step(st_);
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+class MirrorPrefs : public Prefs {
+public:
+    // path empty: memory only, on purpose (no "not saved" line).
+    explicit MirrorPrefs(std::string path) : path_(std::move(path)) {}
+    ~MirrorPrefs() override { closeDb(); }
+
+    void SetString(const std::string& key, const std::string& value) override { put(key, value); }
+    void SetInt(const std::string& key, int value) override { put(key, std::to_string(value)); }
+    void SetFloat(const std::string& key, float value) override { put(key, floatText(value)); }
+
+    std::string GetString(const std::string& key, const std::string& def) override {
+        auto it = values_.find(key);
+        return it == values_.end() ? def : it->second;
+    }
+    int GetInt(const std::string& key, int def) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        const std::string& s = it->second;
+        int v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (!s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
+        notNumber(key, s, "an integer", std::to_string(def));
+        return def;
+    }
+    float GetFloat(const std::string& key, float def) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        const std::string& s = it->second;
+        float v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (!s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
+        notNumber(key, s, "a number", floatText(def));
+        return def;
+    }
+    bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
+
+    void DeleteKey(const std::string& key) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return;
+        if (db_) {
+            del_.bind(1, key);
+            writeDone(del_.run());
+        }
+        values_.erase(it);
+        warned_.erase(key);
+    }
+    void DeleteAll() override {
+        if (db_) writeDone(delAll_.run());
+        values_.clear();
+        warned_.clear();
+    }
+    // Every set is already committed (and survives a kill); Save() asks for
+    // the WAL to be folded into the database at an idle() soon after.
+    void Save() override { checkpointWanted_ = true; }
+    bool persistent() const override { return db_ != nullptr; }
+    void idle() override {
+        if (!db_) return;
+        if (walFrames_ >= nextCheckpointAt_) {
+            checkpoint();
+        } else if (checkpointWanted_) {
+            if (walFrames_ == 0)
+                checkpointWanted_ = false;  // nothing to fold in
+            else if (std::chrono::steady_clock::now() - lastCheckpoint_ >= kSaveCheckpointSpacing)
+                checkpoint();
+        }
+    }
+
+    // ---- opening ----
+    void open();
+
+private:
+    void put(const std::string& key, std::string value);
+    void writeDone(int rc);
+    void lose(const std::string& why);
+    void notNumber(const std::string& key, const std::string& text, const char* what,
+                   const std::string& def);
+    void checkpoint();
+    Attempt tryOpen();
+    Attempt fail(int rc, const std::string& what);
+    void readImmutable();
+    // A one-page write (the store's format version) that opens the WAL.
+    int primeWal() { return sqlite3_exec(db_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr); }
+    bool moveAside(std::string& movedTo, std::string& why);
+    void closeDb();
+    static int onWal(void* self, sqlite3*, const char*, int frames) {
+        static_cast<MirrorPrefs*>(self)->walFrames_ = frames;
+        return SQLITE_OK;
+    }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    Stmt upsert_, del_, delAll_;
+    std::unordered_map<std::string, std::string> values_;
+    std::unordered_set<std::string> warned_;
+    int walFrames_ = 0;
+    int nextCheckpointAt_ = kIdleCheckpointFrames;
+    bool checkpointWanted_ = false;
+    std::chrono::steady_clock::time_point lastCheckpoint_ = std::chrono::steady_clock::now();
+};
+
+void MirrorPrefs::put(const std::string& key, std::string value) {
+    if (value.size() > kMaxValueBytes) {
+        Log::error("prefs: the value for key " + shown(key) + " is " + std::to_string(value.size()) +
+                   " bytes, over the limit of " + std::to_string(kMaxValueBytes) +
+                   " bytes; not stored, the old value is kept");
+        return;
+    }
+    if (key.size() > kMaxKeyBytes) {
+        Log::error("prefs: a key of " + std::to_string(key.size()) + " bytes (" + shown(key) +
+                   ") is over the limit of " + std::to_string(kMaxKeyBytes) + " bytes; not stored");
+        return;
+    }
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;  // already stored as is
+    if (db_) {
+        upsert_.bind(1, key);
+        upsert_.bind(2, value);
+        writeDone(upsert_.run());
+    }
+    if (it != values_.end())
+        it->second = std::move(value);
+    else
+        values_.emplace(key, std::move(value));
+    warned_.erase(key);
+}
+
+void MirrorPrefs::writeDone(int rc) {
+    if (rc != SQLITE_OK) {
+        lose(sqlite3_errstr(rc));
+        return;
+    }
+    if (walFrames_ >= kHardCheckpointFrames) checkpoint();
+}
+
+void MirrorPrefs::lose(const std::string& why) {
+    Log::error("prefs: writing the preference store " + path_ + " failed (" + why +
+               "); values are not being saved for the rest of this run, they are kept in "
+               "memory only");
+    closeDb();
+}
+
+void MirrorPrefs::notNumber(const std::string& key, const std::string& text, const char* what,
+                            const std::string& def) {
+    // Once per key and value: a game reading a key every frame must not flood the log.
+    if (!warned_.insert(key).second) return;
+    Log::warning("prefs: the value of key " + shown(key) + " is not " + what + " (" +
+                 shown(text, 40) + "); using the default " + def + ", the text is kept");
+}
+
+void MirrorPrefs::checkpoint() {
+    checkpointWanted_ = false;
+    lastCheckpoint_ = std::chrono::steady_clock::now();
+    int logFrames = 0, done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    if (rc == SQLITE_OK && done >= logFrames) {
+        walFrames_ = 0;
+        nextCheckpointAt_ = kIdleCheckpointFrames;
+        // The next write starts the WAL over from its beginning, and that
+        // write syncs the WAL's new header: let it be this one, here.
+        rc = primeWal();
+        if (rc != SQLITE_OK) lose(sqlite3_errstr(rc));
+        return;
+    }
+    // The values are safe in the WAL; try again once it has grown some more.
+    nextCheckpointAt_ = walFrames_ + kIdleCheckpointFrames;
+    if (rc != SQLITE_OK)
+        Log::warning("prefs: checkpoint of " + path_ + " failed (" + sqlite3_errstr(rc) +
+                     "); the values stay in the write-ahead log");
+}
+
+void MirrorPrefs::closeDb() {
+    upsert_.reset();
+    del_.reset();
+    delAll_.reset();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Attempt MirrorPrefs::fail(int rc, const std::string& what) {
+    std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    closeDb();
+    return {classify(rc), what + ": " + msg};
+}
+
+Attempt MirrorPrefs::tryOpen() {
+    std::error_code ec;
+    fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Attempt a = fail(rc, "cannot open it");
+        if (ec) a.detail = "cannot create its folder " + parent.string() + ": " + ec.message();
+        return a;
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // A read-only file or mount: read what is there, save nothing.
+        closeDb();
+        readImmutable();
+        return {Outcome::ReadOnly, "the file or its folder is read-only"};
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Until the file has passed its checks, closing must not checkpoint (nor
+    // then delete) a -wal that is to be moved aside with it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Before the first access: the lock is then held for the whole run and no
+    // -shm file is used.
+    rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot set the locking mode");
+    // Check the file before anything writes to it, so that a file moved
+    // aside keeps exactly what was found.
+    std::string text;
+    rc = queryText(db_, "PRAGMA quick_check", text);
+    if (rc != SQLITE_OK) return fail(rc, "quick_check failed");
+    if (text != "ok") {
+        closeDb();
+        return {Outcome::Corrupt, "quick_check: " + text};
+    }
+    // A database that is not ours (a "prefs" table of other columns) is as
+    // unusable as a corrupt one.
+    auto prepFail = [&](int r, const char* what) {
+        Attempt a = fail(r, what);
+        if ((r & 0xff) == SQLITE_ERROR) a.outcome = Outcome::Corrupt;
+        return a;
+    };
+    rc = queryText(db_, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text);
+    if (rc != SQLITE_OK) return fail(rc, "cannot read its schema");
+    if (text != "0") {
+        Stmt probe;
+        rc = probe.prepare(db_, "SELECT key, value FROM prefs");
+        if (rc != SQLITE_OK) return prepFail(rc, "not a preference store");
+    }
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot set synchronous=NORMAL");
+    rc = queryText(db_, "PRAGMA journal_mode=WAL", text);
+    if (rc != SQLITE_OK) return fail(rc, "cannot switch it to WAL");
+    if (text != "wal") {
+        closeDb();
+        return {Outcome::Unusable, "cannot switch it to WAL (journal mode is " + text + ")"};
+    }
+    // No automatic checkpoint in the write path: idle() takes them.
+    sqlite3_wal_hook(db_, &MirrorPrefs::onWal, this);
+    char sql[64];
+    std::snprintf(sql, sizeof sql, "PRAGMA journal_size_limit=%lld", kJournalSizeLimit);
+    sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db_,
+                      "CREATE TABLE IF NOT EXISTS prefs("
+                      "key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) STRICT, WITHOUT ROWID",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot create the table");
+    Stmt select;
+    rc = select.prepare(db_, "SELECT key, value FROM prefs");
+    if (rc != SQLITE_OK) return prepFail(rc, "not a preference store");
+    if ((rc = upsert_.prepare(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value")) != SQLITE_OK ||
+        (rc = del_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) != SQLITE_OK ||
+        (rc = delAll_.prepare(db_, "DELETE FROM prefs")) != SQLITE_OK)
+        return prepFail(rc, "not a preference store");
+    values_.clear();
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        auto col = [&](int i) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), i));
+            return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(select.get(), i)));
+        };
+        values_.insert_or_assign(col(0), col(1));
+    }
+    select.reset();
+    if (rc != SQLITE_DONE) {
+        values_.clear();
+        return fail(rc, "cannot read it");
+    }
+    // Write once now: it takes the write lock, so a second copy is turned
+    // away at its open rather than this copy at its first set; it shows a
+    // place that cannot be written to; and if the WAL starts afresh, its
+    // header is synced here rather than in the game's first set.
+    rc = primeWal();
+    if (rc != SQLITE_OK) {
+        values_.clear();
+        return fail(rc, "cannot write to it");
+    }
+    // From now on closing folds the WAL into the file (and removes it).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+}
+
+void MirrorPrefs::readImmutable() {
+    // Locks cannot be taken on a read-only file; an immutable open needs none.
+    std::string uri = "file:";
+    for (unsigned char c : path_) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            uri += char(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            uri += buf;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) == SQLITE_OK) {
+            int rc;
+            std::unordered_map<std::string, std::string> found;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                auto col = [&](int i) {
+                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+                };
+                found.insert_or_assign(col(0), col(1));
+            }
+            if (rc == SQLITE_DONE) values_ = std::move(found);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+}
+
+bool MirrorPrefs::moveAside(std::string& movedTo, std::string& why) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = path_ + ".corrupt-" + stamp;
+    std::error_code ec;
+    movedTo = base;
+    for (int n = 2; fs::exists(movedTo, ec) || fs::exists(movedTo + "-wal", ec); ++n)
+        movedTo = base + "-" + std::to_string(n);
+    // The main file first; then its companions, which must not be left for a
+    // fresh file to pick up.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string from = path_ + suffix;
+        if (*suffix && !fs::exists(from, ec)) continue;
+        fs::rename(from, movedTo + suffix, ec);
+        if (ec) {
+            why = "cannot rename " + from + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+void MirrorPrefs::open() {
+    const std::string notSaved = "; values are not being saved this run, they are kept in memory only";
+    Attempt a = tryOpen();
+    if (a.outcome == Outcome::Corrupt) {
+        std::string movedTo, why;
+        if (!moveAside(movedTo, why)) {
+            Log::error("prefs: the preference store " + path_ + " is unreadable (" + a.detail +
+                       ") and could not be moved aside (" + why + ")" + notSaved);
+            return;
+        }
+        Log::error("prefs: the preference store " + path_ + " is unreadable (" + a.detail +
+                   "); moved it aside to " + movedTo + " (kept) and started a fresh one");
+        a = tryOpen();
+    }
+    switch (a.outcome) {
+        case Outcome::Ok: return;
+        case Outcome::Busy:
+            Log::error("prefs: another copy of the game is using " + path_ +
+                       "; progress will not be saved by this copy");
+            return;
+        case Outcome::Corrupt:
+        case Outcome::ReadOnly:
+        case Outcome::Unusable:
+            Log::error("prefs: cannot write the preference store " + path_ + " (" + a.detail + ")" +
+                       notSaved);
+            return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path) {
+    auto p = std::make_unique<MirrorPrefs>(path);
+    p->open();
+    return p;
+}
+
+std::unique_ptr<Prefs> makeMemoryPrefs() { return std::make_unique<MirrorPrefs>(std::string()); }
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Picture.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+struct FillSpec {
+    FillMethod method = FillMethod::None;
+    float amount = 1;        // 0..1
+    int origin = 0;          // Horizontal: 0 left 1 right; Vertical: 0 bottom 1 top; Radial: 0 bottom 1 right 2 top 3 left
+    bool clockwise = true;
+};
+
+// Draws pictures placed by a world transform into a 720x1280 logical frame.
+class Renderer {
+public:
+    static constexpr int kLogicalWidth = 720, kLogicalHeight = 1280;
+    virtual ~Renderer() = default;
+    virtual void beginFrame(Color clear) = 0;
+    // Draws `pic` stretched over `local` (a rect in the node's space) placed by `world`.
+    virtual void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint,
+                             float alpha, const FillSpec& fill = {}) = 0;
+    virtual void fillRect(const Affine& world, Rect local, Color c, float alpha) = 0;
+    // Axis-aligned clip in logical coordinates; nested clips intersect.
+    virtual void pushClip(Rect logical) = 0;
+    virtual void popClip() = 0;
+    virtual void endFrame() = 0;
+    // Current frame as a PNG file; false (and a log line) when it fails.
+    virtual bool savePNG(const std::string& path) = 0;
+    // Current frame's pixels (logical size).
+    virtual PicturePtr capture() = 0;
+    // Releases cached textures of pictures that are gone.
+    virtual void collectGarbage() {}
+};
+
+// Headless: draws into memory, needs no display.
+std::unique_ptr<Renderer> makeSoftwareRenderer();
+// The window's SDL renderer (GPU when there is one), scaled and letterboxed.
+std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
+// The window's drawing code on SDL's own software renderer over a surface:
+// headless, so tests and benchmarks can check it against the other one.
+std::unique_ptr<Renderer> makeSdlSurfaceRenderer();
+
+// What a node's draw() gets: where it is and how opaque.
+class DrawContext {
+public:
+    Renderer& renderer;
+    Affine world;
+    float alpha = 1;
+    DrawContext(Renderer& r, Affine w, float a) : renderer(r), world(w), alpha(a) {}
+};
+
+}  // namespace engine

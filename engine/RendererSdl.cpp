@@ -1,0 +1,746 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Painter.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixel packing assumes a little-endian machine");
+
+constexpr int kW = Renderer::kLogicalWidth, kH = Renderer::kLogicalHeight;
+// A cached texture survives this many frames without being drawn.
+constexpr uint64_t kKeepFrames = 300;
+
+struct IRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+IRect intersect(IRect a, IRect b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+int roundToInt(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e7f, 1e7f))) : 0; }
+
+IRect clipRectFrom(Rect r) {
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return {};
+    return {roundToInt(r.x), roundToInt(r.y), roundToInt(r.x + r.w), roundToInt(r.y + r.h)};
+}
+
+bool usable(const Picture& p) {
+    return p.width > 0 && p.height > 0 && p.pixels.size() == size_t(p.width) * size_t(p.height) * 4;
+}
+
+bool writePNG(const Picture& pic, const std::string& path) {
+    if (!usable(pic)) {
+        Log::error("Could not save " + path + ": there is no frame");
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pic.pixels.data()), pic.width, pic.height,
+                                                        32, pic.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        Log::error("Could not save " + path + ": " + SDL_GetError());
+        return false;
+    }
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::error("Could not save " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+float clampAlpha(float a) { return std::isfinite(a) ? std::clamp(a, 0.f, 1.f) : 0.f; }
+
+// The part of a picture that a fill shows, in texel space [0,w] x [0,h].
+struct Crop {
+    float u0, v0, u1, v1;
+};
+
+Crop cropFor(const FillSpec& f, float w, float h) {
+    float a = std::isfinite(f.amount) ? std::clamp(f.amount, 0.f, 1.f) : 1.f;
+    switch (f.method) {
+        case FillMethod::Horizontal:
+            return f.origin == 1 ? Crop{w * (1 - a), 0, w, h} : Crop{0, 0, w * a, h};
+        case FillMethod::Vertical:  // origin 0 = bottom, y grows downwards
+            return f.origin == 1 ? Crop{0, 0, w, h * a} : Crop{0, h * (1 - a), w, h};
+        default: return {0, 0, w, h};
+    }
+}
+
+// A radial fill: the wedge from angle `from` sweeping `sweep` degrees,
+// angles measured in the picture's square-normalised space with y down
+// (0 = right, 90 = bottom), increasing clockwise on screen.
+struct Wedge {
+    float from = 0, sweep = 360;
+};
+
+Wedge wedgeFor(const FillSpec& f) {
+    static const float starts[4] = {90, 0, 270, 180};  // bottom, right, top, left
+    float a = std::isfinite(f.amount) ? std::clamp(f.amount, 0.f, 1.f) : 1.f;
+    float start = starts[std::clamp(f.origin, 0, 3)];
+    float sweep = a * 360;
+    return f.clockwise ? Wedge{start, sweep} : Wedge{start - sweep, sweep};
+}
+
+constexpr float kDeg = 3.14159265358979f / 180.f;
+
+// Where a ray at `deg` leaves the square [-1,1]^2.
+Vec2 squarePoint(float deg) {
+    float c = std::cos(deg * kDeg), s = std::sin(deg * kDeg);
+    float m = std::max(std::fabs(c), std::fabs(s));
+    return {c / m, s / m};
+}
+
+// Texel space -> logical screen for a picture of w x h drawn over `local`.
+Affine placement(const Affine& world, Rect local, float w, float h) {
+    return world * Affine{local.w / w, 0, 0, local.h / h, local.x, local.y};
+}
+
+bool drawable(Rect local, float alpha) {
+    return std::isfinite(local.x) && std::isfinite(local.y) && local.w > 0 && local.h > 0 && std::isfinite(local.w) &&
+           std::isfinite(local.h) && alpha > 0;
+}
+
+// ======================================================================
+// The headless renderer: an affine textured-quad rasteriser into memory.
+// Pixels are premultiplied RGBA, R in the low byte.
+// ======================================================================
+
+inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+inline uint32_t premul(Color c, float alpha = 1) {
+    uint32_t a = uint32_t(c.a * alpha + 0.5f);
+    return pack((c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255, a);
+}
+
+// All four channels times f/256.
+inline uint32_t scale(uint32_t p, uint32_t f) {
+    uint32_t rb = ((p & 0xFF00FF) * f >> 8) & 0xFF00FF;
+    uint32_t ag = (((p >> 8) & 0xFF00FF) * f >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+inline uint32_t lerpPx(uint32_t a, uint32_t b, uint32_t f) {
+    uint32_t g = 256 - f;
+    uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    uint32_t ag = ((((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+// Premultiplied source-over.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    uint32_t sa = s >> 24;
+    if (sa == 255) return s;
+    return s + scale(d, 256 - sa);
+}
+
+struct SoftTexture {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    uint32_t version = 0;
+    const void* data = nullptr;
+    uint64_t lastFrame = 0;
+    bool opaque = false;
+};
+
+// What a quad is filled with: a texture or one colour, times a modulation.
+struct Source {
+    const SoftTexture* tex = nullptr;
+    uint32_t solid = 0;                  // premultiplied, when there is no texture
+    uint32_t mr = 256, mg = 256, mb = 256, ma = 256;  // 0..256, colour ones include alpha
+    bool plainMod() const { return mr == ma && mg == ma && mb == ma; }
+};
+
+class SoftRenderer final : public Renderer {
+public:
+    SoftRenderer() : fb_(size_t(kW) * kH, 0) { resetClip(); }
+
+    void beginFrame(Color clear) override {
+        ++frame_;
+        std::fill(fb_.begin(), fb_.end(), premul(clear));
+        clips_.clear();
+        resetClip();
+    }
+
+    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+                     const FillSpec& fill) override {
+        alpha = clampAlpha(alpha) * (tint.a / 255.f);
+        if (!usable(pic) || !drawable(local, alpha) || clip_.empty()) return;
+        if (fill.method != FillMethod::None && !(fill.amount > 0)) return;
+        const SoftTexture& t = texture(pic);
+        Source src;
+        src.tex = &t;
+        src.ma = uint32_t(alpha * 256 + 0.5f);
+        src.mr = (tint.r * src.ma + 127) / 255;
+        src.mg = (tint.g * src.ma + 127) / 255;
+        src.mb = (tint.b * src.ma + 127) / 255;
+        if (src.ma == 0) return;
+        float w = float(pic.width), h = float(pic.height);
+        Affine S = placement(world, local, w, h);
+        Crop c = cropFor(fill, w, h);
+        if (fill.method == FillMethod::Radial360) {
+            Wedge wd = wedgeFor(fill);
+            if (wd.sweep >= 360) raster(S, c, src, nullptr);
+            else raster(S, c, src, &wd);
+        } else {
+            raster(S, c, src, nullptr);
+        }
+    }
+
+    void fillRect(const Affine& world, Rect local, Color c, float alpha) override {
+        alpha = clampAlpha(alpha);
+        if (!drawable(local, alpha) || clip_.empty() || c.a == 0) return;
+        Source src;
+        src.solid = premul(c, alpha);
+        if ((src.solid >> 24) == 0) return;
+        Affine S = world * Affine{1, 0, 0, 1, local.x, local.y};
+        raster(S, Crop{0, 0, local.w, local.h}, src, nullptr);
+    }
+
+    void pushClip(Rect logical) override {
+        clips_.push_back(clip_);
+        clip_ = intersect(clip_, clipRectFrom(logical));
+    }
+
+    void popClip() override {
+        if (clips_.empty()) return;
+        clip_ = clips_.back();
+        clips_.pop_back();
+    }
+
+    void endFrame() override {}
+
+    PicturePtr capture() override {
+        auto pic = std::make_shared<Picture>(kW, kH, "frame");
+        uint8_t* d = pic->pixels.data();
+        for (size_t i = 0; i < fb_.size(); ++i, d += 4) {
+            uint32_t p = fb_[i], a = p >> 24;
+            uint32_t r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
+            if (a != 255 && a != 0) {
+                r = std::min(255u, (r * 255 + a / 2) / a);
+                g = std::min(255u, (g * 255 + a / 2) / a);
+                b = std::min(255u, (b * 255 + a / 2) / a);
+            }
+            d[0] = uint8_t(r); d[1] = uint8_t(g); d[2] = uint8_t(b); d[3] = uint8_t(a);
+        }
+        pic->touch();
+        return pic;
+    }
+
+    bool savePNG(const std::string& path) override { return writePNG(*capture(), path); }
+
+    void collectGarbage() override {
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (frame_ - it->second.lastFrame > kKeepFrames) it = cache_.erase(it);
+            else ++it;
+        }
+    }
+
+private:
+    std::vector<uint32_t> fb_;
+    std::unordered_map<uint64_t, SoftTexture> cache_;
+    std::vector<IRect> clips_;
+    IRect clip_;
+    uint64_t frame_ = 0;
+
+    void resetClip() { clip_ = {0, 0, kW, kH}; }
+
+    const SoftTexture& texture(const Picture& pic) {
+        SoftTexture& t = cache_[pic.id];
+        t.lastFrame = frame_;
+        if (t.w == pic.width && t.h == pic.height && t.version == pic.version && t.data == pic.pixels.data() &&
+            !t.px.empty())
+            return t;
+        t.w = pic.width;
+        t.h = pic.height;
+        t.version = pic.version;
+        t.data = pic.pixels.data();
+        t.px.resize(size_t(t.w) * t.h);
+        const uint8_t* s = pic.pixels.data();
+        bool opaque = true;
+        for (size_t i = 0; i < t.px.size(); ++i, s += 4) {
+            uint32_t a = s[3];
+            opaque = opaque && a == 255;
+            t.px[i] = pack((s[0] * a + 127) / 255, (s[1] * a + 127) / 255, (s[2] * a + 127) / 255, a);
+        }
+        t.opaque = opaque;
+        return t;
+    }
+
+    // Fills the part `c` of texel space, placed on screen by S.
+    void raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge);
+};
+
+// Solves lo < k0 + k*x < hi for x, intersected into [xa, xb].
+inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
+    if (std::fabs(k) < 1e-12f) {
+        if (!(k0 > lo && k0 < hi)) xb = xa - 1;
+        return;
+    }
+    float a = (lo - k0) / k, b = (hi - k0) / k;
+    if (a > b) std::swap(a, b);
+    xa = std::max(xa, a);
+    xb = std::min(xb, b);
+}
+
+void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge) {
+    if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
+    float det = S.a * S.d - S.b * S.c;
+    if (!(std::fabs(det) > 1e-10f) || !std::isfinite(det)) return;
+    Affine I = S.inverse();
+
+    Vec2 q[4] = {S.apply({c.u0, c.v0}), S.apply({c.u1, c.v0}), S.apply({c.u1, c.v1}), S.apply({c.u0, c.v1})};
+    float minx = q[0].x, maxx = q[0].x, miny = q[0].y, maxy = q[0].y;
+    for (auto& p : q) {
+        minx = std::min(minx, p.x); maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y); maxy = std::max(maxy, p.y);
+    }
+    if (!std::isfinite(minx + maxx + miny + maxy)) return;
+    IRect box{int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
+              int(std::ceil(std::min(maxx, float(kW + 1)))) + 1, int(std::ceil(std::min(maxy, float(kH + 1)))) + 1};
+    box = intersect(box, clip_);
+    if (box.empty()) return;
+
+    // Texel units per screen pixel across each pair of edges.
+    const float gu = std::sqrt(I.a * I.a + I.c * I.c), gv = std::sqrt(I.b * I.b + I.d * I.d);
+    const float eu = 0.5f * gu, ev = 0.5f * gv;
+    const float igu = 1.f / gu, igv = 1.f / gv;
+
+    // Radial fills: two half-planes through the centre, in screen pixels.
+    float ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0, flip = 1;
+    bool wedgeUnion = false;
+    if (wedge) {
+        float hw = (c.u1 - c.u0) / 2, hh = (c.v1 - c.v0) / 2;
+        Vec2 centre = S.apply({c.u0 + hw, c.v0 + hh});
+        cx = centre.x;
+        cy = centre.y;
+        auto dir = [&](float deg) {
+            Vec2 d{std::cos(deg * kDeg) * hw, std::sin(deg * kDeg) * hh};
+            Vec2 s{S.a * d.x + S.c * d.y, S.b * d.x + S.d * d.y};
+            float l = s.length();
+            return l > 0 ? s / l : Vec2{1, 0};
+        };
+        Vec2 da = dir(wedge->from), db = dir(wedge->from + wedge->sweep);
+        ax = da.x; ay = da.y; bx = db.x; by = db.y;
+        flip = det > 0 ? 1.f : -1.f;
+        wedgeUnion = wedge->sweep > 180;
+    }
+
+    const SoftTexture* t = src.tex;
+    const bool plain = src.plainMod();
+    const bool fullMod = src.ma >= 256;
+    // Whole-pixel placement at scale 1: copy texels without filtering.
+    const bool aligned = t && std::fabs(I.a - 1) < 1e-4f && std::fabs(I.d - 1) < 1e-4f && std::fabs(I.b) < 1e-6f &&
+                         std::fabs(I.c) < 1e-6f && std::fabs(I.tx - std::round(I.tx)) < 1e-3f &&
+                         std::fabs(I.ty - std::round(I.ty)) < 1e-3f;
+
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float yc = y + 0.5f;
+        // u, v at the centre of pixel x are u0r + I.a * x, v0r + I.b * x.
+        const float u0r = I.a * 0.5f + I.c * yc + I.tx;
+        const float v0r = I.b * 0.5f + I.d * yc + I.ty;
+        float xa = -1e30f, xb = 1e30f;
+        limit(u0r, I.a, c.u0 - eu, c.u1 + eu, xa, xb);
+        limit(v0r, I.b, c.v0 - ev, c.v1 + ev, xa, xb);
+        if (xb < xa) continue;
+        float ia = xa, ib = xb;  // where the pixel lies wholly inside
+        limit(u0r, I.a, c.u0 + eu - 1e-3f, c.u1 - eu + 1e-3f, ia, ib);
+        limit(v0r, I.b, c.v0 + ev - 1e-3f, c.v1 - ev + 1e-3f, ia, ib);
+        const int x0 = int(std::max(float(box.x0), std::floor(xa) + 1));
+        const int x1 = int(std::min(float(box.x1 - 1), std::ceil(xb) - 1));
+        if (x1 < x0) continue;
+        const int in0 = ib >= ia ? int(std::clamp(std::ceil(ia), -1e7f, 1e7f)) : 1;
+        const int in1 = ib >= ia ? int(std::clamp(std::floor(ib), -1e7f, 1e7f)) : 0;
+        uint32_t* row = &fb_[size_t(y) * kW];
+
+        if (aligned && !wedge && in0 <= x0 && in1 >= x1) {
+            // Fast path: the whole span is inside and texels map 1:1 onto pixels.
+            int tu = int(std::floor(u0r + I.a * x0)), tv = int(std::floor(v0r));
+            tv = std::clamp(tv, 0, t->h - 1);
+            const uint32_t* srow = &t->px[size_t(tv) * t->w];
+            int n = x1 - x0 + 1;
+            int su = std::clamp(tu, 0, t->w - 1);
+            if (su + n > t->w) n = t->w - su;
+            if (t->opaque && fullMod && plain) {
+                std::memcpy(row + x0, srow + su, size_t(n) * 4);
+            } else if (plain && fullMod) {
+                for (int i = 0; i < n; ++i) row[x0 + i] = over(srow[su + i], row[x0 + i]);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    uint32_t s = srow[su + i];
+                    s = plain ? scale(s, src.ma)
+                              : pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8,
+                                     (((s >> 16) & 255) * src.mb) >> 8, ((s >> 24) * src.ma) >> 8);
+                    row[x0 + i] = over(s, row[x0 + i]);
+                }
+            }
+            continue;
+        }
+
+        for (int x = x0; x <= x1; ++x) {
+            const float u = u0r + I.a * x, v = v0r + I.b * x;
+            uint32_t cov = 256;
+            if (x < in0 || x > in1) {
+                float ku = std::min(0.5f, (u - c.u0) * igu) + std::min(0.5f, (c.u1 - u) * igu);
+                float kv = std::min(0.5f, (v - c.v0) * igv) + std::min(0.5f, (c.v1 - v) * igv);
+                ku = std::clamp(ku, 0.f, 1.f);
+                kv = std::clamp(kv, 0.f, 1.f);
+                cov = uint32_t(ku * kv * 256 + 0.5f);
+            }
+            if (wedge) {
+                float px = x + 0.5f - cx, py = yc - cy;
+                float ha = std::clamp(0.5f + flip * (ax * py - ay * px), 0.f, 1.f);
+                float hb = std::clamp(0.5f - flip * (bx * py - by * px), 0.f, 1.f);
+                float k = wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
+                cov = uint32_t(cov * k + 0.5f);
+            }
+            if (cov == 0) continue;
+            uint32_t s;
+            if (t) {
+                if (aligned) {
+                    int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
+                    s = t->px[size_t(tv) * t->w + tu];
+                } else {
+                    float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
+                    float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
+                    int iu = int(su), iv = int(sv);
+                    uint32_t fu = uint32_t((su - iu) * 256), fv = uint32_t((sv - iv) * 256);
+                    int iu1 = std::min(iu + 1, t->w - 1), iv1 = std::min(iv + 1, t->h - 1);
+                    const uint32_t* r0 = &t->px[size_t(iv) * t->w];
+                    const uint32_t* r1 = &t->px[size_t(iv1) * t->w];
+                    s = lerpPx(lerpPx(r0[iu], r0[iu1], fu), lerpPx(r1[iu], r1[iu1], fu), fv);
+                }
+                if (!(plain && fullMod)) {
+                    s = plain ? scale(s, src.ma)
+                              : pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8,
+                                     (((s >> 16) & 255) * src.mb) >> 8, ((s >> 24) * src.ma) >> 8);
+                }
+            } else {
+                s = src.solid;
+            }
+            if (cov < 256) s = scale(s, cov);
+            if ((s >> 24) == 0) continue;
+            row[x] = over(s, row[x]);
+        }
+    }
+}
+
+// ======================================================================
+// SDL_Renderer back end: the window (GPU or SDL's software renderer).
+// ======================================================================
+
+// Cuts a convex polygon to the screen plus a margin, so that no vertex is
+// far outside (SDL's software rasteriser works in fixed point), and turns
+// it into triangles. Texture coordinates are interpolated along: exact for
+// an affine placement.
+void clipToTriangles(const std::vector<SDL_Vertex>& poly, std::vector<SDL_Vertex>& out) {
+    for (auto& v : poly)
+        if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) return;
+    constexpr float m = 64;
+    const float lim[4] = {-m, kW + m, -m, kH + m};
+    std::vector<SDL_Vertex> cur = poly, next;
+    for (int side = 0; side < 4 && cur.size() >= 3; ++side) {
+        auto coord = [side](const SDL_Vertex& v) { return side < 2 ? v.position.x : v.position.y; };
+        auto inside = [&](const SDL_Vertex& v) { return side % 2 == 0 ? coord(v) >= lim[side] : coord(v) <= lim[side]; };
+        next.clear();
+        for (size_t i = 0; i < cur.size(); ++i) {
+            const SDL_Vertex& a = cur[i];
+            const SDL_Vertex& b = cur[(i + 1) % cur.size()];
+            bool ia = inside(a), ib = inside(b);
+            if (ia) next.push_back(a);
+            if (ia != ib) {
+                float t = (lim[side] - coord(a)) / (coord(b) - coord(a));
+                SDL_Vertex v = a;
+                v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+                v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+                v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+                v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+                next.push_back(v);
+            }
+        }
+        cur.swap(next);
+    }
+    for (size_t i = 1; i + 1 < cur.size(); ++i) {
+        out.push_back(cur[0]);
+        out.push_back(cur[i]);
+        out.push_back(cur[i + 1]);
+    }
+}
+
+class SdlRenderer final : public Renderer {
+public:
+    SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool window) : r_(r), surface_(surface), window_(window) {
+        // Premultiplied textures filter without dark fringes; SDL's own
+        // software renderer cannot blend them, so it gets straight ones.
+        premulBlend_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                  SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                  SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        SDL_RendererInfo info{};
+        premul_ = window && SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+        if (premul_) {
+            // Try the blend mode once; some back ends refuse custom ones.
+            SDL_Texture* probe = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+            premul_ = probe && SDL_SetTextureBlendMode(probe, premulBlend_) == 0;
+            if (probe) SDL_DestroyTexture(probe);
+        }
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+
+    ~SdlRenderer() override {
+        for (auto& [id, e] : cache_) SDL_DestroyTexture(e.tex);
+        SDL_DestroyRenderer(r_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    void beginFrame(Color clear) override {
+        ++frame_;
+        clips_.clear();
+        clip_ = {0, 0, kW, kH};
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);  // letterbox bars
+        SDL_RenderClear(r_);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, clear.a);
+        SDL_Rect all{0, 0, kW, kH};
+        SDL_RenderFillRect(r_, &all);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+
+    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+                     const FillSpec& fill) override {
+        alpha = clampAlpha(alpha) * (tint.a / 255.f);
+        if (!usable(pic) || !drawable(local, alpha) || clip_.empty()) return;
+        if (fill.method != FillMethod::None && !(fill.amount > 0)) return;
+        SDL_Texture* tex = texture(pic);
+        if (!tex) return;
+        float w = float(pic.width), h = float(pic.height);
+        Affine S = placement(world, local, w, h);
+        SDL_Color col = vertexColor(tint, alpha);
+        auto vert = [&](float u, float v) {
+            Vec2 p = S.apply({u, v});
+            return SDL_Vertex{{p.x, p.y}, col, {u / w, v / h}};
+        };
+        if (fill.method == FillMethod::Radial360 && wedgeFor(fill).sweep < 360) {
+            Wedge wd = wedgeFor(fill);
+            std::vector<float> angles{wd.from};
+            for (float corner = -315; corner < wd.from + wd.sweep; corner += 90)
+                if (corner > wd.from) angles.push_back(corner);
+            angles.push_back(wd.from + wd.sweep);
+            SDL_Vertex centre = vert(w / 2, h / 2), prev{};
+            tris_.clear();
+            for (size_t i = 0; i < angles.size(); ++i) {
+                Vec2 sq = squarePoint(angles[i]);
+                SDL_Vertex p = vert(w / 2 * (1 + sq.x), h / 2 * (1 + sq.y));
+                if (i > 0) clipToTriangles({centre, prev, p}, tris_);
+                prev = p;
+            }
+            submit(tex);
+            return;
+        }
+        Crop c = cropFor(fill, w, h);
+        if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
+        tris_.clear();
+        clipToTriangles({vert(c.u0, c.v0), vert(c.u1, c.v0), vert(c.u1, c.v1), vert(c.u0, c.v1)}, tris_);
+        submit(tex);
+    }
+
+    void fillRect(const Affine& world, Rect local, Color c, float alpha) override {
+        alpha = clampAlpha(alpha);
+        if (!drawable(local, alpha) || clip_.empty() || c.a == 0) return;
+        SDL_Color col{c.r, c.g, c.b, uint8_t(c.a * alpha + 0.5f)};
+        auto vert = [&](float x, float y) {
+            Vec2 p = world.apply({x, y});
+            return SDL_Vertex{{p.x, p.y}, col, {0, 0}};
+        };
+        tris_.clear();
+        clipToTriangles({vert(local.x, local.y), vert(local.x + local.w, local.y),
+                         vert(local.x + local.w, local.y + local.h), vert(local.x, local.y + local.h)},
+                        tris_);
+        submit(nullptr);
+    }
+
+    void pushClip(Rect logical) override {
+        clips_.push_back(clip_);
+        clip_ = intersect(clip_, clipRectFrom(logical));
+        applyClip();
+    }
+
+    void popClip() override {
+        if (clips_.empty()) return;
+        clip_ = clips_.back();
+        clips_.pop_back();
+        applyClip();
+    }
+
+    void endFrame() override {
+        if (window_) SDL_RenderPresent(r_);
+        else SDL_RenderFlush(r_);
+    }
+
+    PicturePtr capture() override {
+        auto out = std::make_shared<Picture>(kW, kH, "frame");
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(r_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return out;
+        // What is read is the logical area, at the output's resolution.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(r_, &sx, &sy);
+        int vw = std::clamp(int(kW * sx), 1, ow), vh = std::clamp(int(kH * sy), 1, oh);
+        Picture raw(ow, oh);
+        if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, raw.pixels.data(), ow * 4) != 0) {
+            Log::error(std::string("Could not read the frame back: ") + SDL_GetError());
+            return out;
+        }
+        if (vw == kW && vh == kH) {
+            for (int y = 0; y < kH; ++y) std::memcpy(out->at(0, y), raw.at(0, y), size_t(kW) * 4);
+        } else {
+            Picture view(vw, vh);
+            for (int y = 0; y < vh; ++y) std::memcpy(view.at(0, y), raw.at(0, y), size_t(vw) * 4);
+            Painter(*out).blit(view, Rect{0, 0, float(kW), float(kH)});
+        }
+        for (size_t i = 3; i < out->pixels.size(); i += 4) out->pixels[i] = 255;  // the screen is opaque
+        out->touch();
+        return out;
+    }
+
+    bool savePNG(const std::string& path) override { return writePNG(*capture(), path); }
+
+    void collectGarbage() override {
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (frame_ - it->second.lastFrame > kKeepFrames) {
+                SDL_DestroyTexture(it->second.tex);
+                it = cache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint32_t version = 0;
+        const void* data = nullptr;
+        uint64_t lastFrame = 0;
+    };
+    SDL_Renderer* r_;
+    SDL_Surface* surface_;
+    bool window_;
+    bool premul_ = false;
+    SDL_BlendMode premulBlend_;
+    std::unordered_map<uint64_t, Entry> cache_;
+    std::vector<IRect> clips_;
+    IRect clip_{0, 0, kW, kH};
+    uint64_t frame_ = 0;
+    bool reportedTexture_ = false;
+    std::vector<uint8_t> scratch_;
+    std::vector<SDL_Vertex> tris_;
+
+    void submit(SDL_Texture* tex) {
+        if (tris_.empty()) return;
+        SDL_RenderGeometry(r_, tex, tris_.data(), int(tris_.size()), nullptr, 0);
+    }
+
+    SDL_Color vertexColor(Color tint, float alpha) const {
+        uint8_t a = uint8_t(std::clamp(alpha * 255.f + 0.5f, 0.f, 255.f));
+        if (!premul_) return SDL_Color{tint.r, tint.g, tint.b, a};
+        auto m = [&](uint8_t c) { return uint8_t((c * a + 127) / 255); };
+        return SDL_Color{m(tint.r), m(tint.g), m(tint.b), a};
+    }
+
+    void applyClip() {
+        if (clips_.empty()) {
+            SDL_RenderSetClipRect(r_, nullptr);
+            return;
+        }
+        SDL_Rect rc{clip_.x0, clip_.y0, std::max(0, clip_.x1 - clip_.x0), std::max(0, clip_.y1 - clip_.y0)};
+        SDL_RenderSetClipRect(r_, &rc);
+    }
+
+    SDL_Texture* texture(const Picture& pic) {
+        Entry& e = cache_[pic.id];
+        e.lastFrame = frame_;
+        if (e.tex && e.version == pic.version && e.data == pic.pixels.data() && e.w == pic.width && e.h == pic.height)
+            return e.tex;
+        if (e.tex && (e.w != pic.width || e.h != pic.height)) {
+            SDL_DestroyTexture(e.tex);
+            e.tex = nullptr;
+        }
+        if (!e.tex) {
+            e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic.width, pic.height);
+            if (!e.tex) {
+                if (!reportedTexture_) Log::error(std::string("A picture could not become a texture: ") + SDL_GetError());
+                reportedTexture_ = true;
+                cache_.erase(pic.id);
+                return nullptr;
+            }
+            SDL_SetTextureBlendMode(e.tex, premul_ ? premulBlend_ : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+            e.w = pic.width;
+            e.h = pic.height;
+        }
+        const void* pixels = pic.pixels.data();
+        if (premul_) {
+            scratch_.resize(pic.pixels.size());
+            const uint8_t* s = pic.pixels.data();
+            for (size_t i = 0; i < scratch_.size(); i += 4) {
+                uint32_t a = s[i + 3];
+                scratch_[i] = uint8_t((s[i] * a + 127) / 255);
+                scratch_[i + 1] = uint8_t((s[i + 1] * a + 127) / 255);
+                scratch_[i + 2] = uint8_t((s[i + 2] * a + 127) / 255);
+                scratch_[i + 3] = uint8_t(a);
+            }
+            pixels = scratch_.data();
+        }
+        SDL_UpdateTexture(e.tex, nullptr, pixels, pic.width * 4);
+        e.version = pic.version;
+        e.data = pic.pixels.data();
+        return e.tex;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
+
+std::unique_ptr<Renderer> makeSdlSurfaceRenderer() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        Log::error(std::string("No surface to draw on: ") + SDL_GetError());
+        return makeSoftwareRenderer();
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        Log::error(std::string("No software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return makeSoftwareRenderer();
+    }
+    return std::make_unique<SdlRenderer>(r, s, false);
+}
+
+std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window) {
+    if (!window) return nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::error(std::string("The window has no renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(r, kW, kH);
+    return std::make_unique<SdlRenderer>(r, nullptr, true);
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/Scene.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+void SceneManager::registerScene(int index, const std::string& name, Builder b) {
+    scenes_[index] = Entry{name, std::move(b)};
+}
+
+int SceneManager::indexOf(const std::string& name) const {
+    for (auto& [i, e] : scenes_)
+        if (e.name == name) return i;
+    return -1;
+}
+
+std::string SceneManager::nameOf(int index) const {
+    auto it = scenes_.find(index);
+    return it == scenes_.end() ? std::string() : it->second.name;
+}
+
+SceneLoadPtr SceneManager::loadAsync(int index) {
+    auto l = std::make_shared<SceneLoad>();
+    l->index = index;
+    l->name = nameOf(index);
+    if (!has(index)) {
+        Log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded because it has not been added to the build");
+        l->isDone = true;
+        return l;
+    }
+    pending_.push_back(l);
+    return l;
+}
+
+SceneLoadPtr SceneManager::loadAsync(const std::string& name) {
+    int i = indexOf(name);
+    if (i < 0) {
+        Log::error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        auto l = std::make_shared<SceneLoad>();
+        l->name = name;
+        l->isDone = true;
+        return l;
+    }
+    return loadAsync(i);
+}
+
+int SceneManager::onLoaded(std::function<void(int)> cb) {
+    loaded_[nextCb_] = std::move(cb);
+    return nextCb_++;
+}
+void SceneManager::removeOnLoaded(int id) { loaded_.erase(id); }
+
+void SceneManager::tick(Node* engineRoot) {
+    if (pending_.empty()) return;
+    // Loads run one at a time, in request order.
+    auto l = pending_.front();
+    ++l->framesLoading;
+    // "Loading" takes a couple of frames; progress stops at 0.9 until allowed.
+    l->progress = std::min(0.9f, 0.45f * l->framesLoading);
+    if (l->progress < 0.9f || !l->allowSceneActivation) return;
+    pending_.erase(pending_.begin());
+    activate(l, engineRoot);
+}
+
+void SceneManager::activate(const SceneLoadPtr& l, Node* engineRoot) {
+    auto& e = scenes_[l->index];
+    // The old scene goes (its nodes are destroyed at once, hooks first); kept nodes live under the persistent root.
+    if (sceneRoot_) {
+        sceneRoot_->setActive(false);
+        sceneRoot_->runDestroyHooks();
+        auto old = engineRoot->release(sceneRoot_);
+        sceneRoot_ = nullptr;
+        old.reset();
+    }
+    auto root = std::make_unique<Node>("Scene:" + e.name);
+    root->size = {720, 1280};
+    root->pivot = {0, 0};
+    sceneRoot_ = root.get();
+    engineRoot->adopt(std::move(root), 0);  // below the persistent nodes
+    active_ = l->index;
+    try {
+        if (e.builder) e.builder(sceneRoot_);
+    } catch (const std::exception& ex) {
+        Log::error("Building scene '" + e.name + "' failed: " + ex.what());
+    }
+    l->progress = 1;
+    l->isDone = true;
+    auto cbs = loaded_;
+    for (auto& [id, cb] : cbs) cb(l->index);
+    for (auto& cb : l->completed) cb();
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+// A scene load in progress. Progress climbs to 0.9 while the scene is
+// "loading" and stays there until activation is allowed.
+struct SceneLoad {
+    int index = -1;
+    std::string name;
+    float progress = 0;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    int framesLoading = 0;
+    std::vector<std::function<void()>> completed;
+};
+using SceneLoadPtr = std::shared_ptr<SceneLoad>;
+
+// Scenes by build index and by name. A builder lays out the scene's nodes
+// under the given root.
+class SceneManager {
+public:
+    using Builder = std::function<void(Node* root)>;
+    void registerScene(int index, const std::string& name, Builder b);
+    bool has(int index) const { return scenes_.count(index) > 0; }
+    int indexOf(const std::string& name) const;  // -1 when unknown
+    std::string nameOf(int index) const;
+
+    // Asynchronous: the old scene goes and the new one is built at the first
+    // frame after activation is allowed (at least one frame after the call).
+    SceneLoadPtr loadAsync(int index);
+    SceneLoadPtr loadAsync(const std::string& name);
+    // Loads at the next frame.
+    SceneLoadPtr load(int index) { return loadAsync(index); }
+    SceneLoadPtr load(const std::string& name) { return loadAsync(name); }
+
+    int activeIndex() const { return active_; }  // -1 before the first scene
+    std::string activeName() const { return nameOf(active_); }
+    Node* sceneRoot() const { return sceneRoot_; }
+
+    // Called after a scene was built: (index).
+    int onLoaded(std::function<void(int)> cb);
+    void removeOnLoaded(int id);
+
+    // Engine internals.
+    void tick(Node* engineRoot);
+    bool loading() const { return !pending_.empty(); }
+
+private:
+    struct Entry { std::string name; Builder builder; };
+    std::map<int, Entry> scenes_;
+    std::vector<SceneLoadPtr> pending_;
+    int active_ = -1;
+    Node* sceneRoot_ = nullptr;
+    std::map<int, std::function<void(int)>> loaded_;
+    int nextCb_ = 1;
+    void activate(const SceneLoadPtr& l, Node* engineRoot);
+};
+
+}  // namespace engine

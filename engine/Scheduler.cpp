@@ -1,0 +1,203 @@
+#include "engine/Scheduler.h"
+
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+const Time* currentTime() { return Engine::exists() ? &Engine::get().time : nullptr; }
+void setWait(Routine::Handle h, WaitState::Kind k, double at) {
+    auto& w = h.promise().wait;
+    w.kind = k;
+    w.resumeAt = at;
+    w.until = nullptr;
+    const Time* t = currentTime();
+    w.frame = t ? t->frameCount : 0;
+}
+}  // namespace
+
+// ---- awaitables ----
+void Wait::await_suspend(Routine::Handle h) const {
+    const Time* t = currentTime();
+    setWait(h, WaitState::Seconds, (t ? t->time : 0) + seconds);
+}
+void WaitRealtime::await_suspend(Routine::Handle h) const {
+    const Time* t = currentTime();
+    setWait(h, WaitState::Realtime, (t ? t->realtimeSinceStartup : 0) + seconds);
+}
+void NextFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::NextFrame, 0); }
+void EndOfFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::EndOfFrame, 0); }
+void WaitUntil::await_suspend(Routine::Handle h) const {
+    setWait(h, WaitState::Until, 0);
+    h.promise().wait.until = pred;
+}
+
+bool Routine::await_suspend(Handle parent) {
+    Handle child = release();
+    child.promise().parent = parent;
+    parent.promise().child = child;
+    parent.promise().wait.kind = WaitState::None;
+    return true;  // the routine's state resumes the child right away
+}
+
+// ---- running routines ----
+RoutineState::~RoutineState() {
+    // Destroy from the innermost routine outwards.
+    Routine::Handle h = root ? leaf() : Routine::Handle{};
+    while (h) {
+        Routine::Handle p = h.promise().parent;
+        h.destroy();
+        h = p;
+    }
+    root = {};
+}
+
+Routine::Handle RoutineState::leaf() const {
+    Routine::Handle h = root;
+    while (h && h.promise().child) h = h.promise().child;
+    return h;
+}
+
+bool RoutineState::resume() {
+    while (!finished && root) {
+        Routine::Handle h = leaf();
+        if (!h.done()) {
+            h.promise().wait.kind = WaitState::None;
+            h.resume();
+            if (finished) return false;
+        }
+        if (h.done()) {
+            if (auto err = h.promise().error) {
+                std::string what = "unknown failure";
+                try {
+                    std::rethrow_exception(err);
+                } catch (const std::exception& e) {
+                    what = e.what();
+                } catch (...) {
+                }
+                Log::error("Routine of '" + ownerName + "' failed: " + what, ownerName);
+                finished = true;
+                return false;
+            }
+            Routine::Handle parent = h.promise().parent;
+            if (!parent) {
+                finished = true;
+                return false;
+            }
+            parent.promise().child = {};
+            h.destroy();
+            continue;  // the awaiting routine goes on at once
+        }
+        // Suspended: a freshly awaited child starts at once, otherwise wait.
+        Routine::Handle l = leaf();
+        if (l != h && l.promise().wait.kind == WaitState::None) continue;
+        return true;
+    }
+    return false;
+}
+
+// ---- scheduler ----
+DelayHandle Scheduler::delay(float d, std::function<void()> action, bool realtime, const std::weak_ptr<void>& owner) {
+    auto e = std::make_shared<TimerEntry>();
+    e->remaining = d;
+    e->realtime = realtime;
+    e->action = std::move(action);
+    e->owner = owner;
+    e->hasOwner = !owner.expired();
+    return add(e);
+}
+
+DelayHandle Scheduler::add(std::shared_ptr<TimerEntry> e) {
+    // Entries added during a frame start counting at the next one; between
+    // frames, the coming frame is the next one.
+    if (Engine::exists() && Engine::get().inFrame())
+        newTimers_.push_back(e);
+    else
+        timers_.push_back(e);
+    return e;
+}
+
+void Scheduler::watch(const std::shared_ptr<RoutineState>& r) { newRoutines_.push_back(r); }
+
+void Scheduler::tickTimers(const Time& t) {
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        auto e = timers_[i];
+        if (!e->pending()) continue;
+        e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
+        bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
+        if (!due) continue;
+        if (e->rate > 0)
+            e->remaining += e->rate;
+        else
+            e->done = true;
+        try {
+            if (e->action) e->action();
+        } catch (const std::exception& ex) {
+            Log::error(std::string("Delayed action failed: ") + ex.what(), e->name);
+        }
+    }
+    std::erase_if(timers_, [](auto& e) { return !e->pending(); });
+    for (auto& e : newTimers_) timers_.push_back(std::move(e));
+    newTimers_.clear();
+}
+
+void Scheduler::stepRoutines(const Time& t, bool endOfFrame) {
+    if (!endOfFrame) {
+        for (auto& r : newRoutines_) routines_.push_back(std::move(r));
+        newRoutines_.clear();
+    }
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto st = routines_[i].lock();
+        if (!st || st->finished || st->owner.expired()) continue;
+        Routine::Handle h = st->leaf();
+        if (!h) continue;
+        const WaitState& w = h.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+            case WaitState::None: ready = !endOfFrame; break;
+            case WaitState::Seconds: ready = !endOfFrame && t.time + 1e-6 >= w.resumeAt; break;
+            case WaitState::Realtime: ready = !endOfFrame && t.realtimeSinceStartup + 1e-6 >= w.resumeAt; break;
+            case WaitState::NextFrame: ready = !endOfFrame && t.frameCount > w.frame; break;
+            case WaitState::EndOfFrame: ready = endOfFrame; break;
+            case WaitState::Until:
+                if (!endOfFrame) {
+                    try {
+                        ready = w.until && w.until();
+                    } catch (const std::exception& e) {
+                        Log::error(std::string("Routine wait failed: ") + e.what(), st->ownerName);
+                        st->finished = true;
+                    }
+                }
+                break;
+        }
+        if (ready) st->resume();
+    }
+    std::erase_if(routines_, [](auto& w) {
+        auto s = w.lock();
+        return !s || s->finished || s->owner.expired();
+    });
+}
+
+void Scheduler::tickRoutines(const Time& t) { stepRoutines(t, false); }
+void Scheduler::tickEndOfFrame(const Time& t) { stepRoutines(t, true); }
+
+void Scheduler::clear() {
+    timers_.clear();
+    newTimers_.clear();
+    routines_.clear();
+    newRoutines_.clear();
+}
+
+size_t Scheduler::pendingTimers() const {
+    size_t n = 0;
+    for (auto& e : timers_) n += e->pending();
+    for (auto& e : newTimers_) n += e->pending();
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+
+#include "engine/Font.h"
+#include "engine/Node.h"
+#include "engine/Picture.h"
+
+namespace engine {
+
+enum class VerticalAlign { Top, Middle, Bottom };
+
+// A label. The fields are plain; the text is rasterised again only when one
+// of them (or, for wrapping and best fit, the node's size) has changed since
+// the last rasterisation, never once per frame. A change of `color`'s alpha
+// alone only retints the picture.
+class Text : public Node {
+public:
+    explicit Text(std::string name = "Text");
+    Text(std::string name, std::string text, int fontSize = 32, Color color = Color(255, 255, 255));
+
+    std::string text;  // UTF-8
+    int fontSize = 32;
+    Color color{255, 255, 255};
+    bool bold = false;
+    TextAlign alignment = TextAlign::Center;           // inside the rect, and of the lines
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    bool wrap = false;       // break lines at the node's width
+    bool richText = true;    // <color=...>, <b>
+    int outline = 0;         // outline width in pixels
+    Color outlineColor{0, 0, 0, 200};
+    bool bestFit = false;    // shrink the font until the text fits the rect
+    int minFontSize = 10;
+
+    void setText(std::string t) { text = std::move(t); }
+
+    // The picture for the current fields (rasterised here when they changed).
+    const PicturePtr& picture();
+    // The font size actually used (smaller than fontSize under best fit).
+    int appliedFontSize();
+    // The text's own size at fontSize (at the node's width when wrapping).
+    Vec2 preferredSize();
+    // Where the picture lands in the node's space.
+    Rect textRect();
+
+    void draw(DrawContext& ctx) override;
+
+private:
+    TextStyle styleAt(int size) const;
+    void refresh();
+
+    struct Key {
+        TextStyle style;
+        bool bestFit = false;
+        int minFontSize = 0;
+        Vec2 box;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    bool built_ = false;
+    PicturePtr pic_;
+    int applied_ = 0;
+
+    TextStyle measuredStyle_;
+    bool measured_ = false;
+    Vec2 measuredSize_;
+};
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+namespace {
+
+constexpr int kW = Renderer::kLogicalWidth, kH = Renderer::kLogicalHeight;
+
+// True when the window's renderer letterboxes a logical size: SDL then
+// rewrites mouse events into logical pixels and finger events into 0..1
+// of the logical area.
+bool rendererConverts(SDL_Window* w) {
+    SDL_Renderer* r = SDL_GetRenderer(w);
+    if (!r) return false;
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r, &lw, &lh);
+    return lw > 0 && lh > 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const std::string& title, float scale) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {  // counted: the destructor gives it back
+        Log::error(std::string("No display: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        // As large as fits about 90% of the screen.
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) SDL_GetDisplayBounds(0, &usable);
+        if (usable.w > 0 && usable.h > 0)
+            scale = std::min(0.9f * usable.h / kH, 0.9f * usable.w / kW);
+        else
+            scale = 0.5f;
+    }
+    scale = std::clamp(scale, 0.1f, 8.f);
+    int w = std::max(72, int(std::lround(kW * scale))), h = std::max(128, int(std::lround(kH * scale)));
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                       SDL_WINDOW_RESIZABLE);
+    if (!win) {
+        Log::error(std::string("The window could not be opened: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(win, kW / 10, kH / 10);
+    SDL_StartTextInput();
+    std::unique_ptr<Window> out(new Window());
+    out->win_ = win;
+    return out;
+}
+
+Window::~Window() {
+    if (win_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(win_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void Window::toLogical(int px, int py, float& lx, float& ly) const {
+    int w = 0, h = 0;
+    if (win_) SDL_GetWindowSize(win_, &w, &h);
+    if (w <= 0 || h <= 0) {
+        lx = float(px);
+        ly = float(py);
+        return;
+    }
+    float s = std::min(float(w) / kW, float(h) / kH);
+    float ox = (w - kW * s) / 2, oy = (h - kH * s) / 2;
+    lx = (px - ox) / s;
+    ly = (py - oy) / s;
+}
+
+bool Window::pump(Input& input) {
+    bool open = true;
+    const bool converted = rendererConverts(win_);
+    auto mouse = [&](int x, int y) {
+        if (converted) return Vec2{float(x), float(y)};
+        Vec2 p;
+        toLogical(x, y, p.x, p.y);
+        return p;
+    };
+    auto finger = [&](float nx, float ny) {
+        if (converted) return Vec2{nx * kW, ny * kH};
+        int w = 0, h = 0;
+        SDL_GetWindowSize(win_, &w, &h);
+        Vec2 p;
+        toLogical(int(std::lround(nx * w)), int(std::lround(ny * h)), p.x, p.y);
+        return p;
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(win_)) open = false;
+                break;
+            // Touches also arrive as mouse events; those are left to the finger cases.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.pointerDown(mouse(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                    input.pointerMove(mouse(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.pointerUp(mouse(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (!fingerDown_) {
+                    fingerDown_ = true;
+                    finger_ = e.tfinger.fingerId;
+                    input.pointerDown(finger(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (fingerDown_ && e.tfinger.fingerId == finger_) input.pointerMove(finger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                    fingerDown_ = false;
+                    input.pointerUp(finger(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if ((e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) &&
+                    !e.key.repeat)
+                    input.backKey();
+                else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+                    input.keyBackspace();
+                break;
+            case SDL_TEXTINPUT: input.textTyped(e.text.text); break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+}  // namespace engine

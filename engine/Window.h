@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Input;
+
+// The game's window: portrait, 720x1280 logical, scaled to fit the screen
+// and resizable. Pumps SDL events into the engine's input.
+class Window {
+public:
+    // None (and a log line) when no display can be opened.
+    // scale 0 = as large as fits the screen.
+    static std::unique_ptr<Window> create(const std::string& title, float scale);
+    ~Window();
+    SDL_Window* sdl() const { return win_; }
+    // Delivers pending events; false once the window was closed.
+    bool pump(Input& input);
+    // Window pixel -> logical point (letterboxing included).
+    void toLogical(int px, int py, float& lx, float& ly) const;
+private:
+    Window() = default;
+    SDL_Window* win_ = nullptr;
+    // The finger that acts as the pointer; other fingers are ignored.
+    bool fingerDown_ = false;
+    long long finger_ = 0;
+};
+
+}  // namespace engine

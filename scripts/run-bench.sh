@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark binary and prints its figures.
+set -eu
+build=$1
+echo "cores: $(nproc)"
+for b in "$build"/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  SDL_AUDIODRIVER=dummy "$b" --benchmark_counters_tabular=true
+done

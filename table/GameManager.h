@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/PlayerData.h"
+#include "engine/Node.h"
+#include "engine/Picture.h"
+#include "match/Opponent.h"
+#include "table/GameMode.h"
+#include "table/IMiniGame.h"
+
+class PlayerController;
+
+// The one game state record of the app. It outlives every scene: the setup
+// screens fill in the coming game, the table reads it once when it opens and
+// keeps its live turn state here, and the results screen reads what is left.
+// Reach it as GameManager::Instance().
+class GameManager {
+public:
+    // The record; made on first use, never null.
+    static GameManager* Instance();
+    static inline GameManager* instance = nullptr;
+    static inline bool IsRestarting = false;  // true only while the app restarts itself
+
+    std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store
+    bool isConnected = false;
+    GameMode Mode = GameMode::Classic;
+    GameType Type = GameType::TwoPlayer;
+    std::string PrivateRoomID;
+    int32_t PayoutCoins = 150000;  // entry fee of the coming game
+    bool JoinedByID = false;
+    int32_t mPlayersCount = 0;
+    bool RoomOwner = false;
+    std::vector<Opponent> mOpponents;  // the other seats, in seating order
+    int32_t RequiredPlayers = 4;
+    int32_t ReadyPlayersCount = 0;
+    float PlayerTime = 10;  // seconds per turn
+    bool StopTimer = false;  // holds every turn clock
+    bool IsMyTurn = false;
+    bool DiceShot = false;   // the player has moved with the current roll
+    std::vector<PlayerController*> mActivePlayers;  // occupied seats, in seat order
+    PlayerController* mCurrentPlayer = nullptr;
+    std::string firstPlayerInGame;  // empty = the local player moves first
+    int32_t mRegion = 0;  // table tier
+    std::vector<int32_t> botDiceValues;
+    std::vector<float> botDelays;  // computer players' thinking delays
+    bool needToKillOpponentToEnterHome = false;
+    std::string GameScene = "SoccerScene";
+    bool isLogedIn = false;
+    engine::PicturePtr FacebookAvatar;
+    bool LinkFbAccount = false;
+    bool playerDisconnected = false;
+    bool opponentDisconnected = false;
+    float messageTime = 0;
+    std::vector<std::vector<std::string>> friendsStatuses;  // first element: the friend's id
+    bool opponentActive = true;
+    IMiniGame* miniGame = nullptr;  // the open table's board logic
+    bool myTurnDone = false;
+    std::string invitationID;
+    engine::Node* dialog = nullptr;
+    bool gameSceneStarted = false;  // the game scene has been asked for
+    bool OfflineMode = false;       // never set: the table always runs the online path
+
+    bool IsConnected() const { return isConnected; }
+    // Losing the connection while a scene is up asks for the network-error
+    // popup, every time it is written.
+    void IsConnected(bool value);
+
+    // After leaving a table and before setting up a new game. The opponents,
+    // mode, type, fee and bot script stay until the next setup.
+    void resetAllData();
+    void resetTurnVariables();
+    // Everything back to a new record, with a new empty profile store.
+    void resetAllDataOnLogout();
+
+    void RestartForConnectionRefresh();
+    static void DoReStartStatic();
+
+private:
+    GameManager();
+};
