@@ -11,8 +11,7 @@
 using namespace engine;
 
 namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) { Engine::quitFromSignal(); }
 }  // namespace
 
 EngineOptions GameApp::options(const CommandLine& cl) {
@@ -58,7 +57,7 @@ int GameApp::main(const CommandLine& cl) {
         o.virtualClock = false;
         Engine eng(o);
         boot(eng);
-        while (!eng.quitRequested() && !g_stop) {
+        while (!eng.quitRequested()) {
             eng.frame();
             eng.prefs().idle();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));

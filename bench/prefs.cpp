@@ -100,7 +100,11 @@ void BM_PrefsIdleCheckpoint(benchmark::State& state) {
     long long n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 512; ++i) prefs->SetInt("k" + std::to_string(i % 64), int(++n));
+        for (int i = 0; i < 512; ++i) {
+            std::string key = "k";  // (not "k" + ...: GCC 12 warns falsely on it)
+            key += std::to_string(i % 64);
+            prefs->SetInt(key, int(++n));
+        }
         prefs->Save();
         state.ResumeTiming();
         prefs->idle();

@@ -99,33 +99,48 @@ void drawTransformed(Picture& dst, const Picture& src, const Affine& m, float al
 
 // Three box passes per axis over `ch` interleaved float channels.
 static void boxBlur(std::vector<float>& buf, int w, int h, int r, int ch) {
-    if (r <= 0) return;
-    std::vector<float> line(size_t(std::max(w, h)) * ch);
+    if (r <= 0 || w <= 0 || h <= 0) return;
     const float inv = 1.f / (2 * r + 1);
-    auto pass = [&](bool horizontal) {
-        const int n = horizontal ? w : h, lines = horizontal ? h : w;
-        const size_t step = horizontal ? size_t(ch) : size_t(w) * ch;
-        for (int l = 0; l < lines; ++l) {
-            const size_t base = horizontal ? size_t(l) * w * ch : size_t(l) * ch;
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < ch; ++k) line[size_t(i) * ch + k] = buf[base + i * step + k];
-            float sum[4] = {0, 0, 0, 0};
-            for (int i = 0; i <= std::min(r, n - 1); ++i)
-                for (int k = 0; k < ch; ++k) sum[k] += line[size_t(i) * ch + k];
-            for (int i = 0; i < n; ++i) {
-                for (int k = 0; k < ch; ++k) buf[base + i * step + k] = sum[k] * inv;
-                const int add = i + r + 1, sub = i - r;
-                if (add < n)
-                    for (int k = 0; k < ch; ++k) sum[k] += line[size_t(add) * ch + k];
-                if (sub >= 0)
-                    for (int k = 0; k < ch; ++k) sum[k] -= line[size_t(sub) * ch + k];
+    const size_t rowLen = size_t(w) * ch;
+    std::vector<float> src(buf.size()), sum(rowLen);
+    for (int it = 0; it < 3; ++it) {
+        // along each row: a sliding window per channel
+        src = buf;
+        for (int y = 0; y < h; ++y) {
+            const float* in = &src[size_t(y) * rowLen];
+            float* out = &buf[size_t(y) * rowLen];
+            for (int k = 0; k < ch; ++k) {
+                float s = 0;
+                for (int i = 0; i <= std::min(r, w - 1); ++i) s += in[size_t(i) * ch + k];
+                for (int x = 0; x < w; ++x) {
+                    out[size_t(x) * ch + k] = s * inv;
+                    if (x + r + 1 < w) s += in[size_t(x + r + 1) * ch + k];
+                    if (x - r >= 0) s -= in[size_t(x - r) * ch + k];
+                }
             }
         }
-    };
-    for (int it = 0; it < 3; ++it) {
-        pass(true);
-        pass(false);
+        // down each column, a whole row of windows at a time (cache friendly)
+        src = buf;
+        std::fill(sum.begin(), sum.end(), 0.f);
+        for (int i = 0; i <= std::min(r, h - 1); ++i) {
+            const float* in = &src[size_t(i) * rowLen];
+            for (size_t j = 0; j < rowLen; ++j) sum[j] += in[j];
+        }
+        for (int y = 0; y < h; ++y) {
+            float* out = &buf[size_t(y) * rowLen];
+            for (size_t j = 0; j < rowLen; ++j) out[j] = sum[j] * inv;
+            if (y + r + 1 < h) {
+                const float* in = &src[size_t(y + r + 1) * rowLen];
+                for (size_t j = 0; j < rowLen; ++j) sum[j] += in[j];
+            }
+            if (y - r >= 0) {
+                const float* in = &src[size_t(y - r) * rowLen];
+                for (size_t j = 0; j < rowLen; ++j) sum[j] -= in[j];
+            }
+        }
     }
+    for (auto& v : buf)
+        if (v < 1e-6f) v = 0;  // running sums leave tiny residues
 }
 
 static std::vector<float> premul(const Picture& p) {
@@ -174,42 +189,86 @@ static void layerBeneath(Picture& p, const std::vector<float>& a, Color c, float
     }
 }
 
+static std::vector<float> halfAlpha(const Picture& p, Vec2 offset, int& hw, int& hh);
+static std::vector<float> upsample(const std::vector<float>& a, int hw, int hh, int w, int h);
+
 void shadow(Picture& p, int blurRadius, Vec2 offset, Color c) {
-    const int w = p.width, h = p.height;
-    const int ox = int(std::lround(offset.x)), oy = int(std::lround(offset.y));
-    std::vector<float> a(size_t(w) * h, 0.f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sx = x - ox, sy = y - oy;
-            if (sx >= 0 && sy >= 0 && sx < w && sy < h) a[size_t(y) * w + x] = p.at(sx, sy)[3] / 255.f;
-        }
-    boxBlur(a, w, h, std::max(1, blurRadius / 2), 1);
-    layerBeneath(p, a, c, 1);
+    // soft shadows are blurred at half size: four times fewer pixels, no visible loss
+    int hw = 0, hh = 0;
+    auto a = halfAlpha(p, offset, hw, hh);
+    boxBlur(a, hw, hh, std::max(1, blurRadius / 4), 1);
+    layerBeneath(p, upsample(a, hw, hh, p.width, p.height), c, 1);
 }
 
 // Grey-scale dilation of an alpha plane: alternating square and cross
 // steps grow it by about one pixel each, into an octagon.
 static std::vector<uint8_t> dilate(const Picture& p, int width) {
     const int w = p.width, h = p.height;
-    std::vector<uint8_t> a(size_t(w) * h), t(a.size());
+    std::vector<uint8_t> a(size_t(w) * h), hm(a.size()), out(a.size());
     for (size_t i = 0; i < a.size(); ++i) a[i] = p.pixels[i * 4 + 3];
     for (int it = 0; it < width; ++it) {
         const bool square = it % 2 == 1;
-        for (int y = 0; y < h; ++y)
+        // horizontal max of three
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* r = &a[size_t(y) * w];
+            uint8_t* o = &hm[size_t(y) * w];
             for (int x = 0; x < w; ++x) {
-                uint8_t m = a[size_t(y) * w + x];
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (!square && dx && dy) continue;
-                        int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                        m = std::max(m, a[size_t(yy) * w + xx]);
-                    }
-                t[size_t(y) * w + x] = m;
+                uint8_t m = r[x];
+                if (x > 0) m = std::max(m, r[x - 1]);
+                if (x + 1 < w) m = std::max(m, r[x + 1]);
+                o[x] = m;
             }
-        a.swap(t);
+        }
+        // vertical max of three, of the row maxima (square) or of the plane (cross)
+        const std::vector<uint8_t>& src = square ? hm : a;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* up = &src[size_t(std::max(0, y - 1)) * w];
+            const uint8_t* mid = &src[size_t(y) * w];
+            const uint8_t* dn = &src[size_t(std::min(h - 1, y + 1)) * w];
+            const uint8_t* hr = &hm[size_t(y) * w];
+            uint8_t* o = &out[size_t(y) * w];
+            for (int x = 0; x < w; ++x) o[x] = std::max({up[x], mid[x], dn[x], hr[x]});
+        }
+        a.swap(out);
     }
     return a;
+}
+
+// The alpha plane of p at half size (2x2 averages), shifted by offset.
+static std::vector<float> halfAlpha(const Picture& p, Vec2 offset, int& hw, int& hh) {
+    hw = (p.width + 1) / 2;
+    hh = (p.height + 1) / 2;
+    std::vector<float> a(size_t(hw) * hh, 0.f);
+    const int ox = int(std::lround(offset.x)), oy = int(std::lround(offset.y));
+    for (int y = 0; y < p.height; ++y) {
+        const int sy = y - oy;
+        if (sy < 0 || sy >= p.height) continue;
+        for (int x = 0; x < p.width; ++x) {
+            const int sx = x - ox;
+            if (sx < 0 || sx >= p.width) continue;
+            a[size_t(y / 2) * hw + x / 2] += p.at(sx, sy)[3] * (0.25f / 255.f);
+        }
+    }
+    return a;
+}
+
+// Bilinear upsampling of a half-size plane back to w x h.
+static std::vector<float> upsample(const std::vector<float>& a, int hw, int hh, int w, int h) {
+    std::vector<float> out(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        float fy = std::clamp((y + 0.5f) / 2 - 0.5f, 0.f, float(hh - 1));
+        int y0 = int(fy), y1 = std::min(y0 + 1, hh - 1);
+        float ty = fy - y0;
+        for (int x = 0; x < w; ++x) {
+            float fx = std::clamp((x + 0.5f) / 2 - 0.5f, 0.f, float(hw - 1));
+            int x0 = int(fx), x1 = std::min(x0 + 1, hw - 1);
+            float tx = fx - x0;
+            float top = a[size_t(y0) * hw + x0] * (1 - tx) + a[size_t(y0) * hw + x1] * tx;
+            float bot = a[size_t(y1) * hw + x0] * (1 - tx) + a[size_t(y1) * hw + x1] * tx;
+            out[size_t(y) * w + x] = top * (1 - ty) + bot * ty;
+        }
+    }
+    return out;
 }
 
 void outline(Picture& p, int width, Color c) {
@@ -220,11 +279,13 @@ void outline(Picture& p, int width, Color c) {
 }
 
 void glow(Picture& p, int radius, Color c, float strength) {
+    int hw = 0, hh = 0;
+    Picture grown(p.width, p.height);
     auto d = dilate(p, std::max(1, radius / 3));
-    std::vector<float> a(d.size());
-    for (size_t i = 0; i < d.size(); ++i) a[i] = d[i] / 255.f;
-    boxBlur(a, p.width, p.height, std::max(1, radius / 2), 1);
-    layerBeneath(p, a, c, strength);
+    for (size_t i = 0; i < d.size(); ++i) grown.pixels[i * 4 + 3] = d[i];
+    auto a = halfAlpha(grown, {0, 0}, hw, hh);
+    boxBlur(a, hw, hh, std::max(1, radius / 4), 1);
+    layerBeneath(p, upsample(a, hw, hh, p.width, p.height), c, strength);
 }
 
 void smear(Picture& p, Vec2 dir, int samples) {

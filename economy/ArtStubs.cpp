@@ -3,11 +3,6 @@
 #include "economy/ArtKit.h"
 namespace Art {
 static engine::PicturePtr stub(int w, int h) { return kit::make(w, h, "stub"); }
-engine::PicturePtr Avatar(int) { return stub(256, 256); }
-engine::PicturePtr BotAvatar(int) { return stub(256, 256); }
-engine::PicturePtr Frame(int) { return stub(300, 300); }
-engine::PicturePtr ChestIcon(int) { return stub(256, 256); }
-engine::PicturePtr ChestFrame(int, int) { return stub(256, 256); }
 engine::PicturePtr TierEmblem(int) { return stub(256, 256); }
 engine::PicturePtr Emoji(int) { return stub(128, 128); }
 const std::vector<std::string>& FlagNames() { static std::vector<std::string> v{"flag_DEFAULT"}; return v; }

@@ -50,7 +50,8 @@ public:
     // Unique per backend ever made, so a voice id kept from an older engine
     // is never applied to a newer one.
     uint64_t serial() const { return serial_; }
-    // Everything started so far (both backends keep it, for tests and logs).
+    // Everything started so far (both backends keep it, for tests and logs;
+    // past 65536 entries the older half is dropped).
     const std::vector<PlayRecord>& played() const { return played_; }
     void clearPlayed() { played_.clear(); }
 protected:

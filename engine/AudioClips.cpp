@@ -11,10 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -27,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 
 // Sine from a table with linear interpolation (error below 1e-6): the music
-// loop alone needs tens of millions of them.
+// loop alone needs millions of them.
 #define HOT [[gnu::always_inline]] inline
 
 HOT double fsin(double x) {
@@ -228,7 +226,10 @@ void buzz(Buf& b, double start, double dur, double f, double amp, double attack,
 ClipPtr finish(const std::string& name, Buf& b, double peak, bool fadeEdges = true) {
     auto loudest = [&b] {
         float m = 0;
-        for (float v : b.s) m = std::max(m, std::fabs(v));
+        for (float v : b.s) {
+            float a = std::fabs(v);
+            if (a > m) m = a;
+        }
         return m;
     };
     float mx = loudest();
@@ -250,8 +251,9 @@ ClipPtr finish(const std::string& name, Buf& b, double peak, bool fadeEdges = tr
     c->samples.resize(b.n());
     double g = mx > 0 ? peak * 32767.0 / mx : 0;
     for (size_t i = 0; i < b.n(); ++i) {
-        long v = std::lround(b.s[i] * g);
-        c->samples[i] = int16_t(std::clamp<long>(v, -32767, 32767));
+        double v = b.s[i] * g;
+        v = v < -32767 ? -32767 : v > 32767 ? 32767 : v;
+        c->samples[i] = int16_t(v < 0 ? v - 0.5 : v + 0.5);
     }
     return c;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +78,9 @@ public:
     // The window's main loop until quit; returns the exit code.
     int run();
     void requestQuit() { quit_ = true; }
-    bool quitRequested() const { return quit_ || device.quitRequested(); }
+    bool quitRequested() const { return quit_ || device.quitRequested() || quitSignal_; }
+    // Safe to call from a signal handler: the main loop ends after its frame.
+    static void quitFromSignal() { quitSignal_ = 1; }
 
     // Engine internals.
     void deferDestroy(Node* n);
@@ -97,6 +100,7 @@ private:
     std::vector<Node*> doomed_;
     std::vector<Node*> walk_;
     bool quit_ = false, inFrame_ = false;
+    static inline volatile std::sig_atomic_t quitSignal_ = 0;
     void updateTree(bool late);
     void sweepDestroyed();
     void drawNode(Node* n, const Affine& parent, float alpha, Renderer& r);

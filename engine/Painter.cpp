@@ -56,24 +56,143 @@ inline float bandCover(float d, float lo, float hi) {
     return clamp01(std::min(d + 0.5f, hi) - std::max(d - 0.5f, lo));
 }
 
-// Fills every pixel of `box` with paint `p`, weighted by cov(centre x, centre y).
-template <class Cov>
-void paintCoverage(Picture& pic, const PixelBox& box, const Paint& p, Cov&& cov) {
-    const bool solid = p.kind == Paint::Solid;
-    if (solid && p.a.a == 0) return;
+Color premulMix(Color a, Color b, float t);
+
+// A paint evaluated per pixel: gradients through a table of 1024 steps.
+class Sampler {
+public:
+    explicit Sampler(const Paint& p) : p_(p) {
+        if (p.kind == Paint::Solid) return;
+        lut_.resize(kSteps + 1);
+        for (int i = 0; i <= kSteps; ++i) lut_[size_t(i)] = premulMix(p.a, p.b, float(i) / kSteps);
+        if (p.kind == Paint::Linear) {
+            Vec2 d = p.p1 - p.p0;
+            float len2 = d.x * d.x + d.y * d.y;
+            degenerate_ = !(len2 > 1e-12f) || !std::isfinite(len2);
+            if (!degenerate_) {
+                gx_ = d.x / len2;
+                gy_ = d.y / len2;
+            }
+        } else {
+            degenerate_ = !(p.radius > 0) || !std::isfinite(p.radius);
+            if (!degenerate_) inv_ = 1.f / p.radius;
+        }
+    }
+    bool solid() const { return p_.kind == Paint::Solid; }
+    Color at(float x, float y) const {
+        if (p_.kind == Paint::Solid || degenerate_) return p_.a;
+        float t;
+        if (p_.kind == Paint::Linear) {
+            t = (x - p_.p0.x) * gx_ + (y - p_.p0.y) * gy_;
+        } else {
+            float dx = x - p_.p0.x, dy = y - p_.p0.y;
+            t = std::sqrt(dx * dx + dy * dy) * inv_;
+        }
+        if (!(t > 0)) return lut_.front();
+        if (t >= 1) return lut_.back();
+        return lut_[size_t(t * kSteps + 0.5f)];
+    }
+
+private:
+    static constexpr int kSteps = 1024;
+    const Paint& p_;
+    std::vector<Color> lut_;
+    bool degenerate_ = false;
+    float gx_ = 0, gy_ = 0, inv_ = 0;
+};
+
+// Per row, what a shape can skip: outside [outer0, outer1) coverage is 0;
+// inside [solid0, solid1) it is 1 (or 0 for a hole).
+struct RowSpan {
+    int outer0, outer1;
+    int solid0 = 0, solid1 = 0;
+    bool hole = false;
+};
+
+struct WholeRow {
+    const PixelBox& box;
+    RowSpan operator()(int) const { return {box.x0, box.x1}; }
+};
+
+// Pixels whose whole square lies within the circle, on row y.
+inline void circleSolid(float cx, float cy, float r, int y, int& s0, int& s1) {
+    s0 = s1 = 0;
+    if (!(r > 0)) return;
+    float dy = std::max(std::fabs(y - cy), std::fabs(y + 1 - cy));
+    if (dy >= r) return;
+    float hw = std::sqrt(r * r - dy * dy);
+    s0 = int(std::ceil(std::max(cx - hw, -1e7f)));
+    s1 = int(std::floor(std::min(cx + hw, 1e7f)));
+}
+
+// Outside the circle's chord on row y (plus a pixel), nothing is covered.
+inline void circleOuter(float cx, float cy, float r, int y, const PixelBox& box, int& o0, int& o1) {
+    float dy = std::min(std::fabs(y - cy), std::fabs(y + 1 - cy));
+    if (y <= cy && cy <= y + 1) dy = 0;
+    if (dy >= r) {
+        o0 = o1 = box.x0;
+        return;
+    }
+    float hw = std::sqrt(r * r - dy * dy);
+    o0 = std::max(box.x0, int(std::floor(std::max(cx - hw, -1e7f))) - 1);
+    o1 = std::min(box.x1, int(std::ceil(std::min(cx + hw, 1e7f))) + 1);
+}
+
+inline void fillSolidRun(uint8_t* row, int x0, int x1, const Sampler& s, int y) {
+    if (s.solid()) {
+        Color c = s.at(0, 0);
+        if (c.a == 255) {
+            uint8_t px[4] = {c.r, c.g, c.b, 255};
+            for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
+        } else {
+            for (int x = x0; x < x1; ++x) blendPixel(row + x * 4, c.r, c.g, c.b, c.a);
+        }
+        return;
+    }
+    float cy = y + 0.5f;
+    for (int x = x0; x < x1; ++x) {
+        Color c = s.at(x + 0.5f, cy);
+        blendPixel(row + x * 4, c.r, c.g, c.b, c.a);
+    }
+}
+
+// Fills every pixel of `box` with paint `p`, weighted by cov(centre x, centre y);
+// span(y) tells which parts of a row need no coverage evaluation.
+template <class Cov, class Span>
+void paintCoverage(Picture& pic, const PixelBox& box, const Paint& p, Cov&& cov, Span&& span) {
+    if (p.kind == Paint::Solid && p.a.a == 0) return;
+    Sampler sampler(p);
+    const bool solid = sampler.solid();
     Color c = p.a;
     for (int y = box.y0; y < box.y1; ++y) {
         float cy = y + 0.5f;
         uint8_t* row = pic.at(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
-            float cx = x + 0.5f;
-            float k = cov(cx, cy);
-            if (!(k > 0.f)) continue;
-            if (k > 1.f) k = 1.f;
-            if (!solid) c = p.at({cx, cy});
-            blendPixel(row + x * 4, c.r, c.g, c.b, int(c.a * k + 0.5f));
+        RowSpan rs = span(y);
+        int o0 = std::max(rs.outer0, box.x0), o1 = std::min(rs.outer1, box.x1);
+        int s0 = std::clamp(rs.solid0, o0, std::max(o0, o1)), s1 = std::clamp(rs.solid1, s0, std::max(s0, o1));
+        auto evaluate = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                float cx = x + 0.5f;
+                float k = cov(cx, cy);
+                if (!(k > 0.f)) continue;
+                if (k > 1.f) k = 1.f;
+                if (!solid) c = sampler.at(cx, cy);
+                blendPixel(row + x * 4, c.r, c.g, c.b, int(c.a * k + 0.5f));
+            }
+        };
+        if (s1 <= s0) {
+            evaluate(o0, o1);
+            continue;
         }
+        evaluate(o0, s0);
+        if (!rs.hole) fillSolidRun(row, s0, s1, sampler, y);
+        evaluate(s1, o1);
     }
+}
+
+template <class Cov>
+void paintCoverage(Picture& pic, const PixelBox& box, const Paint& p, Cov&& cov) {
+    paintCoverage(pic, box, p, std::forward<Cov>(cov), WholeRow{box});
 }
 
 // ---- polygon scan conversion: exact horizontal coverage, 16 sub-rows ----
@@ -123,9 +242,9 @@ void rasterEdges(Picture& pic, std::vector<Edge>& edges, const Paint& paint, boo
     std::vector<std::pair<float, int>> xs;
     size_t next = 0;
     const float w = 1.f / kSubRows;
-    const bool solid = paint.kind == Paint::Solid;
+    Sampler sampler(paint);
+    const bool solid = sampler.solid();
     Color c = paint.a;
-    // Skip edges that end above the first visible row.
     auto addSpan = [&](float xa, float xb) {
         float a = std::clamp(xa - box.x0, 0.f, float(width));
         float b = std::clamp(xb - box.x0, 0.f, float(width));
@@ -171,7 +290,7 @@ void rasterEdges(Picture& pic, std::vector<Edge>& edges, const Paint& paint, boo
             if (sum <= 1.f / 512) continue;
             float k = std::min(sum, 1.f);
             int x = box.x0 + i;
-            if (!solid) c = paint.at({x + 0.5f, y + 0.5f});
+            if (!solid) c = sampler.at(x + 0.5f, y + 0.5f);
             blendPixel(row + x * 4, c.r, c.g, c.b, int(c.a * k + 0.5f));
         }
     }
@@ -275,8 +394,9 @@ Taps buildTaps(int p0, int p1, float pos, float len, int srcLen) {
     return t;
 }
 
-// Gaussian-like blur by three box passes (zero outside the picture).
-void boxBlur(std::vector<float>& a, int w, int h, float sigma) {
+// Gaussian-like blur by three box passes (zero outside the picture), on
+// alpha scaled to 0..65535.
+void boxBlur(std::vector<uint32_t>& a, int w, int h, float sigma) {
     if (!(sigma > 0.2f)) return;
     const int n = 3;
     float wIdeal = std::sqrt(12 * sigma * sigma / n + 1);
@@ -284,21 +404,38 @@ void boxBlur(std::vector<float>& a, int w, int h, float sigma) {
     if (wl % 2 == 0) --wl;
     int wu = wl + 2;
     int m = int(std::lround((12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.f * wl - 4)));
-    std::vector<float> tmp(a.size());
-    auto pass = [&](int r, bool horizontal) {
-        if (r <= 0) return;
-        int len = horizontal ? w : h, lines = horizontal ? h : w;
-        size_t step = horizontal ? 1 : size_t(w);
-        float inv = 1.f / (2 * r + 1);
-        for (int l = 0; l < lines; ++l) {
-            size_t base = horizontal ? size_t(l) * w : size_t(l);
-            float sum = 0;
-            for (int k = 0; k <= std::min(r, len - 1); ++k) sum += a[base + k * step];
-            for (int i = 0; i < len; ++i) {
-                tmp[base + i * step] = sum * inv;
-                int add = i + r + 1, drop = i - r;
-                if (add < len) sum += a[base + add * step];
-                if (drop >= 0) sum -= a[base + drop * step];
+    std::vector<uint32_t> tmp(a.size()), sums(static_cast<size_t>(w));
+    auto horizontal = [&](int r) {
+        const float inv = 1.f / float(2 * r + 1);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* src = &a[size_t(y) * w];
+            uint32_t* dst = &tmp[size_t(y) * w];
+            uint32_t sum = 0;
+            for (int k = 0; k <= std::min(r, w - 1); ++k) sum += src[k];
+            for (int x = 0; x < w; ++x) {
+                dst[x] = uint32_t(float(sum) * inv);
+                if (x + r + 1 < w) sum += src[x + r + 1];
+                if (x - r >= 0) sum -= src[x - r];
+            }
+        }
+        a.swap(tmp);
+    };
+    // Row by row with a running sum per column, to stay in cache.
+    auto vertical = [&](int r) {
+        const float inv = 1.f / float(2 * r + 1);
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int k = 0; k <= std::min(r, h - 1); ++k)
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += a[size_t(k) * w + x];
+        for (int y = 0; y < h; ++y) {
+            uint32_t* dst = &tmp[size_t(y) * w];
+            for (int x = 0; x < w; ++x) dst[x] = uint32_t(float(int32_t(sums[size_t(x)])) * inv);
+            if (y + r + 1 < h) {
+                const uint32_t* add = &a[size_t(y + r + 1) * w];
+                for (int x = 0; x < w; ++x) sums[size_t(x)] += add[x];
+            }
+            if (y - r >= 0) {
+                const uint32_t* drop = &a[size_t(y - r) * w];
+                for (int x = 0; x < w; ++x) sums[size_t(x)] -= drop[x];
             }
         }
         a.swap(tmp);
@@ -306,8 +443,9 @@ void boxBlur(std::vector<float>& a, int w, int h, float sigma) {
     for (int i = 0; i < n; ++i) {
         int size = i < m ? wl : wu;
         int r = (size - 1) / 2;
-        pass(r, true);
-        pass(r, false);
+        if (r <= 0) continue;
+        horizontal(r);
+        vertical(r);
     }
 }
 
@@ -352,10 +490,21 @@ void Painter::fillRect(Rect r, const Paint& p) {
     PixelBox box;
     if (!usable(pic_) || !finite(r) || !pixelBox(pic_, r.x, r.y, r.x + r.w, r.y + r.h, box)) return;
     float x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
-    paintCoverage(pic_, box, p, [=](float x, float y) {
-        return clamp01(std::min(x + 0.5f, x1) - std::max(x - 0.5f, x0)) *
-               clamp01(std::min(y + 0.5f, y1) - std::max(y - 0.5f, y0));
-    });
+    const int sx0 = int(std::ceil(std::max(x0, -1e7f))), sx1 = int(std::floor(std::min(x1, 1e7f)));
+    paintCoverage(
+        pic_, box, p,
+        [=](float x, float y) {
+            return clamp01(std::min(x + 0.5f, x1) - std::max(x - 0.5f, x0)) *
+                   clamp01(std::min(y + 0.5f, y1) - std::max(y - 0.5f, y0));
+        },
+        [&](int y) {
+            RowSpan rs{box.x0, box.x1};
+            if (y >= y0 && y + 1 <= y1) {
+                rs.solid0 = sx0;
+                rs.solid1 = sx1;
+            }
+            return rs;
+        });
     pic_.touch();
 }
 
@@ -374,6 +523,21 @@ RoundRectDist roundRectDist(Rect r, float radius) {
     float rad = std::clamp(std::isfinite(radius) ? radius : 0.f, 0.f, std::min(hx, hy));
     return {r.x + hx, r.y + hy, hx, hy, rad};
 }
+// Pixels of row y lying wholly inside the rounded rect `sd` grown by `grow`
+// (negative shrinks).
+void roundRectSolid(const RoundRectDist& sd, float grow, int y, int& s0, int& s1) {
+    s0 = s1 = 0;
+    float hx = sd.hx + grow, hy = sd.hy + grow, rad = std::max(sd.rad + grow, 0.f);
+    if (!(hx > 0 && hy > 0)) return;
+    rad = std::min(rad, std::min(hx, hy));
+    float top = sd.cy - hy, bottom = sd.cy + hy;
+    if (y < top || y + 1 > bottom) return;
+    float inset = 0;
+    float dy = std::max(top + rad - y, float(y + 1) - (bottom - rad));  // depth into a corner band
+    if (dy > 0) inset = rad - std::sqrt(std::max(rad * rad - dy * dy, 0.f));
+    s0 = int(std::ceil(std::max(sd.cx - hx + inset, -1e7f)));
+    s1 = int(std::floor(std::min(sd.cx + hx - inset, 1e7f)));
+}
 }  // namespace
 
 void Painter::fillRoundRect(Rect r, float radius, const Paint& p) {
@@ -381,7 +545,13 @@ void Painter::fillRoundRect(Rect r, float radius, const Paint& p) {
     if (!usable(pic_) || !finite(r) || !(r.w > 0 && r.h > 0)) return;
     if (!pixelBox(pic_, r.x - 1, r.y - 1, r.x + r.w + 1, r.y + r.h + 1, box)) return;
     RoundRectDist sd = roundRectDist(r, radius);
-    paintCoverage(pic_, box, p, [&](float x, float y) { return clamp01(0.5f - sd(x, y)); });
+    paintCoverage(
+        pic_, box, p, [&](float x, float y) { return clamp01(0.5f - sd(x, y)); },
+        [&](int y) {
+            RowSpan rs{box.x0, box.x1};
+            roundRectSolid(sd, 0, y, rs.solid0, rs.solid1);
+            return rs;
+        });
     pic_.touch();
 }
 
@@ -391,7 +561,14 @@ void Painter::strokeRoundRect(Rect r, float radius, float width, const Paint& p)
     float hw = width / 2;
     if (!pixelBox(pic_, r.x - hw - 1, r.y - hw - 1, r.x + r.w + hw + 1, r.y + r.h + hw + 1, box)) return;
     RoundRectDist sd = roundRectDist(r, radius);
-    paintCoverage(pic_, box, p, [&](float x, float y) { return bandCover(sd(x, y), -hw, hw); });
+    paintCoverage(
+        pic_, box, p, [&](float x, float y) { return bandCover(sd(x, y), -hw, hw); },
+        [&](int y) {
+            RowSpan rs{box.x0, box.x1};
+            roundRectSolid(sd, -hw - 0.5f, y, rs.solid0, rs.solid1);
+            rs.hole = true;
+            return rs;
+        });
     pic_.touch();
 }
 
@@ -399,10 +576,18 @@ void Painter::fillCircle(Vec2 c, float radius, const Paint& p) {
     PixelBox box;
     if (!usable(pic_) || !finite(c) || !(radius > 0) || !std::isfinite(radius)) return;
     if (!pixelBox(pic_, c.x - radius - 1, c.y - radius - 1, c.x + radius + 1, c.y + radius + 1, box)) return;
-    paintCoverage(pic_, box, p, [&](float x, float y) {
-        float dx = x - c.x, dy = y - c.y;
-        return clamp01(radius + 0.5f - std::sqrt(dx * dx + dy * dy));
-    });
+    paintCoverage(
+        pic_, box, p,
+        [&](float x, float y) {
+            float dx = x - c.x, dy = y - c.y;
+            return clamp01(radius + 0.5f - std::sqrt(dx * dx + dy * dy));
+        },
+        [&](int y) {
+            RowSpan rs{box.x0, box.x1};
+            circleOuter(c.x, c.y, radius + 0.5f, y, box, rs.outer0, rs.outer1);
+            circleSolid(c.x, c.y, radius, y, rs.solid0, rs.solid1);
+            return rs;
+        });
     pic_.touch();
 }
 
@@ -430,10 +615,19 @@ void Painter::strokeCircle(Vec2 c, float radius, float width, const Paint& p) {
     if (!usable(pic_) || !finite(c) || !(radius > 0) || !(width > 0) || !std::isfinite(radius + width)) return;
     float hw = width / 2, ro = radius + hw + 1;
     if (!pixelBox(pic_, c.x - ro, c.y - ro, c.x + ro, c.y + ro, box)) return;
-    paintCoverage(pic_, box, p, [&](float x, float y) {
-        float dx = x - c.x, dy = y - c.y;
-        return bandCover(std::sqrt(dx * dx + dy * dy) - radius, -hw, hw);
-    });
+    paintCoverage(
+        pic_, box, p,
+        [&](float x, float y) {
+            float dx = x - c.x, dy = y - c.y;
+            return bandCover(std::sqrt(dx * dx + dy * dy) - radius, -hw, hw);
+        },
+        [&](int y) {
+            RowSpan rs{box.x0, box.x1};
+            circleOuter(c.x, c.y, radius + hw + 0.5f, y, box, rs.outer0, rs.outer1);
+            circleSolid(c.x, c.y, radius - hw - 0.5f, y, rs.solid0, rs.solid1);
+            rs.hole = true;
+            return rs;
+        });
     pic_.touch();
 }
 
@@ -576,12 +770,11 @@ void Painter::blit(const Picture& srcIn, Rect dst, Color tint, float alpha) {
 void Painter::dropShadow(float blurRadius, Vec2 offset, Color c) {
     if (!usable(pic_) || !finite(offset) || !std::isfinite(blurRadius) || c.a == 0) return;
     const int w = pic_.width, h = pic_.height;
-    std::vector<float> a(size_t(w) * h);
-    for (size_t i = 0; i < a.size(); ++i) a[i] = pic_.pixels[i * 4 + 3] / 255.f;
+    std::vector<uint32_t> a(size_t(w) * h);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = pic_.pixels[i * 4 + 3] * 257u;
     boxBlur(a, w, h, std::max(blurRadius, 0.f) / 2);
     long ox = std::lround(std::clamp(offset.x, -float(w), float(w)));
     long oy = std::lround(std::clamp(offset.y, -float(h), float(h)));
-    const float sa = c.a / 255.f;
     for (int y = 0; y < h; ++y) {
         long sy = y - oy;
         if (sy < 0 || sy >= h) continue;
@@ -589,17 +782,23 @@ void Painter::dropShadow(float blurRadius, Vec2 offset, Color c) {
         for (int x = 0; x < w; ++x) {
             long sx = x - ox;
             if (sx < 0 || sx >= w) continue;
-            float s = a[size_t(sy) * w + size_t(sx)] * sa;
-            if (s <= 0.5f / 255) continue;
+            // Shadow alpha 0..255, then the picture drawn over it.
+            int s = int((uint64_t(a[size_t(sy) * w + size_t(sx)]) * c.a + 32767) / 65535);
+            if (s <= 0) continue;
             uint8_t* d = row + x * 4;
-            float da = d[3] / 255.f;
-            float oa = da + s * (1 - da);
-            float ws = s * (1 - da);
-            auto ch = [&](uint8_t o, uint8_t sc) { return uint8_t(std::clamp((o * da + sc * ws) / oa, 0.f, 255.f) + 0.5f); };
-            d[0] = ch(d[0], c.r);
-            d[1] = ch(d[1], c.g);
-            d[2] = ch(d[2], c.b);
-            d[3] = uint8_t(std::clamp(oa * 255.f, 0.f, 255.f) + 0.5f);
+            int da = d[3];
+            if (da == 255) continue;
+            if (da == 0) {
+                d[0] = c.r; d[1] = c.g; d[2] = c.b; d[3] = uint8_t(s);
+                continue;
+            }
+            int ws = s * (255 - da);         // shadow weight, x255
+            int oa = da * 255 + ws;          // resulting alpha, x255
+            int half = oa / 2;
+            d[0] = uint8_t((d[0] * da * 255 + c.r * ws + half) / oa);
+            d[1] = uint8_t((d[1] * da * 255 + c.g * ws + half) / oa);
+            d[2] = uint8_t((d[2] * da * 255 + c.b * ws + half) / oa);
+            d[3] = uint8_t((oa + 127) / 255);
         }
     }
     pic_.touch();

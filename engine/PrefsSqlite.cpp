@@ -196,8 +196,8 @@ public:
         if (walFrames_ >= nextCheckpointAt_) {
             checkpoint();
         } else if (checkpointWanted_) {
-            if (walFrames_ == 0)
-                checkpointWanted_ = false;  // nothing to fold in
+            if (walFrames_ <= foldedFrames_)
+                checkpointWanted_ = false;  // nothing new to fold in
             else if (std::chrono::steady_clock::now() - lastCheckpoint_ >= kSaveCheckpointSpacing)
                 checkpoint();
         }
@@ -232,6 +232,7 @@ private:
     std::unordered_set<std::string> warned_;
     int walFrames_ = 0;
     int nextCheckpointAt_ = kIdleCheckpointFrames;
+    int foldedFrames_ = -1;  // WAL frames right after the last checkpoint (its priming write)
     bool checkpointWanted_ = false;
     std::chrono::steady_clock::time_point lastCheckpoint_ = std::chrono::steady_clock::now();
 };
@@ -297,6 +298,7 @@ void MirrorPrefs::checkpoint() {
         // write syncs the WAL's new header: let it be this one, here.
         rc = primeWal();
         if (rc != SQLITE_OK) lose(sqlite3_errstr(rc));
+        foldedFrames_ = walFrames_;
         return;
     }
     // The values are safe in the WAL; try again once it has grown some more.
@@ -324,8 +326,20 @@ Attempt MirrorPrefs::tryOpen() {
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    {
+        // SQLite reads an empty file as an empty database and deletes its
+        // -wal. This store's file is never empty once opened, so an empty file
+        // beside a -wal is a damaged store whose -wal may hold its values.
+        std::error_code e1, e2;
+        auto size = fs::file_size(path_, e1);
+        auto walSize = fs::file_size(path_ + "-wal", e2);
+        if (!e1 && !e2 && size == 0 && walSize > 0)
+            return {Outcome::Corrupt, "the file is empty but its -wal is not"};
+    }
 
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread uses the connection: no per-call mutex.
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         Attempt a = fail(rc, "cannot open it");
         if (ec) a.detail = "cannot create its folder " + parent.string() + ": " + ec.message();

@@ -146,9 +146,11 @@ inline uint32_t over(uint32_t s, uint32_t d) {
     return s + scale(d, 256 - sa);
 }
 
+// A picture premultiplied, with one extra column and row repeating the
+// last ones, so that bilinear filtering may always read a 2x2 block.
 struct SoftTexture {
     std::vector<uint32_t> px;
-    int w = 0, h = 0;
+    int w = 0, h = 0, stride = 0;
     uint32_t version = 0;
     const void* data = nullptr;
     uint64_t lastFrame = 0;
@@ -265,16 +267,22 @@ private:
             return t;
         t.w = pic.width;
         t.h = pic.height;
+        t.stride = t.w + 1;
         t.version = pic.version;
         t.data = pic.pixels.data();
-        t.px.resize(size_t(t.w) * t.h);
+        t.px.assign(size_t(t.stride) * (t.h + 1), 0);
         const uint8_t* s = pic.pixels.data();
         bool opaque = true;
-        for (size_t i = 0; i < t.px.size(); ++i, s += 4) {
-            uint32_t a = s[3];
-            opaque = opaque && a == 255;
-            t.px[i] = pack((s[0] * a + 127) / 255, (s[1] * a + 127) / 255, (s[2] * a + 127) / 255, a);
+        for (int y = 0; y < t.h; ++y) {
+            uint32_t* row = &t.px[size_t(y) * t.stride];
+            for (int x = 0; x < t.w; ++x, s += 4) {
+                uint32_t a = s[3];
+                opaque = opaque && a == 255;
+                row[x] = pack((s[0] * a + 127) / 255, (s[1] * a + 127) / 255, (s[2] * a + 127) / 255, a);
+            }
+            row[t.w] = row[t.w - 1];
         }
+        std::copy_n(&t.px[size_t(t.h - 1) * t.stride], t.stride, &t.px[size_t(t.h) * t.stride]);
         t.opaque = opaque;
         return t;
     }
@@ -340,11 +348,22 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
 
     const SoftTexture* t = src.tex;
     const bool plain = src.plainMod();
-    const bool fullMod = src.ma >= 256;
+    const bool noMod = plain && src.ma >= 256;
     // Whole-pixel placement at scale 1: copy texels without filtering.
     const bool aligned = t && std::fabs(I.a - 1) < 1e-4f && std::fabs(I.d - 1) < 1e-4f && std::fabs(I.b) < 1e-6f &&
                          std::fabs(I.c) < 1e-6f && std::fabs(I.tx - std::round(I.tx)) < 1e-3f &&
                          std::fabs(I.ty - std::round(I.ty)) < 1e-3f;
+    // Fixed-point (16.16) stepping needs the texture to fit in 15 bits.
+    const bool fixedOk = t && t->w < 32768 && t->h < 32768 && std::fabs(I.a) < 32768 && std::fabs(I.b) < 32768;
+    auto modulate = [&](uint32_t s) {
+        if (noMod) return s;
+        if (plain) return scale(s, src.ma);
+        return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
+                    ((s >> 24) * src.ma) >> 8);
+    };
+    auto bilinear = [&](const uint32_t* p, uint32_t fu, uint32_t fv) {
+        return lerpPx(lerpPx(p[0], p[1], fu), lerpPx(p[t->stride], p[t->stride + 1], fu), fv);
+    };
 
     for (int y = box.y0; y < box.y1; ++y) {
         const float yc = y + 0.5f;
@@ -361,78 +380,93 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         const int x0 = int(std::max(float(box.x0), std::floor(xa) + 1));
         const int x1 = int(std::min(float(box.x1 - 1), std::ceil(xb) - 1));
         if (x1 < x0) continue;
-        const int in0 = ib >= ia ? int(std::clamp(std::ceil(ia), -1e7f, 1e7f)) : 1;
-        const int in1 = ib >= ia ? int(std::clamp(std::floor(ib), -1e7f, 1e7f)) : 0;
+        int in0 = x1 + 1, in1 = x1;  // empty unless the row has an inside part
+        if (ib >= ia && !wedge) {
+            in0 = int(std::max(float(x0), std::ceil(ia)));
+            in1 = int(std::min(float(x1), std::floor(ib)));
+            if (in1 < in0) {
+                in0 = x1 + 1;
+                in1 = x1;
+            }
+        }
         uint32_t* row = &fb_[size_t(y) * kW];
 
-        if (aligned && !wedge && in0 <= x0 && in1 >= x1) {
-            // Fast path: the whole span is inside and texels map 1:1 onto pixels.
-            int tu = int(std::floor(u0r + I.a * x0)), tv = int(std::floor(v0r));
-            tv = std::clamp(tv, 0, t->h - 1);
-            const uint32_t* srow = &t->px[size_t(tv) * t->w];
-            int n = x1 - x0 + 1;
-            int su = std::clamp(tu, 0, t->w - 1);
-            if (su + n > t->w) n = t->w - su;
-            if (t->opaque && fullMod && plain) {
-                std::memcpy(row + x0, srow + su, size_t(n) * 4);
-            } else if (plain && fullMod) {
-                for (int i = 0; i < n; ++i) row[x0 + i] = over(srow[su + i], row[x0 + i]);
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    uint32_t s = srow[su + i];
-                    s = plain ? scale(s, src.ma)
-                              : pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8,
-                                     (((s >> 16) & 255) * src.mb) >> 8, ((s >> 24) * src.ma) >> 8);
-                    row[x0 + i] = over(s, row[x0 + i]);
-                }
-            }
-            continue;
-        }
-
-        for (int x = x0; x <= x1; ++x) {
-            const float u = u0r + I.a * x, v = v0r + I.b * x;
-            uint32_t cov = 256;
-            if (x < in0 || x > in1) {
+        // Pixels on the edges (or in a radial fill): coverage worked out per pixel.
+        auto edge = [&](int from, int to) {
+            for (int x = from; x <= to; ++x) {
+                const float u = u0r + I.a * x, v = v0r + I.b * x;
                 float ku = std::min(0.5f, (u - c.u0) * igu) + std::min(0.5f, (c.u1 - u) * igu);
                 float kv = std::min(0.5f, (v - c.v0) * igv) + std::min(0.5f, (c.v1 - v) * igv);
-                ku = std::clamp(ku, 0.f, 1.f);
-                kv = std::clamp(kv, 0.f, 1.f);
-                cov = uint32_t(ku * kv * 256 + 0.5f);
-            }
-            if (wedge) {
-                float px = x + 0.5f - cx, py = yc - cy;
-                float ha = std::clamp(0.5f + flip * (ax * py - ay * px), 0.f, 1.f);
-                float hb = std::clamp(0.5f - flip * (bx * py - by * px), 0.f, 1.f);
-                float k = wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
-                cov = uint32_t(cov * k + 0.5f);
-            }
-            if (cov == 0) continue;
-            uint32_t s;
-            if (t) {
-                if (aligned) {
-                    int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
-                    s = t->px[size_t(tv) * t->w + tu];
+                float k = std::clamp(ku, 0.f, 1.f) * std::clamp(kv, 0.f, 1.f);
+                if (wedge) {
+                    float px = x + 0.5f - cx, py = yc - cy;
+                    float ha = std::clamp(0.5f + flip * (ax * py - ay * px), 0.f, 1.f);
+                    float hb = std::clamp(0.5f - flip * (bx * py - by * px), 0.f, 1.f);
+                    k *= wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
+                }
+                uint32_t cov = uint32_t(k * 256 + 0.5f);
+                if (cov == 0) continue;
+                uint32_t s;
+                if (t) {
+                    if (aligned) {
+                        int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
+                        s = t->px[size_t(tv) * t->stride + tu];
+                    } else {
+                        float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
+                        float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
+                        int iu = int(su), iv = int(sv);
+                        s = bilinear(&t->px[size_t(iv) * t->stride + iu], uint32_t((su - iu) * 256),
+                                     uint32_t((sv - iv) * 256));
+                    }
+                    s = modulate(s);
                 } else {
-                    float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
-                    float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
-                    int iu = int(su), iv = int(sv);
-                    uint32_t fu = uint32_t((su - iu) * 256), fv = uint32_t((sv - iv) * 256);
-                    int iu1 = std::min(iu + 1, t->w - 1), iv1 = std::min(iv + 1, t->h - 1);
-                    const uint32_t* r0 = &t->px[size_t(iv) * t->w];
-                    const uint32_t* r1 = &t->px[size_t(iv1) * t->w];
-                    s = lerpPx(lerpPx(r0[iu], r0[iu1], fu), lerpPx(r1[iu], r1[iu1], fu), fv);
+                    s = src.solid;
                 }
-                if (!(plain && fullMod)) {
-                    s = plain ? scale(s, src.ma)
-                              : pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8,
-                                     (((s >> 16) & 255) * src.mb) >> 8, ((s >> 24) * src.ma) >> 8);
-                }
-            } else {
-                s = src.solid;
+                if (cov < 256) s = scale(s, cov);
+                if ((s >> 24) == 0) continue;
+                row[x] = over(s, row[x]);
             }
-            if (cov < 256) s = scale(s, cov);
-            if ((s >> 24) == 0) continue;
-            row[x] = over(s, row[x]);
+        };
+        edge(x0, in0 - 1);
+        if (in1 < in0) continue;
+        edge(in1 + 1, x1);
+
+        // The inside of the row: no coverage, no clamping.
+        const int n = in1 - in0 + 1;
+        uint32_t* out = row + in0;
+        if (!t) {
+            const uint32_t s = src.solid;
+            if ((s >> 24) == 255) std::fill_n(out, n, s);
+            else for (int i = 0; i < n; ++i) out[i] = over(s, out[i]);
+        } else if (aligned) {
+            int tu = std::clamp(int(std::floor(u0r + I.a * in0)), 0, t->w - 1);
+            int tv = std::clamp(int(std::floor(v0r + I.b * in0)), 0, t->h - 1);
+            const int m = std::min(n, t->w - tu);
+            const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
+            if (t->opaque && noMod) {
+                std::memcpy(out, texels, size_t(m) * 4);
+            } else {
+                for (int i = 0; i < m; ++i) {
+                    uint32_t s = texels[i];
+                    if (s) out[i] = over(modulate(s), out[i]);
+                }
+            }
+        } else if (fixedOk) {
+            const float us = u0r + I.a * in0 - 0.5f, vs = v0r + I.b * in0 - 0.5f;
+            int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536));
+            int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536));
+            const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
+            const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
+            const uint32_t* base = t->px.data();
+            const int stride = t->stride;
+            for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+                const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
+                const uint32_t* p = base + size_t(cv >> 16) * stride + (cu >> 16);
+                uint32_t s = bilinear(p, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
+                if (s) out[i] = over(modulate(s), out[i]);
+            }
+        } else {
+            edge(in0, in1);
         }
     }
 }

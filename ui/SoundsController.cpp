@@ -44,7 +44,6 @@ SoundsController::SoundsController()
     safe = clip("safe");
     joint = clip("joint");
     error = clip("error");
-    music = clip("music");
 }
 
 SoundsController::~SoundsController() { unregister(); }

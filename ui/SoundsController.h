@@ -21,7 +21,7 @@ public:
     // The game's clips, ready for callers.
     engine::ClipPtr diceRoll, pawnStep, capture, home, coins, gem, turn, oppTurn, warning,
         bannerIn, bannerOut, click, popup, join, message, search, toast, win, lose, chestOpen,
-        card, levelUp, spin, whoosh, safe, joint, error, music;
+        card, levelUp, spin, whoosh, safe, joint, error;
 
     // The stored "SOUND_VOLUME" (1 when missing).
     float volume() const;

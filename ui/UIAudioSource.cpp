@@ -29,12 +29,7 @@ void UIAudioSource::start() {
         destroy();
         return;
     }
-    // Kept across scenes: straight under the persistent root, whatever it
-    // was made under.
-    if (engine::Engine::exists()) {
-        engine::Node* keep = engine::Engine::get().persistentRoot();
-        if (keep && parent() != keep) setParent(keep);
-    }
+    // Now in the tree: kept across scenes from here on.
     dontDestroyOnLoad();
 }
 

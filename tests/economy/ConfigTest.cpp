@@ -291,4 +291,29 @@ TEST_F(ConfigTest, AvatarAndFrameLookupsClampToEntryZero) {
     EXPECT_EQ(got[3], Art::Avatar(0));
 }
 
+TEST_F(ConfigTest, PlayersSocialPictureComesFromThisRunOrTheLoader) {
+    GameManager* gm = GameManager::Instance();
+    gm->PlayerData->AvatarUrl("https://example.org/me.png");
+    int loads = 0;
+    Config::ProfilePictureLoader = [&](const Config::PictureCallback&) { ++loads; };
+    std::vector<engine::PicturePtr> got;
+    auto collect = [&](engine::PicturePtr p) { got.push_back(p); };
+
+    cfg.GetAvatar(collect, 0, true);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(got.empty());
+    cfg.GetAvatar(collect, -1, false);  // never for somebody else
+    EXPECT_EQ(loads, 1);
+
+    gm->FacebookAvatar = std::make_shared<engine::Picture>(4, 4, "me");
+    cfg.GetAvatar(collect, -1, true);
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], gm->FacebookAvatar);
+
+    Config::ProfilePictureLoader = nullptr;
+    gm->FacebookAvatar = nullptr;
+    gm->PlayerData->AvatarUrl("");
+}
+
 }  // namespace

@@ -225,9 +225,10 @@ TEST(Painter, BlitOfAPictureIntoItself) {
     Picture pic(16, 16);
     Painter p(pic);
     p.fillRect({0, 0, 8, 8}, kRed);
-    p.blit(pic, {8, 8, 8, 8});
-    EXPECT_EQ(px(pic, 12, 12).r, 255);
-    EXPECT_EQ(px(pic, 12, 12).a, 255);
+    p.blit(pic, {8, 8, 8, 8});  // the whole picture, at half size, into its corner
+    EXPECT_EQ(px(pic, 9, 9).r, 255);
+    EXPECT_EQ(px(pic, 9, 9).a, 255);
+    EXPECT_EQ(px(pic, 14, 14).a, 0);
 }
 
 TEST(Painter, DropShadowIsBlurredOffsetAndBeneath) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +440,29 @@ TEST(PrefsTest, NonDatabaseFileIsMovedAside) {
     EXPECT_EQ(log.errors(), 1);
 }
 
+TEST(PrefsTest, EmptyFileBesideAWalIsMovedAside) {
+    TempDir dir;
+    std::string path = dir.file("prefs.db");
+    writeAll(path, "");
+    std::string wal(8192, 'w');
+    writeAll(path + "-wal", wal);
+    LogCapture log;
+    auto p = openSqlitePrefs(path);
+    EXPECT_TRUE(p->persistent());
+    expectMovedAside(dir, path, "", wal, log);
+}
+
+TEST(PrefsTest, EmptyFileIsAnEmptyStore) {
+    TempDir dir;
+    std::string path = dir.file("prefs.db");
+    writeAll(path, "");
+    LogCapture log;
+    auto p = openSqlitePrefs(path);
+    EXPECT_TRUE(p->persistent());
+    p->SetInt("k", 1);
+    EXPECT_EQ(log.errors(), 0);
+}
+
 std::string makeRealStore(const std::string& path) {
     {
         auto p = openSqlitePrefs(path);
@@ -749,18 +773,35 @@ void killRounds(int rounds, unsigned seed) {
     std::string check = dir.file("check.db");
     long long stored = 0;  // the counter found after the previous kill
     int killed = 0, withOutput = 0, onePast = 0;
+    long long startupUs = 5000;  // the longest fork-to-open seen
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // Mostly while writing; now and then during start-up and open.
-        int delayUs = rng() % 5 == 0 ? int(rng() % 4000) : 4000 + int(rng() % 36000);
-        auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs);
+        using Clock = std::chrono::steady_clock;
+        auto waitUntil = [](Child& c, Clock::time_point t) {
+            while (Clock::now() < t) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now());
+                if (left.count() >= 1)
+                    c.pump(int(left.count()));
+                else
+                    std::this_thread::yield();
+            }
+        };
+        auto forked = Clock::now();
         Child c(path, nullptr);
-        while (std::chrono::steady_clock::now() < killAt) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - std::chrono::steady_clock::now());
-            if (left.count() >= 1)
-                c.pump(int(left.count()));
-            else
-                std::this_thread::yield();
+        if (rng() % 5 == 0) {
+            // During start-up and open: a moment before the child has opened
+            // the store (as long as that took so far; slower in sanitizer builds).
+            waitUntil(c, forked + std::chrono::microseconds(rng() % std::uint32_t(startupUs + 1)));
+        } else {
+            // While writing: up to 30 ms after the store was opened.
+            auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (c.buffer.find('\n') == std::string::npos && Clock::now() < deadline && c.pump(5)) {
+            }
+            ASSERT_EQ(c.buffer.rfind("start ", 0), 0u) << "the child did not start: " << c.errText;
+            auto opened = Clock::now();
+            startupUs = std::max<long long>(
+                startupUs, std::chrono::duration_cast<std::chrono::microseconds>(opened - forked).count());
+            waitUntil(c, opened + std::chrono::microseconds(rng() % 30000));
         }
         kill(c.pid, SIGKILL);
         int status = c.finish();

@@ -240,7 +240,10 @@ TEST_P(RendererTest, RedrawsPicturesThatChanged) {
     EXPECT_TRUE(near(at(*f, 300, 100), kBlue));
 
     // Textures let go while unused come back when drawn again.
-    for (int i = 0; i < 400; ++i) frame([](Renderer&) {});
+    for (int i = 0; i < 400; ++i) {
+        r->beginFrame(kBlack);
+        r->endFrame();
+    }
     r->collectGarbage();
     EXPECT_TRUE(near(at(*frame([&](Renderer& rr) { rr.drawPicture(*pic, place, local, kWhite, 1); }), 100, 100), kBlue));
 }
@@ -550,7 +553,13 @@ protected:
         win = Window::create("test", 0.5f);
         if (!win) GTEST_SKIP() << "no dummy video driver";
     }
-    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    void push(SDL_Event e) {
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) e.button.windowID = SDL_GetWindowID(win->sdl());
+        if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION)
+            e.tfinger.windowID = SDL_GetWindowID(win->sdl());
+        if (e.type == SDL_KEYDOWN) e.key.windowID = SDL_GetWindowID(win->sdl());
+        SDL_PushEvent(&e);
+    }
     static SDL_Event mouseButton(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;

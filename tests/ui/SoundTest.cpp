@@ -93,7 +93,7 @@ TEST_F(SoundTest, MissingSourcesAndClipsAreSilent) {
     sc->StopAudio(nullptr);
     sc->PlayOneShot(sc->coins);  // no UIAudioSource
     sc->loopAudioSource.reset();
-    sc->PlayAudio(sc->music, true, false);
+    sc->PlayAudio(sc->search, true, false);
     EXPECT_EQ(plays(), 0u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(SoundTest, EveryControllerClipIsThere) {
                              &sc->bannerOut, &sc->click, &sc->popup, &sc->join, &sc->message,
                              &sc->search, &sc->toast, &sc->win, &sc->lose, &sc->chestOpen,
                              &sc->card, &sc->levelUp, &sc->spin, &sc->whoosh, &sc->safe,
-                             &sc->joint, &sc->error, &sc->music})
+                             &sc->joint, &sc->error})
         EXPECT_NE(*c, nullptr);
 }
 

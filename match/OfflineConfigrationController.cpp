@@ -1,0 +1,205 @@
+#include "match/OfflineConfigrationController.h"
+
+#include <string>
+
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "match/Opponent.h"
+#include "services/PlayFabManager.h"
+#include "table/GameManager.h"
+#include "ui/SoundsController.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+namespace {
+
+// Index of the first toggle that is on; 0 when none is (each group is laid
+// out with one on, so that only guards a broken layout).
+int firstOn(const std::vector<Toggle*>& toggles) {
+    for (size_t i = 0; i < toggles.size(); ++i)
+        if (toggles[i] && toggles[i]->isOn()) return static_cast<int>(i);
+    return 0;
+}
+
+int readInt(const Opponent& o, const char* key) {
+    auto it = o.data.find(key);
+    if (it == o.data.end()) return 0;
+    try {
+        return std::stoi(it->second.Value);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// A pill-shaped choice: grey while off, the group's colour while on.
+Toggle* choice(Node* parent, ToggleGroup* group, const std::string& name, const std::string& text, Vec2 pos,
+               Vec2 size, Color on, bool isOn) {
+    auto* t = parent->make<Toggle>(name);
+    t->size = size;
+    t->position = pos;
+    t->picture = Theme::buttonFace(size, Color(196, 200, 214));
+    t->raycastTarget = true;
+    auto* mark = t->make<Image>("Checkmark", Theme::buttonFace(size, on), size);
+    t->graphic = mark;
+    auto* label = t->make<Text>("Label", text, int(size.y * 0.36f), Theme::kText);
+    label->bold = true;
+    label->outline = 2;
+    label->outlineColor = Color(20, 24, 60, 200);
+    label->size = {size.x - 16, size.y};
+    label->bestFit = true;
+    t->setIsOnWithoutNotify(isOn);
+    t->setGroup(group);
+    return t;
+}
+
+}  // namespace
+
+OfflineConfigrationController::OfflineConfigrationController(std::string name) : BasePopup(std::move(name)) {}
+
+void OfflineConfigrationController::Subscribe() {
+    Events::RequesOfflineMode += Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+}
+
+void OfflineConfigrationController::Unsubscribe() {
+    Events::RequesOfflineMode -= Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+}
+
+void OfflineConfigrationController::OnRequestOfflineMode() { AnimateShow(); }
+
+void OfflineConfigrationController::OnStartShowing() {
+    // Opened again before it finished hiding: the handlers from last time
+    // come off first, so they never stack.
+    removeListeners();
+
+    mGameMode = static_cast<GameMode>(firstOn(GameModeToggles));
+    mOpponentType = static_cast<OpponentType>(firstOn(OpponentTypeToggles));
+    mPlayerCount = static_cast<PlayerCount>(firstOn(playerCountToggles) + 2);
+
+    for (size_t i = 0; i < GameModeToggles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        GameModeListners.push_back(GameModeToggles[i]->onValueChanged.addListener([this, index](bool on) {
+            if (on) mGameMode = static_cast<GameMode>(index);
+        }));
+    }
+    for (size_t i = 0; i < OpponentTypeToggles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        OpponentTypeListners.push_back(OpponentTypeToggles[i]->onValueChanged.addListener([this, index](bool on) {
+            if (on) mOpponentType = static_cast<OpponentType>(index);
+        }));
+    }
+    for (size_t i = 0; i < playerCountToggles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        PlayerCountListners.push_back(playerCountToggles[i]->onValueChanged.addListener([this, index](bool on) {
+            if (on) mPlayerCount = static_cast<PlayerCount>(index + 2);
+        }));
+    }
+
+    if (BtnClose) {
+        BtnClose->removeAllListeners();
+        BtnClose->addListener([this] { AnimateHide(); });
+    }
+    if (BtnPlay) {
+        BtnPlay->removeAllListeners();
+        BtnPlay->addListener([this] { Play(); });
+    }
+}
+
+void OfflineConfigrationController::OnFinishHiding() { removeListeners(); }
+
+void OfflineConfigrationController::removeListeners() {
+    auto strip = [](std::vector<Toggle*>& toggles, std::vector<int>& ids) {
+        for (size_t i = 0; i < ids.size() && i < toggles.size(); ++i)
+            if (toggles[i]) toggles[i]->onValueChanged.removeListener(ids[i]);
+        ids.clear();
+    };
+    strip(GameModeToggles, GameModeListners);
+    strip(OpponentTypeToggles, OpponentTypeListners);
+    strip(playerCountToggles, PlayerCountListners);
+}
+
+void OfflineConfigrationController::Play() {
+    auto* gm = GameManager::Instance();
+    PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
+    gm->Mode = mGameMode;
+    // A game against the computer is free: nothing is charged, no coins are won.
+    gm->PayoutCoins = 0;
+
+    std::string me = PlayFabManager::Instance ? PlayFabManager::Instance->PlayFabId : std::string();
+    gm->firstPlayerInGame = me.empty() ? "Player_1" : me;
+
+    const int count = static_cast<int>(mPlayerCount);
+    gm->RequiredPlayers = count;
+    gm->ReadyPlayersCount = count;
+    gm->mPlayersCount = count;
+    gm->mOpponents.clear();
+    gm->RoomOwner = true;
+
+    const Config& cfg = StaticDataController::Instance()->mConfig;
+    for (int a = 1; a <= count - 1; ++a) {
+        Opponent o;
+        o.mId = "_BOT_" + std::to_string(a);
+        o.data = PlayFabManager::CreateFakeData();
+        o.mAvatar = cfg.RandomAvatar(readInt(o, "AVATAR_INDEX"));
+        o.mFrame = cfg.GetFrame(readInt(o, "AVATAR_FRAME_INDEX"));
+        gm->mOpponents.push_back(std::move(o));
+    }
+
+    if (auto* sc = SoundsController::Instance()) sc->PlayAudio(m_MatchAudioClip, false, true);
+
+    gm->GameScene = "GameScene";
+    if (!gm->gameSceneStarted && Engine::exists()) {
+        Engine::get().scenes.load("GameScene");
+        gm->gameSceneStarted = true;
+    }
+}
+
+OfflineConfigrationController* OfflineConfigrationController::Create(Node* parent) {
+    auto* p = parent->make<OfflineConfigrationController>();
+    p->position = {360, 640};
+    p->size = {720, 1280};
+    p->hideTime = 0.2f;
+    Theme::dimmer(p);
+    auto* panel = Theme::popupPanel(p, "PLAY WITH COMPUTER", {640, 900});
+    p->target = panel;
+    p->m_AudioClipOut = clip("popup");
+    p->m_MatchAudioClip = clip("search");
+
+    auto section = [&](const std::string& name, const std::string& title, float y) {
+        auto* g = panel->make<ToggleGroup>(name);
+        g->position = {0, y};
+        auto* t = Theme::label(g, "Caption", title, 30, {0, -62}, Theme::kTextDark, true);
+        (void)t;
+        return g;
+    };
+
+    auto* modes = section("GameMode", "GAME MODE", -250);
+    const char* modeNames[] = {"Classic", "Quick", "Master"};
+    for (int i = 0; i < 3; ++i)
+        p->GameModeToggles.push_back(choice(modes, modes, modeNames[i], modeNames[i], {-190.f + 190.f * i, 0},
+                                            {176, 84}, Theme::kBlue, i == 0));
+    auto* hint = Theme::label(panel, "ModeHint", "Pawns race home; Quick needs two, Master builds joints", 22,
+                              {0, -185}, Theme::kGrey, false, {580, 30});
+    hint->bestFit = true;
+
+    auto* opp = section("OpponentType", "OPPONENT", -40);
+    const char* oppNames[] = {"Local Player", "Computer"};
+    for (int i = 0; i < 2; ++i)
+        p->OpponentTypeToggles.push_back(choice(opp, opp, i == 0 ? "LocalPlayer" : "Computer", oppNames[i],
+                                                {-140.f + 280.f * i, 0}, {260, 84}, Theme::kPurple, i == 1));
+
+    auto* players = section("PlayerCount", "PLAYERS", 170);
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i + 2);
+        p->playerCountToggles.push_back(choice(players, players, n + "Players", n + " Players",
+                                               {-190.f + 190.f * i, 0}, {176, 84}, Theme::kOrange, i == 0));
+    }
+
+    p->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {0, 340}, {320, 110}, Theme::kGreen);
+    p->BtnClose = Theme::iconButton(panel, "BtnClose", Theme::Glyph::Close, {290, -420}, 80, Theme::kRed);
+    p->Deactivate();
+    return p;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Toggle.h"
+#include "framework/BasePopup.h"
+#include "table/GameMode.h"
+
+// Who sits in the other seats of an offline game. The choice is shown and
+// kept, but every other seat is a computer player either way.
+enum class OpponentType : int32_t { LocalPlayer = 0, Computer = 1 };
+enum class PlayerCount : int32_t { TwoPlayers = 2, ThreePlayers = 3, FourPlayers = 4 };
+
+// The offline setup popup: game mode, opponent type and number of players,
+// then Play fills the game state with computer opponents and opens the table.
+// It opens on Events::RequesOfflineMode.
+class OfflineConfigrationController : public BasePopup {
+public:
+    explicit OfflineConfigrationController(std::string name = "OfflineConfigrationController");
+
+    // Toggle i stands for GameMode i, OpponentType i, and i + 2 players.
+    std::vector<engine::Toggle*> GameModeToggles;
+    std::vector<engine::Toggle*> OpponentTypeToggles;
+    std::vector<engine::Toggle*> playerCountToggles;
+    engine::Button* BtnClose = nullptr;
+    engine::Button* BtnPlay = nullptr;
+    engine::ClipPtr m_MatchAudioClip;
+
+    GameMode mGameMode = GameMode::Classic;
+    OpponentType mOpponentType = OpponentType::Computer;
+    PlayerCount mPlayerCount = PlayerCount::TwoPlayers;
+
+    // The value-changed listeners this popup attached, one per toggle in
+    // toggle order, so that exactly these come off again.
+    std::vector<int> GameModeListners;
+    std::vector<int> OpponentTypeListners;
+    std::vector<int> PlayerCountListners;
+
+    void Subscribe() override;
+    void Unsubscribe() override;
+    void OnStartShowing() override;
+    void OnFinishHiding() override;
+
+    void OnRequestOfflineMode();
+    void Play();
+
+    // The popup laid out under `parent` (a scene's CanvasManager), hidden
+    // until the event opens it. Defaults: Classic, Computer, two players.
+    static OfflineConfigrationController* Create(engine::Node* parent);
+
+private:
+    void removeListeners();
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "economy/UserDataRecord.h"
+#include "engine/Node.h"
+
+// The profile-service manager, one for the whole run (made by the start
+// scene, kept across scenes; a newer one replaces the older). There is no
+// server: it knows the local player's id, makes up the profiles of computer
+// opponents and writes their thinking-delay script.
+class PlayFabManager : public engine::Node {
+public:
+    static inline PlayFabManager* Instance = nullptr;
+
+    PlayFabManager();
+    ~PlayFabManager() override;
+
+    // The local player's id. Login sets it from the stored player id; until
+    // then it is filled from the profile the first time the manager is made
+    // with an engine running.
+    std::string PlayFabId;
+
+    // A generated opponent profile under the player's own profile keys:
+    // "PLAYER_NAME" "Guest_" + 100000..999998, "AVATAR_INDEX" 0..B-2 of the
+    // bot avatars, "AVATAR_FRAME_INDEX" 0..F-2 of the frames, "PLAYER_LEVEL"
+    // 1..9, "PLAYER_DICE" 0..5, "PLAYER_PAWN" 0..4, "GAMES_PLAYED" 500..999,
+    // "TWO_PLAYER_WINS" / "FOUR_PLAYER_WINS" 1..249, "TOTAL_EARNINGS"
+    // 100 x 10000..49999 and "COINS" 100 x 1..9999.
+    static std::map<std::string, UserDataRecord> CreateFakeData();
+
+    // The computer players' script: 100 dice values 1..6 joined by ",", a
+    // ";", then 100 delays in seconds between PlayerTime/10 (at least 1.5)
+    // and PlayerTime x 0.125, written with "." and up to seven significant
+    // digits.
+    static std::string generateBotMoves();
+    // Parses a script into GameManager's botDiceValues and botDelays,
+    // replacing both lists. A script without its delay half leaves the
+    // lists as they were (the computer players need at least one delay).
+    static void extractBotMoves(std::string_view text);
+
+    // One delay as the script writes it (locale-independent).
+    static std::string FormatDelay(float seconds);
+
+    void start() override;
+    void onDestroy() override;
+
+private:
+    void unregister();
+};

@@ -1,0 +1,103 @@
+#include "table/BoardLayout.h"
+
+#include <string>
+
+#include "table/BoardArt.h"
+#include "table/BoardScaller.h"
+#include "table/LudoPathObjectController.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+
+namespace {
+
+// Grid units to the grid node's space (centred on the board).
+engine::Vec2 ToBoard(engine::Vec2 gridUnits) {
+    return BoardArt::ToPixels(gridUnits, BoardLayout::kSize) - engine::Vec2(BoardLayout::kSize / 2, BoardLayout::kSize / 2);
+}
+
+}  // namespace
+
+BoardLayout::BoardLayout() : engine::Node("LudoBoard") {
+    size = {kSize, kSize};
+    grid = make<engine::Node>("Grid");
+    grid->size = size;
+    grid->rotation = kArtTurn;
+    boardImage = grid->make<engine::Image>("BoardImage", BoardArt::Board(int(kSize)), size);
+    squaresLayer = grid->make<engine::Node>("Squares");
+    pawnsLayer = grid->make<engine::Node>("Pawns");
+    make<BoardScaller>(this);
+
+    for (int i = 0; i < BoardArt::kRingSquares; ++i) {
+        std::string n = "Ring" + std::to_string(i);
+        ring.push_back(MakeSquare(n.c_str(), ToBoard(BoardArt::CellCentre(BoardArt::RingCell(i))), BoardArt::IsSafe(i)));
+    }
+    for (int c = 0; c < BoardArt::kColors; ++c) {
+        for (int s = 0; s < BoardArt::kHomeSteps; ++s) {
+            std::string n = "Home" + std::to_string(c) + "_" + std::to_string(s);
+            homeStretch[c].push_back(MakeSquare(n.c_str(), ToBoard(BoardArt::CellCentre(BoardArt::HomeColumnCell(c, s))), false));
+        }
+        std::string n = "Home" + std::to_string(c);
+        homeStretch[c].push_back(MakeSquare(n.c_str(), ToBoard(BoardArt::HomeSpot(c)), false));
+
+        int start = BoardArt::StartIndex(c);
+        for (int k = 0; k < BoardArt::kRingSquares - 1; ++k) paths[c].push_back(ring[(start + k) % BoardArt::kRingSquares]);
+        for (auto* sq : homeStretch[c]) paths[c].push_back(sq);
+    }
+}
+
+LudoPathObjectController* BoardLayout::MakeSquare(const char* name, engine::Vec2 at, bool safe) {
+    auto* sq = squaresLayer->make<LudoPathObjectController>(name);
+    sq->position = at;
+    sq->size = {kSize / BoardArt::kGrid, kSize / BoardArt::kGrid};
+    sq->marker->size = sq->size;
+    sq->isProtectedPlace = safe;
+    return sq;
+}
+
+engine::Vec2 BoardLayout::YardSpot(ColorNames c, int k) const { return ToBoard(BoardArt::YardSpot(int(c), k)); }
+
+ColorNames BoardLayout::SeatColor(int rotation, int seat) {
+    // Rotation r moves every colour r places clockwise round the seats.
+    int r = ((rotation % 4) + 4) % 4;
+    return ColorNames(((seat - r) % 4 + 4) % 4);
+}
+
+float BoardLayout::BoardAngle(int rotation) { return 90.f * float(((rotation % 4) + 4) % 4); }
+
+int BoardLayout::SeatPlaceOf(int k, int players) { return (players == 2 && k == 1) ? 2 : k; }
+
+std::vector<LudoPawnController*> BoardLayout::CreatePawns(int seat) {
+    std::vector<LudoPawnController*> out;
+    for (int k = 0; k < 4; ++k)
+        out.push_back(pawnsLayer->make<LudoPawnController>("Seat" + std::to_string(seat) + "Pawn" + std::to_string(k)));
+    return out;
+}
+
+void BoardLayout::AssignColor(const std::vector<LudoPawnController*>& pawns, ColorNames c) {
+    for (size_t k = 0; k < pawns.size(); ++k) {
+        LudoPawnController* p = pawns[k];
+        if (!p) continue;
+        p->mPath = PathOf(c);
+        p->index = int32_t(k);
+        p->currentPosition = -1;
+        p->isOnBoard = false;
+        p->pawnInJoint = nullptr;
+        p->mainInJoint = false;
+        if (p->parent() != pawnsLayer) p->setParent(pawnsLayer);
+        p->position = YardSpot(c, int(k % 4));
+    }
+}
+
+void BoardLayout::SetupSeats(int rotation, const std::vector<PlayerController*>& seats) {
+    for (size_t k = 0; k < seats.size(); ++k) {
+        if (!seats[k]) continue;
+        seats[k]->mColor = SeatColor(rotation, int(k));
+        AssignColor(seats[k]->mPawns, seats[k]->mColor);
+    }
+    ApplyRotation(rotation);
+}
+
+void BoardLayout::ApplyRotation(int rotation) {
+    if (((rotation % 4) + 4) % 4 == 0) return;
+    this->rotation = BoardAngle(rotation);
+}

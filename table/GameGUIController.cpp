@@ -1,0 +1,547 @@
+#include "table/GameGUIController.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "framework/Events.h"
+#include "match/GameFinishWindowController.h"
+#include "services/PlayFabManager.h"
+#include "table/BoardLayout.h"
+#include "table/GameDiceController.h"
+#include "table/GameManager.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+#include "table/UpdatePlayerTimer.h"
+#include "ui/SoundsController.h"
+
+using namespace engine;
+
+namespace {
+
+GameManager* gm() { return GameManager::Instance(); }
+
+// Analytics has no service on this device yet: the events go to the log.
+void analyticsEvent(const std::string& name) { Log::info("Analytics event: " + name); }
+
+bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
+
+int profileInt(const Opponent& o, const char* key, int def) {
+    auto it = o.data.find(key);
+    if (it == o.data.end()) return def;
+    try {
+        return std::stoi(it->second.Value);
+    } catch (const std::exception&) {
+        Log::warning(std::string("Opponent ") + o.mId + ": " + key + " is not a number");
+        return def;
+    }
+}
+
+std::string winHint() {
+    return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
+}
+
+void setShown(Node* n, bool on) {
+    if (n) n->setActive(on);
+}
+
+// A panel comes in with a short pop.
+void popIn(Node* n) {
+    if (!n) return;
+    n->setActive(true);
+    n->scale = {0.6f, 0.6f};
+    tween::scale(n, {1, 1}, 0.3f, Ease::OutBack);
+}
+
+}  // namespace
+
+GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource(std::make_unique<AudioSource>()) {
+    Instance = this;
+    WinSoundClip = clip("win");
+    myTurnAudioClip = clip("turn");
+    oppoTurnAudioClip = clip("opp_turn");
+    messageClip = clip("message");
+    // Out plays as a banner comes onto the screen, In as it leaves.
+    m_AudioClipOut = clip("banner_in");
+    m_AudioClipIn = clip("banner_out");
+    Log::info("Analytics level start: MatchStart = 1");
+}
+
+GameGUIController::~GameGUIController() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameGUIController::playSound(const ClipPtr& c) {
+    if (auto* s = SoundsController::Instance()) s->PlayOneShot(mAudioSource.get(), c);
+}
+
+PlayerController* GameGUIController::ActiveSeat(const std::string& id) const {
+    for (PlayerController* p : gm()->mActivePlayers)
+        if (p && p->mId == id) return p;
+    return nullptr;
+}
+
+// --- table opening and seating ---
+
+void GameGUIController::onEnable() {
+    mConfig = &StaticDataController::Instance()->mConfig;
+    const std::string profileId = PlayFabManager::Instance ? PlayFabManager::Instance->PlayFabId : std::string();
+    myId = (gm()->isConnected && !profileId.empty()) ? profileId : "Player_1";
+    mAutoPlay = false;
+    setShown(autoPlay, false);
+    emojiSprites.clear();
+    for (const auto& e : mConfig->emojis) emojiSprites.push_back(e.get());
+    setShown(loading, true);
+
+    if (gm()->RoomOwner) PrepareBoard(Random::instance().range(0, 3));
+    // The table's advert banner comes with the ads service.
+}
+
+void GameGUIController::PrepareBoard(int rotation) {
+    auto* g = gm();
+    if (!mConfig) mConfig = &StaticDataController::Instance()->mConfig;
+
+    // 1. Colours of the seat places, their pawns' paths, the board angle.
+    if (ludoBoard) ludoBoard->SetupSeats(rotation, mPlayers);
+
+    // 2. Every seat place starts empty.
+    for (PlayerController* seat : mPlayers) {
+        if (!seat) continue;
+        for (LudoPawnController* pawn : seat->mPawns) setShown(pawn, false);
+        setShown(seat->mHomeLock, false);
+        setShown(seat->mDice, false);
+        seat->setActive(false);
+        seat->mId.clear();
+        seat->finishedPawns = 0;
+        seat->matchPosition = 4;
+    }
+
+    // 3. Who plays: the local player, then the opponents in seating order.
+    std::vector<std::string> ids{myId};
+    for (const Opponent& o : g->mOpponents) ids.push_back(o.mId);
+
+    // 4. The local player's own look.
+    std::string name = "Player 1";
+    int level = 1, dice = 0, pawn = 0;
+    PicturePtr avatar, frame = mConfig->GetFrame(0);
+    if (g->isConnected) {
+        auto& pd = *g->PlayerData;
+        name = pd.PlayerName();
+        level = pd.PlayerLevel();
+        avatar = mConfig->GetAvatar(pd.AvatarIndex());
+        frame = mConfig->GetFrame(pd.AvatarFrameIndex());
+        pawn = pd.PawnIndex();
+        dice = pd.DiceIndex();
+    }
+
+    // 5. Seat everybody.
+    const int players = static_cast<int>(ids.size());
+    for (int k = 0; k < players; ++k) {
+        const int place = k == 0 ? 0 : BoardLayout::SeatPlaceOf(k, players);
+        if (place < 0 || place >= static_cast<int>(mPlayers.size()) || !mPlayers[size_t(place)]) {
+            Log::warning("PrepareBoard: no seat place for player " + ids[size_t(k)]);
+            continue;
+        }
+        PlayerController* seat = mPlayers[size_t(place)];
+        if (k == 0) {
+            seat->SetupPlayer(name, myId, avatar, frame, level, dice, pawn, seat->mColor);
+            continue;
+        }
+        auto it = std::find_if(g->mOpponents.begin(), g->mOpponents.end(),
+                               [&](const Opponent& o) { return o.mId == ids[size_t(k)]; });
+        if (it == g->mOpponents.end()) continue;
+        Opponent& o = *it;
+        for (const char* key : {"PLAYER_DICE", "PLAYER_PAWN"})
+            if (!o.data.count(key)) o.data[key].Value = "0";
+        if (!o.data.count("PLAYER_LEVEL")) o.data["PLAYER_LEVEL"].Value = "1";
+        auto nameIt = o.data.find("PLAYER_NAME");
+        seat->SetupPlayer(nameIt != o.data.end() ? nameIt->second.Value : "Guest", o.mId, o.mAvatar, o.mFrame,
+                          profileInt(o, "PLAYER_LEVEL", 1), profileInt(o, "PLAYER_DICE", 0),
+                          profileInt(o, "PLAYER_PAWN", 0), seat->mColor);
+    }
+
+    // 6. The seats in play, in seat order.
+    g->mActivePlayers.clear();
+    for (PlayerController* seat : mPlayers)
+        if (seat && !seat->mId.empty()) g->mActivePlayers.push_back(seat);
+
+    // 7. Who moves first.
+    currentPlayerIndex = g->firstPlayerInGame.empty() ? myId : g->firstPlayerInGame;
+    g->mCurrentPlayer = ActiveSeat(currentPlayerIndex);
+
+    // 8. Pawns and dice of every occupied seat.
+    for (PlayerController* seat : g->mActivePlayers) {
+        seat->setActive(true);
+        for (LudoPawnController* p : seat->mPawns) {
+            if (!p) continue;
+            p->setActive(true);
+            p->PreparePawn(seat);
+        }
+        if (seat->mDice) {
+            seat->mDice->setActive(true);
+            seat->mDice->PrepareDice(seat);
+            seat->mDice->DisableShot();
+        }
+    }
+
+    // 9.-10. Seats needed to start.
+    if (g->Type == GameType::Private) g->RequiredPlayers = g->mPlayersCount;
+    ActivePlayersInRoom = static_cast<int32_t>(g->mActivePlayers.size());
+    requiredToStart = g->RequiredPlayers;
+
+    // 11. Prizes and the entry fee.
+    setShown(mChatButton, true);
+    if (g->Type == GameType::Private) {
+        firstPlacePrize = 0;
+        secondPlacePrize = 0;
+    } else {
+        firstPlacePrize = ActivePlayersInRoom * g->PayoutCoins;
+        secondPlacePrize = g->PayoutCoins * (ActivePlayersInRoom - 2);
+    }
+    auto& pd = *g->PlayerData;
+    if (g->PayoutCoins != 0) pd.Coins(pd.Coins() - g->PayoutCoins);
+    pd.PlayedGames(pd.PlayedGames() + 1);
+
+    // 12. Quick and Master keep the home column shut until the first capture.
+    g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
+    for (PlayerController* seat : g->mActivePlayers) {
+        seat->canEnterHome = !g->needToKillOpponentToEnterHome;
+        setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
+    }
+
+    // 13. Ready: the start banner.
+    setShown(loading, false);
+    startRoutine(StartSequence());
+}
+
+Routine GameGUIController::StartSequence() {
+    try {
+        co_await EndOfFrame{};
+        const std::string hint = winHint();
+        playSound(m_AudioClipOut);
+        setShown(You_Start, false);
+        setShown(Opp_Start, false);
+        if (gameHint) gameHint->text = hint;
+        if (auto* cur = gm()->mCurrentPlayer) setShown(cur->mId == myId ? You_Start : Opp_Start, true);
+        popIn(Popup_Start);
+        co_await Wait{3};
+
+        playSound(m_AudioClipIn);
+        setShown(Popup_Start, false);
+        gm()->ReadyPlayersCount += 1;  // the local player sits down
+        CheckPlayersIfShouldFinishGame();
+        StartTime = static_cast<float>(Engine::get().time.realtimeSinceStartup);
+        startRoutine(WaitForPlayers());
+        isWatching = false;
+        co_await Wait{2};
+
+        UpdateUI();
+        co_await Wait{2};
+
+        Events::RequestToast.Call(hint);
+        leftPlayers.clear();
+    } catch (const std::exception& e) {
+        Log::error(std::string(e.what()) + "     ", "start sequence");
+    }
+}
+
+Routine GameGUIController::WaitForPlayers() {
+    for (;;) {
+        if (Engine::get().time.realtimeSinceStartup - StartTime > 30) {
+            StopAndFinishGame();
+            co_return;
+        }
+        co_await Wait{0.1f};
+        if (gm()->ReadyPlayersCount < requiredToStart) {
+            Log::info("Waiting for players " + std::to_string(gm()->ReadyPlayersCount) + " - " +
+                      std::to_string(requiredToStart));
+            continue;
+        }
+        currentPlayerIndex = myId;
+        SetTurn();
+        co_return;
+    }
+}
+
+// --- turns ---
+
+void GameGUIController::SetTurn() {
+    auto* g = gm();
+    if (IsGameFinished) return;
+    for (PlayerController* seat : g->mActivePlayers)
+        if (seat->mDice) seat->mDice->DisableShot();
+
+    PlayerController* cur = ActiveSeat(currentPlayerIndex);
+    if (!cur && !g->mActivePlayers.empty()) cur = g->mActivePlayers.front();
+    g->mCurrentPlayer = cur;
+    if (!cur) {
+        Log::warning("SetTurn: nobody is seated");
+        return;
+    }
+    currentPlayerIndex = cur->mId;
+    if (cur->mDice) cur->mDice->DisableDiceShadow();
+
+    if (cur->mId == myId) {
+        g->IsMyTurn = true;
+        if (g->miniGame) g->miniGame->setMyTurn();
+    } else {
+        Log::info("Opponent turn");
+        playSound(oppoTurnAudioClip);
+        g->IsMyTurn = false;
+        if (g->miniGame) {
+            if (cur->IsBot) g->miniGame->BotTurn(true);
+            else g->miniGame->setOpponentTurn();
+        }
+    }
+    StartTimer();
+}
+
+void GameGUIController::SetCurrentPlayerIndex(std::string current) {
+    auto& seats = gm()->mActivePlayers;
+    const auto here = std::find_if(seats.begin(), seats.end(), [&](PlayerController* p) { return p->mId == current; });
+    PlayerController* next = nullptr;
+    if (here != seats.end())
+        for (auto it = here + 1; it != seats.end() && !next; ++it)
+            if ((*it)->isActive) next = *it;
+    for (auto it = seats.begin(); it != seats.end() && !next; ++it)
+        if ((*it)->isActive) next = *it;
+    if (!next) return;
+    currentPlayerIndex = next->mId;
+    gm()->mCurrentPlayer = next;
+}
+
+void GameGUIController::SendFinishTurn() {
+    if (IsGameFinished || ActivePlayersInRoom <= 1) return;
+    auto* cur = gm()->mCurrentPlayer;
+    if (cur && cur->IsBot) {
+        if (gm()->RoomOwner) {
+            SetCurrentPlayerIndex(currentPlayerIndex);
+            SetTurn();
+        }
+        return;
+    }
+    SetCurrentPlayerIndex(myId);
+    SetTurn();
+}
+
+// --- end of the game ---
+
+void GameGUIController::FinishedGame() {
+    auto* cur = gm()->mCurrentPlayer;
+    if (!cur) {
+        Log::warning("FinishedGame: no current seat");
+        return;
+    }
+    SetFinishGame(cur->mId, cur->mId == myId);
+}
+
+void GameGUIController::SetFinishGame(std::string id, bool me) {
+    if (!(me && iFinished)) {
+        PlayerController* seat = ActiveSeat(id);
+        if (!seat) {
+            Log::warning("SET FINISH: no seat " + id);
+        } else {
+            Log::info("SET FINISH");
+            ActivePlayersInRoom -= 1;
+            playersFinished.push_back(seat);
+            const int place = static_cast<int>(playersFinished.size());
+            seat->OnPlayerFinishedGame(place);
+            seat->matchPosition = place;
+            setShown(seat->mDice, false);
+
+            if (me) {
+                iFinished = true;
+                SendFinishTurn();  // the others play on
+                if (place == 1) {
+                    playSound(WinSoundClip);
+                    CheckPlayersIfShouldFinishGame();
+                }
+                startRoutine(FinishBanner());
+            } else if (gm()->mCurrentPlayer && gm()->mCurrentPlayer->IsBot) {
+                SendFinishTurn();
+            }
+            CheckPlayersIfShouldFinishGame();
+        }
+    }
+    analyticsEvent("Match_Won");
+}
+
+void GameGUIController::CheckPlayersIfShouldFinishGame() {
+    if (IsGameFinished) return;
+    auto activeBots = [] {
+        std::vector<PlayerController*> bots;
+        for (PlayerController* p : gm()->mActivePlayers)
+            if (p->isActive && isBotId(p->mId)) bots.push_back(p);
+        return bots;
+    };
+    if (ActivePlayersInRoom == 1 && !iFinished) {
+        auto bots = activeBots();
+        if (bots.empty()) {
+            StopAndFinishGame();
+            return;
+        }
+        for (PlayerController* b : bots) b->isFinished = true;
+    }
+    if (ActivePlayersInRoom >= 2 || (ActivePlayersInRoom == 1 && !iFinished)) return;
+    if (ActivePlayersInRoom == 1 && iFinished) {
+        auto bots = activeBots();
+        if (bots.empty()) return;
+        for (PlayerController* b : bots) {
+            b->isFinished = true;
+            playersFinished.push_back(b);
+        }
+    }
+    StopAndFinishGame();
+}
+
+void GameGUIController::StopAndFinishGame() {
+    StopTimers();
+    SetFinishGame(myId, true);
+    OpenResults();
+}
+
+void GameGUIController::OpenResults() {
+    if (IsGameFinished) return;
+    IsGameFinished = true;
+    analyticsEvent("Game_Finished");
+    startRoutine(ShowResults());
+}
+
+Routine GameGUIController::ShowResults() {
+    co_await Wait{1.5f};
+    for (PlayerController* seat : gm()->mActivePlayers)
+        if (!seat->mId.empty() && std::find(playersFinished.begin(), playersFinished.end(), seat) == playersFinished.end())
+            playersFinished.push_back(seat);
+    resultsOpened = true;
+    if (mGameFinishWindow) mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
+    else Log::warning("The table has no results window");
+}
+
+Routine GameGUIController::FinishBanner() {
+    co_await Wait{1};
+    playSound(m_AudioClipOut);
+    const bool won = !playersFinished.empty() && playersFinished.front()->mId == myId;
+    setShown(You_Won, won);
+    setShown(Opp_Won, !won);
+    if (Popup_Finish) {
+        Popup_Finish->setActive(true);
+        if (Node* panel = Popup_Finish->find("Panel")) panel->scale = {1, 1};
+    }
+    co_await Wait{5};
+    playSound(m_AudioClipIn);
+    setShown(Popup_Finish, false);
+    co_await Wait{1};
+    if (ActivePlayersInRoom > 1) {
+        isWatching = true;
+        popIn(Popup_WatchorLeave);
+    }
+}
+
+// --- clocks and automatic play ---
+
+void GameGUIController::PauseTimers() {
+    try {
+        auto* cur = gm()->mCurrentPlayer;
+        if (!cur || !cur->mTimer) throw std::runtime_error("no current clock to pause");
+        cur->mTimer->Pause();
+    } catch (const std::exception& e) {
+        Log::warning(std::string("PauseTimers: ") + e.what());
+    }
+}
+
+void GameGUIController::RestartTimer(int action) {
+    if (auto* cur = gm()->mCurrentPlayer)
+        if (cur->mTimer) cur->mTimer->RestartTimer(action);
+}
+
+void GameGUIController::StartTimer() {
+    for (PlayerController* seat : gm()->mActivePlayers) {
+        if (!seat->mTimer) continue;
+        const bool current = seat->mId == currentPlayerIndex;
+        // A clock shown again starts afresh (the same seat can follow itself
+        // when everybody else has finished).
+        if (current && seat->mTimer->activeSelf()) seat->mTimer->setActive(false);
+        seat->mTimer->setActive(current);
+    }
+}
+
+void GameGUIController::StopTimers() {
+    for (PlayerController* seat : mPlayers)
+        if (seat && seat->mTimer) seat->mTimer->setActive(false);
+}
+
+void GameGUIController::CheckForAutoPlay(bool check) {
+    const bool was = mAutoPlay;
+    if (check) {
+        mCounter += 1;
+        if (mCounter > 3) mAutoPlay = true;
+    } else {
+        mCounter = 0;
+        mAutoPlay = false;
+    }
+    if (was != mAutoPlay) UpdateUI();
+}
+
+void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
+
+void GameGUIController::update() {
+    if (!Engine::get().input.touchedThisFrame()) return;
+    mCounter = 0;
+    if (mAutoPlay) {
+        mAutoPlay = false;
+        UpdateUI();
+    }
+}
+
+// --- buttons ---
+
+void GameGUIController::OnLeave() {
+    if (isWatching) {
+        StopAndFinishGame();
+        return;
+    }
+    auto life = lifeToken();
+    Events::RequestLeaveRoom.Call([this, life] {
+        if (life.expired()) return;
+        LeaveTable();
+    });
+}
+
+void GameGUIController::LeaveTable() {
+    auto* g = gm();
+    for (PlayerController* seat : g->mActivePlayers)
+        if (seat->mDice) seat->mDice->DisableShot();
+    PauseTimers();
+    StopTimers();
+    auto& prefs = Engine::get().prefs();
+    prefs.SetInt("GamesPlayed", prefs.GetInt("GamesPlayed", 1) + 1);
+    prefs.Save();
+    g->RoomOwner = false;
+    g->resetAllData();
+    GoHome();
+}
+
+void GameGUIController::GoHome() {
+    Events::RequestLoading.Call(1);
+    // Until the loading screen and the home screen exist nobody answers the
+    // request: go straight to the start scene, which offers a new game.
+    if (Events::RequestLoading.count() == 0 && Engine::exists()) Engine::get().scenes.load(0);
+}
+
+void GameGUIController::OnPlayAgain() { Events::RequestLoading.Call(2); }
+
+void GameGUIController::OnShowSettings() { Events::RequestSettings.Call(); }
+
+void GameGUIController::ShowChat() {
+    PlayerController* me = mPlayers.empty() ? nullptr : mPlayers.front();
+    if (!me) return;
+    Events::RequestChatPopup.Call(me->mChatBubble, me->mChatBubbleText, me->mChatbubbleImage);
+}
+
+void GameGUIController::ShowMenu() { popIn(mMenuObject); }
+
+void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }

@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Picture.h"
+#include "engine/Routine.h"
+#include "engine/Text.h"
+#include "framework/Base.h"
+
+class BannerController;
+class BoardLayout;
+class Config;
+class GameFinishWindowController;
+class PlayerController;
+
+// The table: seats the players, deals colours and turns the board, charges
+// the fee, plays the start banner, passes the turn from seat to seat, drives
+// the turn clocks and automatic play, records who finishes where and hands
+// the final order to the results screen. One per table scene.
+class GameGUIController : public Base {
+public:
+    static inline GameGUIController* Instance = nullptr;
+
+    GameGUIController();
+    ~GameGUIController() override;
+
+    BannerController* BannerContainer = nullptr;
+    Config* mConfig = nullptr;
+    engine::Node* Popup_Start = nullptr;
+    engine::Node* You_Start = nullptr;
+    engine::Node* Opp_Start = nullptr;
+    engine::Node* mMenuObject = nullptr;
+    engine::Text* gameHint = nullptr;
+    std::vector<PlayerController*> mPlayers;  // the four seat places, seat 0 the local player's
+    BoardLayout* ludoBoard = nullptr;         // turned by the board rotation
+    engine::Node* mChatButton = nullptr;
+    engine::ClipPtr WinSoundClip, myTurnAudioClip, oppoTurnAudioClip, messageClip;
+    std::unique_ptr<engine::AudioSource> mAudioSource;
+    engine::Node* autoPlay = nullptr;  // automatic-play indicator
+    engine::Node* Popup_Finish = nullptr;
+    engine::Node* You_Won = nullptr;
+    engine::Node* Opp_Won = nullptr;
+    engine::Node* Popup_WatchorLeave = nullptr;
+    GameFinishWindowController* mGameFinishWindow = nullptr;
+    std::vector<engine::PicturePtr> emojiSprites;
+    bool mAutoPlay = false;
+    int32_t mCounter = 0;  // clock actions in a row for the local player
+    std::string myId;
+    std::string currentPlayerIndex;  // id of the seat whose turn it is
+    int32_t ActivePlayersInRoom = 0;
+    std::vector<PlayerController*> playersFinished;
+    std::vector<PlayerController*> leftPlayers;
+    bool iFinished = false;
+    bool IsGameFinished = false;
+    int32_t firstPlacePrize = 0;
+    int32_t secondPlacePrize = 0;
+    int32_t requiredToStart = 0;
+    engine::ClipPtr m_AudioClipOut, m_AudioClipIn;
+    engine::Node* loading = nullptr;
+    float StartTime = 0;
+    bool isWatching = false;
+
+    // --- table opening and seating ---
+    void onEnable() override;  // the table is shown
+    void PrepareBoard(int rotation);
+
+    // --- turns ---
+    void SetTurn();
+    void SetCurrentPlayerIndex(std::string current);
+    void SendFinishTurn();
+
+    // --- end of the game ---
+    void FinishedGame();
+    void SetFinishGame(std::string id, bool me);
+    void CheckPlayersIfShouldFinishGame();
+    void StopAndFinishGame();
+
+    // --- clocks and automatic play ---
+    void PauseTimers();
+    void RestartTimer(int action);
+    void StartTimer();
+    void StopTimers();
+    void CheckForAutoPlay(bool check);
+    void UpdateUI();
+    void update() override;  // a touch cancels automatic play
+
+    // --- buttons ---
+    void OnLeave();
+    void OnPlayAgain();
+    void OnShowSettings();
+    void ShowChat();
+    void ShowMenu();
+    void LeaveGame(engine::Node* panel);
+
+    // --- step-wise sequences ---
+    engine::Routine StartSequence();
+    engine::Routine WaitForPlayers();
+    engine::Routine FinishBanner();
+    engine::Routine ShowResults();
+
+    // --- helpers of the table ---
+    // The seat in play with that id, or none.
+    PlayerController* ActiveSeat(const std::string& id) const;
+    // Starts the results once: marks the game over and opens the window 1.5 s later.
+    void OpenResults();
+    // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1, back home.
+    void LeaveTable();
+    // Asks for the home scene.
+    static void GoHome();
+    void playSound(const engine::ClipPtr& clip);
+
+    bool resultsOpened = false;  // the results window has been handed the final order
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Routine.h"
+#include "table/IMiniGame.h"
+
+class LudoPawnController;
+class PlayerController;
+
+// The table's turn logic: after a roll it applies the sixes rule, finds the
+// movable pawns, moves a lone candidate by itself, times and chooses the
+// computer players' rolls and moves, and moves for the local player when
+// their clock runs out. One per table.
+class LudoGameController : public engine::Node, public IMiniGame {
+public:
+    static inline LudoGameController* Instance = nullptr;
+
+    LudoGameController();
+    ~LudoGameController() override;
+
+    int32_t Steps = 5;  // the roll being played (halved for a joint)
+    bool nextShotPossible = false;
+    int32_t SixStepsCount = 0;
+    int32_t botCounter = 0;
+    std::vector<LudoPawnController*> botPawns;
+    LudoPawnController* lastPawn = nullptr;
+    bool movePossible = false;
+    int32_t possiblePawns = 0;
+    bool possible = false;
+
+    void HighlightPawnsToMove(int steps);
+    void MovePawn(LudoPawnController* pawn, bool delay);
+    void AutoMove();
+    void Unhighlight();
+    void SendFinishTurnWithDelay();
+    void RollDiceWithDelay();
+
+    // The computer players' next thinking delay (without advancing the counter).
+    float NextBotDelay() const;
+    // Of the candidates, the highest move score; the first wins a tie.
+    static LudoPawnController* BestPawn(const std::vector<LudoPawnController*>& pawns, int steps);
+    // The pawn of a joint that is not its main pawn.
+    static LudoPawnController* NotMainOf(LudoPawnController* pawn);
+
+    // IMiniGame
+    void setMyTurn() override;
+    void setOpponentTurn() override;
+    void CheckShot() override;
+    void BotTurn(bool first) override;
+
+    void start() override;
+
+    // Where the table's reports go. The app points these at the game
+    // services, analytics and crash reporter; unset, they are only logged.
+    static inline std::function<void(const std::string& role, double percent)> onAchievementProgress;
+    static inline std::function<void(const std::string& role)> onAchievementUnlocked;
+    static inline std::function<void(const std::string& parameter, int value)> onLevelStart;
+    static inline std::function<void(const std::string& error)> onNonFatal;
+    static void ReportProgress(const std::string& role, double percent);
+    static void ReportUnlock(const std::string& role);
+    static void ReportNonFatal(const std::string& error);
+
+private:
+    engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);
+    engine::Routine AutoMoveAfterDelay();
+};

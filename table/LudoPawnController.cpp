@@ -1,0 +1,482 @@
+#include "table/LudoPawnController.h"
+
+#include <stdexcept>
+
+#include "economy/Art.h"
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "table/BoardArt.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoGameController.h"
+#include "table/LudoPathObjectController.h"
+#include "table/PlayerController.h"
+#include "ui/SoundsController.h"
+
+namespace {
+
+GameManager* gm() { return GameManager::Instance(); }
+
+LudoGameController& table() {
+    if (!LudoGameController::Instance) throw std::runtime_error("no table logic");
+    return *LudoGameController::Instance;
+}
+
+GameGUIController& gui() {
+    if (!GameGUIController::Instance) throw std::runtime_error("no table controller");
+    return *GameGUIController::Instance;
+}
+
+void playOnce(engine::AudioSource* source, const engine::ClipPtr& clip) {
+    if (auto* s = SoundsController::Instance()) s->PlayOneShot(source, clip);
+}
+
+bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
+
+// The home stretch is open to the current seat.
+bool homeStretchOpen() {
+    auto* g = gm();
+    return !g->needToKillOpponentToEnterHome || (g->mCurrentPlayer && g->mCurrentPlayer->canEnterHome);
+}
+
+// Ends the current turn one second from now, unless the pawn is gone by then.
+void finishTurnLater(const engine::Node* owner) {
+    engine::Engine::get().scheduler.delay(
+        1.f, [] { if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn(); }, false,
+        owner->lifeToken());
+}
+
+}  // namespace
+
+LudoPawnController::LudoPawnController(std::string name)
+    : engine::Node(std::move(name)), audioSource(std::make_unique<engine::AudioSource>()) {
+    size = kSize;
+    killedPawnSound = engine::clip("capture");
+    inHomeSound = engine::clip("home");
+    movePawnSound = engine::clip("step");
+
+    // The base of the pawn stands on the square's point.
+    highlight = make<engine::Image>("Highlight", BoardArt::PawnGlow(64), engine::Vec2(58, 58), engine::Color(255, 236, 120));
+    highlight->setActive(false);
+    pawnImage = make<engine::Image>("PawnImage");
+    pawnImage->size = kSize;
+    pawnImage->pivot = {0.5f, 0.85f};
+    pawnImage->preserveAspect = true;
+    atHomeEffect = make<engine::Image>("AtHomeEffect", BoardArt::PawnGlow(96), engine::Vec2(90, 90), engine::Color(255, 215, 64));
+    atHomeEffect->setActive(false);
+    button = make<engine::Button>("Button");
+    button->size = kSize;
+    button->pivot = {0.5f, 0.85f};
+    button->color = engine::Color(0, 0, 0, 0);
+    button->interactable = false;
+    button->raycastTarget = false;
+    button->addListener([this] { MakeMove(); });
+}
+
+LudoPawnController::~LudoPawnController() = default;
+
+engine::Vec2 LudoPawnController::PointOf(const LudoPathObjectController* square) const {
+    if (!square) throw std::runtime_error("missing square");
+    engine::Vec2 w = square->worldPosition();
+    return parent() ? parent()->toLocal(w) : w;
+}
+
+namespace {
+LudoPathObjectController* squareAt(const std::vector<LudoPathObjectController*>& path, int i) {
+    if (i < 0 || i >= int(path.size())) throw std::out_of_range("path index " + std::to_string(i) + " outside the path");
+    if (!path[i]) throw std::runtime_error("missing square at path index " + std::to_string(i));
+    return path[i];
+}
+}  // namespace
+
+void LudoPawnController::PreparePawn(PlayerController* player) {
+    if (!player) return;
+    const Config& config = StaticDataController::Instance()->mConfig;
+    const Pawn* design = nullptr;
+    for (const Pawn& p : config.customPawns)
+        if (p.id == player->mPawnId) { design = &p; break; }
+    if (design) {
+        pawnSprite = design->getSprite(int(player->mColor));
+    } else {
+        engine::Log::warning("PreparePawn: no pawn design " + std::to_string(player->mPawnId));
+        pawnSprite = Art::Pawn(0, int(player->mColor));
+    }
+    if (pawnImage) pawnImage->picture = pawnSprite;
+    rect = this;
+    initScale = scale;
+    initPosition = position;
+    mPlayerId = player->mId;
+    button->interactable = false;
+    button->raycastTarget = false;
+    canMakeJoint = gm()->Mode == GameMode::Master;
+    Highlight(false);
+    if (atHomeEffect) atHomeEffect->setActive(false);
+}
+
+void LudoPawnController::Highlight(bool active) {
+    auto* seat = gm()->mCurrentPlayer;
+    bool on = active && !isBotSeat(seat);  // computer players' pawns are never highlighted
+    if (!isBotSeat(seat)) setAsLastSibling();
+    button->interactable = on;
+    button->raycastTarget = on;
+    if (!highlight) return;
+    if (on) {
+        if (!highlight->activeSelf()) {
+            highlight->setActive(true);
+            highlight->scale = {1, 1};
+            if (pulse_) pulse_->kill();
+            pulse_ = engine::tween::scale(highlight, {1.25f, 1.25f}, 0.45f, engine::Ease::InOutSine);
+            pulse_->setLoops(-1, engine::LoopType::Yoyo);
+        }
+    } else {
+        if (pulse_) pulse_->kill();
+        pulse_.reset();
+        highlight->scale = {1, 1};
+        highlight->setActive(false);
+    }
+}
+
+bool LudoPawnController::CheckIfCanMove(int steps) {
+    try {
+        const int L = int(mPath.size());
+        const int p = currentPosition;
+        auto can = [this] {
+            Highlight(true);
+            return true;
+        };
+        if (!isOnBoard) return steps == 6 ? can() : false;
+
+        if (!pawnInJoint) {
+            const int t = p + steps;
+            if (t < L) {
+                auto* target = squareAt(mPath, t);
+                // A single pawn never lands on a joint, not even its own seat's.
+                if (target->Pawns.size() == 2 && target->Pawns[0]->InJoint()) return false;
+            }
+            for (int i = 1; i <= steps; ++i) {
+                if (p + i >= L) continue;
+                auto* sq = squareAt(mPath, p + i);
+                // Another seat's joint blocks the way; the seat's own joints can be passed.
+                if (sq->Pawns.size() >= 2 && sq->Pawns[0]->InJoint() && sq->Pawns[0]->mPlayerId != mPlayerId)
+                    return false;
+            }
+            if (p == L - 1) return false;  // already home
+            if (t > L - 1) return false;   // home needs the exact count
+            if (t <= L - 7) return can();
+            return homeStretchOpen() ? can() : false;
+        }
+
+        // A joint moves by half the roll, and only on even rolls.
+        if (steps % 2 != 0) return false;
+        const int t = p + steps / 2;
+        if (t >= L) return false;
+        if (t <= L - 7) return can();
+        return homeStretchOpen() ? can() : false;
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("CheckIfCanMove: ") + e.what());
+        return false;
+    }
+}
+
+int LudoPawnController::GetMoveScore(int steps) {
+    try {
+        if (!isOnBoard) return steps == 6 ? 300 : 0;
+        auto* seat = gm()->mCurrentPlayer;
+        if (gm()->Mode == GameMode::Quick && seat && seat->canEnterHome) return 500;
+        const int L = int(mPath.size());
+        const int s = pawnInJoint ? steps / 2 : steps;
+        const int t = currentPosition + s;
+        if (t == L - 1) return 1000;
+        auto* here = squareAt(mPath, currentPosition);
+        auto* target = squareAt(mPath, t);
+        if (!here->isProtectedPlace && target->isProtectedPlace) return 400;
+        for (auto* other : target->Pawns)
+            if (other && other != this && other->mPlayerId == mPlayerId) return 700;
+        for (auto* other : target->Pawns)
+            if (other && other->mPlayerId != mPlayerId) return 500;
+        if (here->isProtectedPlace) return -100;
+        return 0;
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("GetMoveScore: ") + e.what());
+        return 0;
+    }
+}
+
+void LudoPawnController::MakeMove() { Move(true); }
+
+void LudoPawnController::MakeMovePC() { Move(false); }
+
+void LudoPawnController::Move(bool local) {
+    try {
+        LudoGameController& logic = table();
+        if (pawnInJoint) logic.Steps = logic.Steps / 2;
+        if (local) gm()->DiceShot = true;
+        myTurn = local;
+        if (pawnInJoint) pawnInJoint->myTurn = local;
+        gui().PauseTimers();
+        if (local) logic.Unhighlight();
+        if (isOnBoard) {
+            if (pawnInJoint) pawnInJoint->MoveBySteps(logic.Steps, true);
+            MoveBySteps(logic.Steps, pawnInJoint != nullptr);
+        } else {
+            GoToStartPosition();
+        }
+        isOnBoard = true;
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string(local ? "MakeMove: " : "MakeMovePC: ") + e.what());
+        if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn();
+    }
+}
+
+void LudoPawnController::MoveBySteps(int steps, bool /*injoint*/) {
+    try {
+        const int L = int(mPath.size());
+        if (currentPosition < 0 || currentPosition > L - 1 || !mPath[currentPosition]) return;
+        // Checked before anything changes, so a bad roll leaves the pawn where it is.
+        if (steps < 1 || currentPosition + steps > L - 1)
+            throw std::out_of_range("a move of " + std::to_string(steps) + " from " + std::to_string(currentPosition) +
+                                    " leaves the path");
+        for (int i = 1; i <= steps; ++i) squareAt(mPath, currentPosition + i);
+
+        auto* here = mPath[currentPosition];
+        here->RemovePawn(this);
+        if (!here->Pawns.empty()) RepositionPawns(int(here->Pawns.size()), currentPosition);
+        setAsLastSibling();
+
+        walking_ = true;
+        for (int k = 0; k < steps; ++k) {
+            const int a = currentPosition;
+            currentPosition = a + 1;
+            StartStep(k, PointOf(mPath[a]), PointOf(mPath[a + 1]), singlePathSpeed, k == steps - 1, true);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("MoveBySteps: ") + e.what());
+        walking_ = false;
+        if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn();
+    }
+}
+
+void LudoPawnController::StartStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last, bool sound) {
+    scale = initScale * 1.2f;
+    startRoutine(AnimatedStep(k, from, to, duration, last, sound));
+}
+
+engine::Routine LudoPawnController::AnimatedStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last,
+                                                 bool sound) {
+    if (k > 0) co_await engine::Wait{float(k) * singlePathSpeed};
+    scale = initScale * 1.2f;
+    if (sound) playOnce(audioSource.get(), movePawnSound);
+    auto tw = engine::tween::value(
+        this, 0.f, 1.f, duration, [this, from, to](float t) { UpdatePosition(engine::lerp(from, to, t)); },
+        engine::Ease::Linear);
+    if (last) tw->onComplete([this] { MoveFinished(); });
+}
+
+void LudoPawnController::UpdatePosition(engine::Vec2 p) { position = p; }
+
+void LudoPawnController::GoToStartPosition() {
+    setAsLastSibling();
+    currentPosition = 0;
+    walking_ = true;
+    StartStep(0, initPosition, PointOf(squareAt(mPath, 0)), MoveToStartPositionSpeed, true, true);
+    if (pawnInJoint) {
+        LudoPawnController* other = pawnInJoint;
+        other->pawnInJoint = nullptr;
+        other->mainInJoint = false;
+        other->GoToStartPosition();
+        pawnInJoint = nullptr;
+        mainInJoint = false;
+    }
+}
+
+void LudoPawnController::GoToInitPosition(bool /*callEnd*/) {
+    playOnce(audioSource.get(), killedPawnSound);
+    setAsLastSibling();
+    isOnBoard = false;
+    currentPosition = -1;
+    walking_ = true;
+    StartStep(0, position, initPosition, MoveToStartPositionSpeed, true, false);
+    if (pawnInJoint) {
+        LudoPawnController* other = pawnInJoint;
+        other->pawnInJoint = nullptr;
+        other->mainInJoint = false;
+        other->GoToInitPosition();
+        pawnInJoint = nullptr;
+        mainInJoint = false;
+    }
+}
+
+void LudoPawnController::MoveFinished() {
+    walking_ = false;
+    try {
+        ApplyLanding();
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("MoveFinished: ") + e.what());
+        LudoGameController::ReportNonFatal(std::string("MoveFinished: ") + e.what());
+        if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(0);
+    }
+}
+
+void LudoPawnController::ApplyLanding() {
+    const int L = int(mPath.size());
+    const int p = currentPosition;
+    if (p < 0 || p >= L) {  // back in the yard
+        ScaleStep();
+        return;
+    }
+    LudoPathObjectController* S = squareAt(mPath, p);
+
+    // Both pawns of a joint arrive in the same frame; the main pawn applies
+    // the landing once its partner stands on the square.
+    if (pawnInJoint && mainInJoint && pawnInJoint->walking_) {
+        landAfterPartner_ = true;
+        return;
+    }
+
+    const bool movedAsJoint = pawnInJoint != nullptr;
+    S->AddPawn(this);
+    if (pawnInJoint && !mainInJoint) {
+        ScaleStep();
+        LudoPawnController* main = pawnInJoint;
+        if (main->landAfterPartner_) {
+            main->landAfterPartner_ = false;
+            main->MoveFinished();
+        }
+        return;
+    }
+
+    auto* g = gm();
+    PlayerController* seat = g->mCurrentPlayer;
+    LudoGameController& logic = table();
+    bool more = true;
+
+    if (S->isProtectedPlace) {
+        // No capture on a safe square; a joint comes apart here.
+        if (pawnInJoint) {
+            pawnInJoint->pawnInJoint = nullptr;
+            pawnInJoint->mainInJoint = false;
+            pawnInJoint = nullptr;
+            mainInJoint = false;
+            more = false;
+        }
+    } else {
+        const int n = int(S->Pawns.size());
+        for (int i = n - 2; i >= 0; --i) {
+            if (i >= int(S->Pawns.size())) continue;
+            LudoPawnController* P = S->Pawns[i];
+            if (!P || P == this) continue;
+            if (P->mPlayerId != mPlayerId) {
+                int sameSeat = 0;
+                for (auto* q : S->Pawns)
+                    if (q && q->mPlayerId == P->mPlayerId) ++sameSeat;
+                if (sameSeat == 1 || canMakeJoint) Capture(P, S);
+            } else if (canMakeJoint && !pawnInJoint) {
+                pawnInJoint = P;
+                mainInJoint = true;
+                P->mainInJoint = false;
+                P->pawnInJoint = this;
+            }
+        }
+    }
+
+    if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);
+
+    if (p == L - 1) {
+        playOnce(audioSource.get(), inHomeSound);
+        ShowAtHomeEffect();
+        if (seat && (myTurn || seat->IsBot)) {
+            seat->finishedPawns += movedAsJoint ? 2 : 1;
+            const bool quick = g->Mode == GameMode::Quick;
+            if ((quick && seat->finishedPawns >= 2) || (!quick && seat->finishedPawns >= 4)) {
+                gui().FinishedGame();
+                return;
+            }
+            logic.nextShotPossible = true;
+        }
+    }
+
+    const bool rollAgainAllowed = (myTurn && g->DiceShot) || isBotSeat(seat);
+    if (rollAgainAllowed && more) {
+        if (logic.nextShotPossible) {
+            if (seat && seat->mDice) seat->mDice->EnableShot();
+            gui().RestartTimer(1);
+        } else {
+            finishTurnLater(this);
+        }
+    } else {
+        gui().RestartTimer(0);
+        // A computer seat's clock never ends its turn, so its turn passes here.
+        if (isBotSeat(seat) && !more) finishTurnLater(this);
+    }
+
+    ScaleStep();
+}
+
+void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectController* square) {
+    PlayerController* seat = gm()->mCurrentPlayer;
+    table().nextShotPossible = true;
+    if (seat) {
+        seat->canEnterHome = true;
+        if (seat->mHomeLock) seat->mHomeLock->setActive(false);
+    }
+    victim->GoToInitPosition();
+    square->RemovePawn(victim);
+    if (seat && !seat->IsBot) {
+        killedpawn += 1;
+        auto& prefs = engine::Engine::get().prefs();
+        const int total = prefs.GetInt("KilledPawn", 0) + 1;
+        prefs.SetInt("KilledPawn", total);
+        prefs.Save();
+        LudoGameController::ReportUnlock("first capture");
+        LudoGameController::ReportProgress("captures", double(total) / 10.0 * 100.0);
+    }
+}
+
+void LudoPawnController::ScaleStep() {
+    ResetScale();
+    if (!isInvoking("ResetScale")) invokeRepeating("ResetScale", 1.f, 0.5f, [this] { ResetScale(); });
+}
+
+void LudoPawnController::RepositionPawns(int otherCount, int position) {
+    if (otherCount <= 0) return;
+    LudoPathObjectController* S = squareAt(mPath, position);
+    const PlayerController* current = gm()->mCurrentPlayer;
+
+    // The current seat's pawns last, in arrival order; the others first, in reverse.
+    std::vector<LudoPawnController*> order;
+    for (auto* p : S->Pawns) {
+        if (!p) continue;
+        if (current && p->mPlayerId == current->mId)
+            order.push_back(p);
+        else
+            order.insert(order.begin(), p);
+    }
+    const int n = otherCount;
+    const float s = 20.f / float(n);
+    const float shrink = 1.f - 0.05f * float(n - 1);
+    for (size_t j = 0; j < order.size(); ++j) {
+        LudoPawnController* p = order[j];
+        engine::Vec2 at = p->PointOf(S);
+        p->position = {at.x - s * float(n - 1) / 2.f + float(j) * s, at.y};
+        p->scale = initScale * shrink;
+        p->setAsLastSibling();
+    }
+}
+
+void LudoPawnController::ResetScale() { scale = initScale; }
+
+void LudoPawnController::ShowAtHomeEffect() {
+    if (!atHomeEffect) return;
+    atHomeEffect->setActive(true);
+    atHomeEffect->scale = {0.4f, 0.4f};
+    engine::tween::scale(atHomeEffect, {1.3f, 1.3f}, 0.6f, engine::Ease::OutBack);
+    cancelInvoke("HideAtHomeEffect");
+    invoke("HideAtHomeEffect", 1.5f, [this] { atHomeEffect->setActive(false); });
+}
+
+void LudoPawnController::lateUpdate() {
+    // Upright on screen however the board is turned.
+    rotation = parent() ? -parent()->worldRotation() : 0.f;
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Picture.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+
+class LudoPathObjectController;
+class PlayerController;
+
+// One pawn on the board. It carries its own path (start square .. home) and
+// moves by index along it: it decides whether a roll lets it move, walks the
+// squares with a short animation and applies the landing rules (capture,
+// joints, safe squares, home, whether the seat rolls again).
+//
+// The pawn is a child of the board's pawn layer, in the same space as the
+// squares. Its picture stays upright on screen however the board is turned.
+class LudoPawnController : public engine::Node {
+public:
+    static constexpr engine::Vec2 kSize{40, 53};  // board units
+
+    explicit LudoPawnController(std::string name = "Pawn");
+    ~LudoPawnController() override;
+
+    // Captures by the local player since the app started.
+    static inline int32_t killedpawn = 0;
+
+    engine::ClipPtr killedPawnSound, inHomeSound, movePawnSound;
+    std::unique_ptr<engine::AudioSource> audioSource;
+    engine::PicturePtr pawnSprite;
+    engine::Image* pawnImage = nullptr;  // shows pawnSprite
+    engine::Image* highlight = nullptr;  // pulsing ring while the pawn may be chosen
+    engine::Node* atHomeEffect = nullptr;
+    engine::Button* button = nullptr;    // tap target; enabled only while highlighted
+    std::vector<LudoPathObjectController*> mPath;
+    LudoPawnController* pawnInJoint = nullptr;
+    bool mainInJoint = false;
+    bool isOnBoard = false;
+    int32_t currentPosition = -1;  // -1 in the yard, else index into mPath
+    float singlePathSpeed = 0.13f;
+    float MoveToStartPositionSpeed = 0.25f;
+    engine::Node* rect = this;  // place and scale on the board
+    engine::Vec2 initScale{1, 1};
+    int32_t index = 0;  // number within the seat
+    bool myTurn = false;  // last moved by the local player
+    std::string mPlayerId;
+    engine::Vec2 initPosition;  // spot in the yard
+    bool canMakeJoint = false;
+
+    void PreparePawn(PlayerController* player);
+    void Highlight(bool active);
+    bool CheckIfCanMove(int steps);
+    int GetMoveScore(int steps);
+    void MakeMove();
+    void MakeMovePC();
+    void MoveBySteps(int steps, bool injoint = false);
+    void GoToStartPosition();
+    void GoToInitPosition(bool callEnd = false);
+    void MoveFinished();
+    void RepositionPawns(int otherCount, int currentPosition);
+    void ResetScale();
+    void UpdatePosition(engine::Vec2 p);
+
+    // Where a square stands in the pawn's own parent space.
+    engine::Vec2 PointOf(const LudoPathObjectController* square) const;
+    bool InJoint() const { return pawnInJoint != nullptr; }
+    // True from the start of a walk until its landing has been applied.
+    bool isWalking() const { return walking_; }
+
+    void lateUpdate() override;
+
+private:
+    bool walking_ = false;
+    bool landAfterPartner_ = false;  // joint: the main pawn lands once its partner is on the square
+    engine::TweenPtr pulse_;
+
+    void Move(bool local);
+    void StartStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last, bool sound);
+    engine::Routine AnimatedStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last, bool sound);
+    void ApplyLanding();
+    void ScaleStep();
+    void Capture(LudoPawnController* victim, LudoPathObjectController* square);
+    void ShowAtHomeEffect();
+};

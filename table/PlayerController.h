@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Image.h"
+#include "engine/Picture.h"
+#include "engine/Text.h"
+#include "framework/Base.h"
+#include "table/GameMode.h"
+
+class LudoPawnController;
+class GameDiceController;
+class UpdatePlayerTimer;
+class PlayerData;
+
+// One seat place at the table: shows its player (name, avatar, frame, place
+// badge, clock, chat bubble) and owns that player's four pawns and dice.
+// A seat with an empty mId is not in the game.
+class PlayerController : public Base {
+public:
+    explicit PlayerController(std::string name = "PlayerController") : Base(std::move(name)) {}
+
+    engine::Text* nameText = nullptr;
+    engine::Image* dPImage = nullptr;     // avatar
+    engine::Image* frameImage = nullptr;  // avatar frame
+    engine::Image* mPositionImage = nullptr;           // place badge
+    std::vector<engine::PicturePtr> mPositionSprites;  // picture k - 1 for place k
+    std::vector<LudoPawnController*> mPawns;  // the seat's four pawns, in pawn order
+    GameDiceController* mDice = nullptr;
+    ColorNames mColor = ColorNames::yellow;
+    engine::Node* mHomeLock = nullptr;  // shown while the home stretch is shut for this seat
+    UpdatePlayerTimer* mTimer = nullptr;  // the seat's turn clock
+    engine::Node* mChatBubble = nullptr;
+    engine::Node* mChatBubbleText = nullptr;
+    engine::Node* mChatbubbleImage = nullptr;
+    engine::Node* mLeftRoom = nullptr;
+    engine::Node* mPosition = nullptr;  // holder of the place badge
+    std::string mId;  // "" = empty seat
+    std::string mName;
+    engine::PicturePtr mAvatar;
+    engine::PicturePtr mFrame;
+    int32_t mRank = 1;
+    int32_t mDiceId = 0;
+    int32_t mPawnId = 0;
+    bool canEnterHome = true;  // may enter the home stretch
+    bool isFinished = false;
+    bool isActive = true;  // still playing
+    std::shared_ptr<PlayerData> data;  // generated statistics of a computer player
+    bool IsBot = false;
+    int32_t finishedPawns = 0;  // pawns that have reached home
+    int32_t matchPosition = 4;  // final place
+    int32_t mAvatarIndex = 0;
+
+    // Seats a player: stores everything, marks the seat playing, and for a
+    // computer player ("_BOT" in the id) makes up its statistics.
+    void SetupPlayer(std::string name, std::string id, engine::PicturePtr avatar, engine::PicturePtr frame,
+                     int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color);
+    // The seat has brought its needed pawns home in place `position`.
+    void OnPlayerFinishedGame(int32_t position);
+    // Tap on the seat: the profile popup of a playing seat.
+    void ButtonClick();
+};

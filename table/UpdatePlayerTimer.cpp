@@ -1,0 +1,113 @@
+#include "table/UpdatePlayerTimer.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/UiShapes.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoGameController.h"
+#include "table/PlayerController.h"
+#include "ui/SoundsController.h"
+
+namespace {
+GameManager* gm() { return GameManager::Instance(); }
+}  // namespace
+
+UpdatePlayerTimer::UpdatePlayerTimer(std::string name)
+    : engine::Node(std::move(name)), mAudioSource(std::make_unique<engine::AudioSource>()) {
+    size = {150, 150};
+    mLoading = make<engine::Image>(
+        "Ring", engine::ui::circle(150, engine::Paint(engine::Color(255, 255, 255)), 0), engine::Vec2(150, 150),
+        engine::Color(90, 230, 120));
+    mLoading->fillMethod = engine::FillMethod::Radial360;
+    mLoading->fillOrigin = 2;  // from the top
+    mLoading->fillClockwise = true;
+    mLoading->fillAmount = 1;
+    mAudioSource->clip = engine::clip("tick");
+}
+
+UpdatePlayerTimer::~UpdatePlayerTimer() = default;
+
+float UpdatePlayerTimer::fill() const { return mLoading ? mLoading->fillAmount : 1.f; }
+
+void UpdatePlayerTimer::setFill(float f) {
+    if (mLoading) mLoading->fillAmount = std::clamp(f, 0.f, 1.f);
+}
+
+void UpdatePlayerTimer::DrawAutoDelay() { mAutoDelay = 1.f - engine::Random::instance().range(0.05f, 0.2f); }
+
+void UpdatePlayerTimer::onEnable() {
+    mAction = Roll;
+    mPaused = false;
+    DrawAutoDelay();
+    setFill(1);
+    gm()->StopTimer = false;
+}
+
+void UpdatePlayerTimer::onDisable() {
+    setFill(1);
+    mPaused = false;
+    if (auto* s = SoundsController::Instance()) s->StopAudio(mAudioSource.get());
+}
+
+void UpdatePlayerTimer::update() {
+    if (!mPaused && !gm()->StopTimer) UpdateClock();
+}
+
+void UpdatePlayerTimer::Pause() {
+    mPaused = true;
+    if (auto* s = SoundsController::Instance()) s->StopAudio(mAudioSource.get());
+    gm()->StopTimer = true;
+}
+
+void UpdatePlayerTimer::RestartTimer(int action) {
+    mPaused = false;
+    setFill(1);
+    mAction = action;
+    DrawAutoDelay();
+    gm()->StopTimer = false;
+}
+
+void UpdatePlayerTimer::UpdateClock() {
+    auto* g = gm();
+    auto* table = GameGUIController::Instance;
+    if (table && table->mAutoPlay && fill() <= mAutoDelay) {
+        setFill(0);
+        mPaused = false;
+    }
+    playerTime = g->PlayerTime;
+    const float dt = engine::Engine::get().time.deltaTime;
+    if (playerTime > 0)
+        setFill(fill() - dt / playerTime);
+    else
+        setFill(0);
+
+    if (fill() < 0.25f && !timeSoundsStarted) {
+        if (auto* s = SoundsController::Instance()) s->PlayAudio(mAudioSource.get());
+        timeSoundsStarted = true;
+    }
+    if (g->StopTimer) return;
+    if (fill() != 0.f) return;
+
+    if (auto* s = SoundsController::Instance()) s->StopAudio(mAudioSource.get());
+    g->StopTimer = true;
+    if (!g->IsMyTurn) return;
+    switch (mAction) {
+        case AutoMovePawn:
+            if (LudoGameController::Instance) LudoGameController::Instance->AutoMove();
+            if (table) table->CheckForAutoPlay(true);
+            break;
+        case Roll:
+            if (g->mCurrentPlayer && g->mCurrentPlayer->mDice) g->mCurrentPlayer->mDice->RollDice(0);
+            if (table) table->CheckForAutoPlay(true);
+            break;
+        case EndTurn:
+            if (table) table->SendFinishTurn();
+            break;
+        default:
+            break;
+    }
+}
