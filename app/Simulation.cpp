@@ -1,12 +1,218 @@
-#include <cstdio>
+// Whole games played headless through the real table: the GameScene with its
+// controller, the local seat on automatic play beside the computer seats, on
+// a virtual clock. One JSON line per game and a summary line.
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
 #include "app/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "match/OfflineConfigrationController.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFps = 30;
+// A game in which nobody rolls for this long has stalled.
+constexpr float kStallSeconds = 120;
+// No game of any mode comes near this; past it the game counts as stalled.
+constexpr float kMaxGameSeconds = 4 * 3600;
+
+struct GameResult {
+    bool ended = false;
+    std::string why;  // when it did not end
+    std::vector<std::string> order;
+    int rolls = 0;
+    std::array<int, 6> faces{};
+    int captures = 0;
+    double seconds = 0;
+};
+
+GameMode modeOf(const std::string& s) {
+    if (s == "Quick") return GameMode::Quick;
+    if (s == "Master") return GameMode::Master;
+    return GameMode::Classic;
+}
+
+// Sets up an offline game the way the setup popup does and opens the table.
+void startGame(GameMode mode, int players) {
+    GameManager::Instance()->resetAllData();
+    OfflineConfigrationController setup;
+    setup.mGameMode = mode;
+    setup.mOpponentType = OpponentType::Computer;
+    setup.mPlayerCount = static_cast<PlayerCount>(players);
+    setup.Play();
+}
+
+GameResult playOne(Engine& eng, GameMode mode, int players) {
+    GameResult r;
+    int loaded = 0;
+    const int cb = eng.scenes.onLoaded([&loaded](int) { ++loaded; });
+    startGame(mode, players);
+    // The new table comes up a few frames later.
+    for (int i = 0; i < 20 && !loaded; ++i) eng.step(1 / kFps);
+    eng.scenes.removeOnLoaded(cb);
+    GameGUIController* table = loaded ? GameGUIController::Instance : nullptr;
+    if (!table) {
+        r.why = "the table scene did not open";
+        return r;
+    }
+    const double begin = eng.time.time;
+    std::vector<LudoPawnController*> pawns;
+    std::vector<GameDiceController*> dice;
+    for (PlayerController* seat : GameManager::Instance()->mActivePlayers) {
+        for (auto* p : seat->mPawns) pawns.push_back(p);
+        dice.push_back(seat->mDice);
+    }
+    std::vector<char> onBoard(pawns.size(), 0), rolling(dice.size(), 0);
+    double lastRoll = begin;
+
+    while (!table->resultsOpened) {
+        table->mAutoPlay = true;  // the local seat never touches the screen
+        eng.step(1 / kFps);
+        const double now = eng.time.time;
+        for (size_t i = 0; i < dice.size(); ++i) {
+            const bool anim = dice[i]->mDiceAnim && dice[i]->mDiceAnim->activeSelf();
+            if (rolling[i] && !anim) {  // a roll has come to rest
+                ++r.rolls;
+                if (dice[i]->mSteps >= 1 && dice[i]->mSteps <= 6) ++r.faces[size_t(dice[i]->mSteps - 1)];
+                lastRoll = now;
+            }
+            rolling[i] = anim;
+        }
+        for (size_t i = 0; i < pawns.size(); ++i) {
+            const bool on = pawns[i]->isOnBoard;
+            if (onBoard[i] && !on) ++r.captures;  // only a capture sends a pawn back to its yard
+            onBoard[i] = on;
+        }
+        if (now - lastRoll > kStallSeconds && !table->IsGameFinished) {
+            r.why = "no roll for " + std::to_string(int(kStallSeconds)) + " s";
+            break;
+        }
+        if (now - begin > kMaxGameSeconds) {
+            r.why = "the game ran past " + std::to_string(int(kMaxGameSeconds)) + " s";
+            break;
+        }
+    }
+    r.seconds = eng.time.time - begin;
+    if (table->resultsOpened) {
+        r.ended = true;
+        for (PlayerController* p : table->playersFinished) r.order.push_back(p->mId);
+    }
+    return r;
+}
+
+std::string tempDir() {
+    std::random_device rd;
+    auto dir = fs::temp_directory_path() / ("ludo-sim-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+}  // namespace
 
 namespace Scenes {
 
-int RunSimulation(const CommandLine&) {
-    std::fprintf(stderr, "ludo: the simulation needs the game table\n");
-    return 1;
+int RunSimulation(const CommandLine& cl) {
+    const std::string dir = tempDir();
+    const uint64_t baseSeed = cl.seeded ? cl.seed : std::random_device{}();
+    int stalls = 0, errors = 0;
+    {
+        EngineOptions o;
+        o.virtualClock = true;
+        o.dataDir = dir;
+        o.seeded = true;
+        o.seed = baseSeed;
+        Engine eng(o);
+        const bool wasStderr = Log::stderrEnabled();
+        Log::setStderr(false);
+        // Errors still reach the terminal, and count against the run.
+        int sink = Log::addSink([&errors](const LogEntry& e) {
+            if (e.level != LogLevel::Error) return;
+            ++errors;
+            std::fprintf(stderr, "error: %s%s%s\n", e.message.c_str(), e.trace.empty() ? "" : " | ",
+                         e.trace.c_str());
+        });
+        GameApp::registerScenes(eng);
+        GameManager::Instance()->resetAllDataOnLogout();
+
+        const GameMode mode = modeOf(cl.simMode);
+        std::array<long, 6> faces{};
+        long rolls = 0, captures = 0;
+        double totalSeconds = 0, minSeconds = 1e30, maxSeconds = 0;
+        std::map<std::string, int> wins;
+        for (int g = 0; g < cl.simulate; ++g) {
+            const uint64_t seed = baseSeed + uint64_t(g);
+            Random::instance().seed(seed);
+            GameResult r = playOne(eng, mode, cl.simPlayers);
+            nlohmann::ordered_json line;
+            line["seed"] = seed;
+            line["mode"] = cl.simMode;
+            line["players"] = cl.simPlayers;
+            line["order"] = r.order;
+            line["rolls"] = r.rolls;
+            line["faces"] = r.faces;
+            line["captures"] = r.captures;
+            line["seconds"] = std::round(r.seconds * 10) / 10;
+            if (!r.ended) {
+                ++stalls;
+                line["error"] = r.why;
+                std::fprintf(stderr, "error: game with seed %llu stalled: %s\n", (unsigned long long)seed, r.why.c_str());
+            }
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+            rolls += r.rolls;
+            captures += r.captures;
+            for (size_t i = 0; i < 6; ++i) faces[i] += r.faces[i];
+            if (r.ended) {
+                totalSeconds += r.seconds;
+                minSeconds = std::min(minSeconds, r.seconds);
+                maxSeconds = std::max(maxSeconds, r.seconds);
+                if (!r.order.empty()) ++wins[r.order.front()];
+            }
+        }
+        const int ended = cl.simulate - stalls;
+        nlohmann::ordered_json summary;
+        summary["games"] = cl.simulate;
+        summary["ended"] = ended;
+        summary["stalls"] = stalls;
+        summary["errors"] = errors;
+        summary["mode"] = cl.simMode;
+        summary["players"] = cl.simPlayers;
+        summary["rolls"] = rolls;
+        summary["faces"] = faces;
+        summary["captures"] = captures;
+        summary["meanSeconds"] = ended ? std::round(totalSeconds / ended * 10) / 10 : 0.0;
+        summary["minSeconds"] = ended ? std::round(minSeconds * 10) / 10 : 0.0;
+        summary["maxSeconds"] = ended ? std::round(maxSeconds * 10) / 10 : 0.0;
+        summary["wins"] = wins;
+        nlohmann::ordered_json out;
+        out["summary"] = summary;
+        std::printf("%s\n", out.dump().c_str());
+        std::fflush(stdout);
+        Log::removeSink(sink);
+        Log::setStderr(wasStderr);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return stalls || errors ? 1 : 0;
 }
 
 }  // namespace Scenes

@@ -1,6 +1,10 @@
 #include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/CanvasManager.h"
+#include "framework/Events.h"
+#include "match/OfflineConfigrationController.h"
+#include "services/PlayFabManager.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -29,6 +33,15 @@ void BuildStartScene(Node* root) {
     b->addListener([] {
         if (UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(engine::clip("dice_roll"));
     });
+
+    // The profile service, kept for the whole run.
+    if (!PlayFabManager::Instance) root->make<PlayFabManager>();
+    // A game against the computer, until the home screen offers it.
+    auto* offline = Theme::button(root, "PlayWithComputer", "Play with computer", {360, 1140}, {480, 120}, Theme::kOrange);
+    offline->addListener([] { Events::RequesOfflineMode.Call(); });
+    auto* canvas = root->make<CanvasManager>();
+    OfflineConfigrationController::Create(canvas);
+    canvas->Setup();
 }
 
 }  // namespace Scenes

@@ -24,12 +24,12 @@ const ChestLook kLooks[kChestKinds] = {
 };
 
 // The chest's box: front face from y0 to y1.
-constexpr float kX0 = 40, kX1 = 216, kTop = 124, kBottom = 222;
-constexpr float kLidH = 58;
+constexpr float kX0 = 30, kX1 = 226, kTop = 128, kBottom = 230;
+constexpr float kLidH = 64;
 
 void bands(Picture& P, const ChestLook& L, float y0, float y1, float squash = 1) {
     Painter p(P);
-    for (float x : {70.f, 186.f}) {
+    for (float x : {kX0 + 34, kX1 - 34}) {
         Rect r{x - 9, y0, 18, y1 - y0};
         p.fillRect(r, Paint::linear({r.x, 0}, rgb(L.band), {r.x + r.w, 0}, rgb(L.bandDark)));
         p.fillRect({r.x, y0, 4, y1 - y0}, Paint(Color(255, 255, 255, 80)));
@@ -42,7 +42,7 @@ void surface(Picture& P, const ChestLook& L, const std::vector<Vec2>& shape, flo
     const Color a = rgb(L.body), b = rgb(L.bodyDark);
     shadeShape(P, [&](Painter& m) { m.fillPolygon(shape, Paint(Color())); }, [&](float x, float y) {
         float v = std::clamp((y - y0) / std::max(1.f, y1 - y0), 0.f, 1.f);
-        Color c = mix(lighten(a, 0.12f), b, v * 0.8f);
+        Color c = blend(lighten(a, 0.12f), b, v * 0.8f);
         switch (L.pattern) {
             case 0: {  // planks with grain
                 float g = fbm(x * 0.03f, y * 0.25f, seed, 3);
@@ -57,14 +57,14 @@ void surface(Picture& P, const ChestLook& L, const std::vector<Vec2>& shape, flo
             }
             case 2: {  // a starry mist
                 float n = fbm(x * 0.02f, y * 0.03f, seed, 3);
-                c = mix(c, rgb(0xD05AFF), std::clamp((n - 0.5f) * 1.4f, 0.f, 0.5f));
+                c = blend(c, rgb(0xD05AFF), std::clamp((n - 0.5f) * 1.4f, 0.f, 0.5f));
                 if (hash01(int(x), int(y), seed) > 0.992f) c = lighten(c, 0.8f);
                 break;
             }
             case 3: {  // embers rising from below
                 float n = fbm(x * 0.035f, y * 0.02f, seed, 3);
                 float heat = std::clamp(n * 1.2f + v * 0.7f - 0.75f, 0.f, 1.f);
-                c = mix(c, rgb(0xFF5A1A), heat * 0.8f);
+                c = blend(c, rgb(0xFF5A1A), heat * 0.8f);
                 break;
             }
         }
@@ -108,7 +108,7 @@ void lidFront(Picture& P, const ChestLook& L, float bottom, float scale, int kin
     bezier(shape, {kX0 - 4, bottom}, {kX0 - 4, top + h * 0.1f}, {kX0 + 20, top}, {128, top}, 16);
     bezier(shape, {128, top}, {kX1 - 20, top}, {kX1 + 4, top + h * 0.1f}, {kX1 + 4, bottom}, 16);
     surface(P, L, shape, top, bottom, 11 + kind);
-    Picture lid(int(S), int(S));
+    Picture lid{int(S), int(S)};
     bands(lid, L, top, bottom, scale);
     Picture clip = maskOf(int(S), int(S), [&](Painter& m) { m.fillPolygon(shape, Paint(Color())); });
     clipTo(lid, clip);
@@ -141,9 +141,12 @@ void body(Picture& P, const ChestLook& L, int kind) {
 void treasure(Picture& P, float level) {
     // coins heaped inside, catching the light
     Painter p(P);
-    for (int i = 0; i < 16; ++i) {
-        float x = 60 + hash01(i, 1, 7) * 136, y = kTop + 2 - level * (6 + 18 * hash01(i, 2, 7)) * (1 - std::fabs(x - 128) / 110);
-        p.fillEllipse({x, y}, {10, 5}, Paint::linear({x, y - 5}, rgb(0xFFF2A0), {x, y + 5}, rgb(0xE09A10)));
+    for (int i = 0; i < 26; ++i) {
+        float x = kX0 + 16 + hash01(i, 1, 7) * (kX1 - kX0 - 32);
+        float y = kTop + 2 - level * (4 + 26 * hash01(i, 2, 7)) * (1 - std::fabs(x - 128) / 120);
+        p.fillEllipse({x, y + 1.5f}, {12, 6}, Paint(rgb(0xA86A00)));
+        p.fillEllipse({x, y}, {12, 6}, Paint::linear({x, y - 6}, rgb(0xFFF6B0), {x, y + 6}, rgb(0xE8A012)));
+        p.fillEllipse({x - 3, y - 2}, {4, 1.6f}, Paint(Color(255, 255, 255, 200)));
     }
     p.fillCircle({100, kTop - 14 * level}, 8, Paint::radial({97, kTop - 17 * level}, 9, rgb(0xB8FFFF), rgb(0x1FA8E8)));
     p.fillCircle({158, kTop - 10 * level}, 7, Paint::radial({155, kTop - 13 * level}, 8, rgb(0xFFC0D0), rgb(0xE0204A)));
@@ -155,7 +158,7 @@ PicturePtr drawChest(int kind, int frame, bool icon) {
     Picture& P = *pic;
     const float t = float(frame) / (kChestFrames - 1);  // 0 closed .. 1 open
     const float angle = t * 105.f * kPi / 180.f;
-    Picture fig(int(S), int(S));
+    Picture fig{int(S), int(S)};
     Painter p(fig);
     const Color glowC = rgb(L.glow);
     if (t > 0) {
@@ -163,7 +166,8 @@ PicturePtr drawChest(int kind, int frame, bool icon) {
         const float lidBottom = kTop + 4 - 78 * std::sin(angle);
         const float liningTop = std::min(lidBottom, kTop);
         p.fillPolygon({{kX0 - 2, kTop + 2}, {kX1 + 2, kTop + 2}, {kX1 + 6, liningTop}, {kX0 - 6, liningTop}},
-                      Paint::linear({0, liningTop}, darken(rgb(L.lining), 0.1f), {0, kTop}, darken(rgb(L.lining), 0.5f)));
+                      Paint::linear({0, liningTop}, lighten(rgb(L.lining), 0.15f), {0, kTop}, darken(rgb(L.lining), 0.45f)));
+        p.strokePolyline({{kX0 - 6, liningTop}, {kX1 + 6, liningTop}}, 5, Paint(rgb(L.band)));
         p.fillRect({kX0 + 4, kTop - 10, kX1 - kX0 - 8, 14}, Paint(darken(rgb(L.lining), 0.6f)));
         treasure(fig, std::min(1.f, t * 1.6f));
         const float cosA = std::cos(angle);
@@ -179,14 +183,14 @@ PicturePtr drawChest(int kind, int frame, bool icon) {
     outline(fig, 3, alpha(rgb(0x24183A), 0.9f));
     if (t > 0) {
         // light pouring out of the open chest
-        Picture light(int(S), int(S));
+        Picture light{int(S), int(S)};
         Painter lp(light);
         const Vec2 src{128, kTop - 4};
         const int rays = 9;
         for (int i = 0; i < rays; ++i) {
             float a = -70 + i * 140.f / (rays - 1);
             lp.fillPolygon({src + Vec2(-10, 0), polar(src, 150, a - 5), polar(src, 150, a + 5), src + Vec2(10, 0)},
-                           Paint::radial(src, 150, alpha(glowC, 0.55f * t), alpha(glowC, 0)));
+                           Paint::radial(src, 150, alpha(lighten(glowC, 0.4f), 0.85f * t), alpha(glowC, 0)));
         }
         lp.fillEllipse(src, {90 * t + 20, 40 * t + 10}, Paint::radial(src, 90 * t + 20, alpha(lighten(glowC, 0.5f), 0.9f), alpha(glowC, 0)));
         over(P, light);
@@ -197,6 +201,11 @@ PicturePtr drawChest(int kind, int frame, bool icon) {
     }
     Painter(P).fillEllipse({128, 226}, {100, 14}, Paint::radial({128, 226}, 100, Color(0, 0, 0, 90), Color(0, 0, 0, 0)));
     over(P, fig);
+    if (t > 0) {  // the glow spilling over the rim
+        Painter gp(P);
+        const Vec2 g{128, kTop - 6};
+        gp.fillEllipse(g, {80 + 30 * t, 22 + 10 * t}, Paint::radial(g, 80 + 30 * t, alpha(lighten(glowC, 0.7f), 0.75f * t), alpha(glowC, 0)));
+    }
     if (t > 0.5f) {
         Painter sp(P);
         for (int i = 0; i < 5; ++i) {

@@ -60,12 +60,12 @@ Color bodyAt(const Look& L, int design, float u, float v, float px, float py) {
     };
     switch (L.finish) {
         case Finish::Plastic: {
-            Color c = mix(c0, c1, std::clamp(v * 0.75f + u * 0.25f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(v * 0.75f + u * 0.25f, 0.f, 1.f));
             return c;
         }
         case Finish::Gem: {
             float d = std::hypot(u - 0.38f, v - 0.32f) / 0.85f;
-            Color c = mix(c0, c1, std::clamp(d, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(d, 0.f, 1.f));
             float band = std::exp(-std::pow((u + v - 1.15f) / 0.09f, 2.f)) * 0.18f;
             float spark = smooth(0.62f, 0.8f, fbm(u * 5, v * 5, 7 + design)) * 0.12f;
             return lighten(c, band + spark);
@@ -77,49 +77,49 @@ Color bodyAt(const Look& L, int design, float u, float v, float px, float py) {
             return brush > 0 ? lighten(c, brush) : darken(c, -brush);
         }
         case Finish::Frost: {
-            Color c = mix(c0, c1, std::clamp(v * 0.8f + u * 0.2f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(v * 0.8f + u * 0.2f, 0.f, 1.f));
             float n = fbm(u * 7, v * 7, 31);
             return lighten(c, smooth(0.55f, 0.75f, n) * 0.5f);
         }
         case Finish::Moon: {
-            Color c = mix(c0, c1, std::clamp(v * 0.7f + u * 0.3f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(v * 0.7f + u * 0.3f, 0.f, 1.f));
             float n = fbm(u * 2.6f, v * 2.6f, 41);
-            c = mix(c, rgb(0x8AAEFF), smooth(0.48f, 0.72f, n) * 0.55f);
+            c = blend(c, rgb(0x8AAEFF), smooth(0.48f, 0.72f, n) * 0.55f);
             float sheen = std::exp(-std::pow((u - v + 0.1f) / 0.22f, 2.f));
             return lighten(c, sheen * 0.25f);
         }
         case Finish::Sunburst: {
             float a = std::atan2(v - 0.5f, u - 0.5f), r = std::hypot(u - 0.5f, v - 0.5f);
             float rays = 0.5f + 0.5f * std::cos(a * 14);
-            Color c = mix(c1, c0, rays * 0.7f);
+            Color c = blend(c1, c0, rays * 0.7f);
             return lighten(c, std::max(0.f, 0.45f - r) * 1.1f);
         }
         case Finish::Obsidian: {
-            Color c = mix(c0, c1, std::clamp(v * 0.6f + u * 0.4f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(v * 0.6f + u * 0.4f, 0.f, 1.f));
             float s1 = std::exp(-std::pow((u + v - 0.7f) / 0.10f, 2.f));
             float s2 = std::exp(-std::pow((u + v - 1.35f) / 0.06f, 2.f));
-            c = mix(c, rgb(0x7A4FC8), s1 * 0.55f);
-            return mix(c, rgb(0x3FA9E8), s2 * 0.35f);
+            c = blend(c, rgb(0x7A4FC8), s1 * 0.55f);
+            return blend(c, rgb(0x3FA9E8), s2 * 0.35f);
         }
         case Finish::Iridescent: {
             float t = std::clamp(u * 0.4f + v * 0.8f - 0.1f, 0.f, 1.f);
             Color m = metalRamp(t);
             float hue = 180 + 200 * (u * 0.5f + v * 0.6f) + 80 * fbm(u * 2, v * 2, 51);
-            return mix(m, hsv(hue, 0.55f, 1.f), 0.42f);
+            return blend(m, hsv(hue, 0.55f, 1.f), 0.42f);
         }
         case Finish::Nebula: {
-            Color c = mix(c0, c1, std::clamp(std::hypot(u - 0.45f, v - 0.4f) * 1.3f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(std::hypot(u - 0.45f, v - 0.4f) * 1.3f, 0.f, 1.f));
             float n1 = fbm(u * 3.2f, v * 3.2f, 61), n2 = fbm(u * 3.6f + 9, v * 3.6f + 3, 67);
-            c = mix(c, rgb(0xFF4FB0), smooth(0.48f, 0.72f, n1) * 0.75f);
-            c = mix(c, rgb(0x3FD6FF), smooth(0.55f, 0.78f, n2) * 0.6f);
+            c = blend(c, rgb(0xFF4FB0), smooth(0.48f, 0.72f, n1) * 0.75f);
+            c = blend(c, rgb(0x3FD6FF), smooth(0.55f, 0.78f, n2) * 0.6f);
             if (hash01(int(px), int(py), 71) > 0.985f) c = lighten(c, 0.85f);
             return c;
         }
         case Finish::Pearl: {
-            Color c = mix(c0, c1, std::clamp(std::hypot(u - 0.35f, v - 0.3f) * 1.1f, 0.f, 1.f));
+            Color c = blend(c0, c1, std::clamp(std::hypot(u - 0.35f, v - 0.3f) * 1.1f, 0.f, 1.f));
             float n = fbm(u * 2.2f, v * 2.2f, 81);
             Color tint = hsv(300 + n * 160, 0.22f, 1.f);
-            return mix(c, tint, 0.35f);
+            return blend(c, tint, 0.35f);
         }
         case Finish::Chrome: {
             float t = v + (u - 0.5f) * 0.25f;
@@ -138,8 +138,8 @@ Color bodyAt(const Look& L, int design, float u, float v, float px, float py) {
             float dx = u - 0.5f, dy = v - 0.5f, r = std::hypot(dx, dy) + 1e-3f, a = std::atan2(dy, dx);
             float arm = std::pow(0.5f + 0.5f * std::cos(2 * (a - std::log(r) * 2.6f)), 3.f);
             float b = arm * std::exp(-r * 3.2f) + std::exp(-r * 10) * 0.9f;
-            Color c = mix(c1, c0, std::clamp(1 - r * 1.4f, 0.f, 1.f));
-            c = mix(c, mix(rgb(0x6F7BFF), rgb(0xFF7AD9), std::clamp(r * 2.2f, 0.f, 1.f)), std::clamp(b, 0.f, 0.85f));
+            Color c = blend(c1, c0, std::clamp(1 - r * 1.4f, 0.f, 1.f));
+            c = blend(c, blend(rgb(0x6F7BFF), rgb(0xFF7AD9), std::clamp(r * 2.2f, 0.f, 1.f)), std::clamp(b, 0.f, 0.85f));
             c = lighten(c, std::exp(-r * 14) * 0.8f);
             float s = hash01(int(px), int(py), 97);
             if (s > 0.982f) c = lighten(c, 0.5f + (s - 0.982f) * 25);

@@ -32,10 +32,10 @@ void band(Picture& P, float rin, float rout, Metal m) {
         const float facing = 0.5f + 0.5f * (-dx * 0.7071f - dy * 0.7071f) / std::max(r, 1.f);  // 1 towards top-left
         Color base = ramp({{0, d}, {0.45f, md}, {1, l}}, facing * 0.85f + 0.1f);
         const float profile = std::sin(u * kPi);  // rounded across the band
-        Color c = profile > 0.5f ? mix(base, l, (profile - 0.5f) * 0.7f) : mix(d, base, 0.4f + profile * 1.2f);
+        Color c = profile > 0.5f ? blend(base, l, (profile - 0.5f) * 0.7f) : blend(d, base, 0.4f + profile * 1.2f);
         // a second, softer sheen on the far side
         const float back = std::max(0.f, (dx * 0.7071f + dy * 0.7071f) / std::max(r, 1.f));
-        return mix(c, l, back * back * 0.25f * profile);
+        return blend(c, l, back * back * 0.25f * profile);
     });
     Painter p(P);
     p.strokeCircle(C, rin + 1, 2.5f, Paint(alpha(darken(d, 0.3f), 0.9f)));

@@ -22,22 +22,27 @@ Color hsv(float h, float s, float v, uint8_t a) {
     return Color(c8(r), c8(g), c8(b), a);
 }
 
-Color ramp(const std::vector<Stop>& stops, float t) {
-    if (stops.empty()) return Color();
-    if (t <= stops.front().t) return stops.front().c;
+Color ramp(std::initializer_list<Stop> stops, float t) {
+    if (stops.size() == 0) return Color();
+    const Stop* s = stops.begin();
+    if (t <= s[0].t) return s[0].c;
     for (size_t i = 1; i < stops.size(); ++i)
-        if (t <= stops[i].t) {
-            float span = stops[i].t - stops[i - 1].t;
-            return mix(stops[i - 1].c, stops[i].c, span > 0 ? (t - stops[i - 1].t) / span : 1.f);
+        if (t <= s[i].t) {
+            float span = s[i].t - s[i - 1].t;
+            return blend(s[i - 1].c, s[i].c, span > 0 ? (t - s[i - 1].t) / span : 1.f);
         }
-    return stops.back().c;
+    return s[stops.size() - 1].c;
 }
 
 PicturePtr make(int w, int h, std::string name) { return std::make_shared<Picture>(w, h, std::move(name)); }
 
 void blendPixel(uint8_t* d, Color c, float a) {
-    if (a <= 0) return;
-    a = std::min(a, 1.f);
+    if (a <= 0.5f / 255) return;
+    if (a >= 254.5f / 255 || d[3] == 0) {
+        d[0] = c.r; d[1] = c.g; d[2] = c.b;
+        d[3] = uint8_t(std::min(a, 1.f) * 255.f + 0.5f);
+        return;
+    }
     const float da = d[3] / 255.f;
     const float oa = a + da * (1 - a);
     if (oa <= 0) return;
@@ -176,9 +181,15 @@ void blur(Picture& p, int radius) {
 static void layerBeneath(Picture& p, const std::vector<float>& a, Color c, float strength) {
     const float ca = c.a / 255.f * strength;
     for (size_t i = 0, n = a.size(); i < n; ++i) {
+        uint8_t* d = &p.pixels[i * 4];
+        if (d[3] == 255) continue;  // fully covered already
         const float la = std::min(1.f, a[i] * ca);
         if (la <= 0.5f / 255) continue;
-        uint8_t* d = &p.pixels[i * 4];
+        if (d[3] == 0) {
+            d[0] = c.r; d[1] = c.g; d[2] = c.b;
+            d[3] = uint8_t(la * 255.f + 0.5f);
+            continue;
+        }
         const float ta = d[3] / 255.f;
         const float oa = ta + la * (1 - ta);
         const float kt = ta / oa, kl = la * (1 - ta) / oa;

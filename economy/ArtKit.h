@@ -30,8 +30,15 @@ constexpr float kPi = 3.14159265358979f;
 
 // ---- colours ---------------------------------------------------------------
 inline Color rgb(uint32_t hex, uint8_t a = 255) { return Color::hex(hex, a); }
-inline Color lighten(Color c, float t) { return mix(c, Color(255, 255, 255, c.a), t); }
-inline Color darken(Color c, float t) { return mix(c, Color(0, 0, 0, c.a), t); }
+// Straight interpolation of every channel (t clamped to 0..1); cheaper than
+// engine::mix, which rounds each channel with lround, as it runs per pixel here.
+inline Color blend(Color a, Color b, float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    auto m = [t](uint8_t x, uint8_t y) { return uint8_t(x + (y - x) * t + 0.5f); };
+    return Color(m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a));
+}
+inline Color lighten(Color c, float t) { return blend(c, Color(255, 255, 255, c.a), t); }
+inline Color darken(Color c, float t) { return blend(c, Color(0, 0, 0, c.a), t); }
 inline Color alpha(Color c, float a) { return c.withAlpha(uint8_t(std::clamp(a, 0.f, 1.f) * c.a)); }
 Color hsv(float hueDeg, float s, float v, uint8_t a = 255);
 
@@ -40,7 +47,7 @@ struct Stop {
     Color c;
 };
 // Colour along a multi-stop ramp (stops sorted by t).
-Color ramp(const std::vector<Stop>& stops, float t);
+Color ramp(std::initializer_list<Stop> stops, float t);
 
 // ---- pictures --------------------------------------------------------------
 PicturePtr make(int w, int h, std::string name);

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -132,13 +134,6 @@ inline uint32_t scale(uint32_t p, uint32_t f) {
     return rb | (ag << 8);
 }
 
-inline uint32_t lerpPx(uint32_t a, uint32_t b, uint32_t f) {
-    uint32_t g = 256 - f;
-    uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-    uint32_t ag = ((((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-    return rb | (ag << 8);
-}
-
 // Premultiplied source-over.
 inline uint32_t over(uint32_t s, uint32_t d) {
     uint32_t sa = s >> 24;
@@ -148,6 +143,66 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 
 // A picture premultiplied, with one extra column and row repeating the
 // last ones, so that bilinear filtering may always read a 2x2 block.
+// SSE2 versions of the inner loop's filter and blend, four channels at once
+// in 16-bit lanes.
+namespace sse {
+inline __m128i widen(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128()); }
+inline uint32_t narrow(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+
+// Bilinear sample of the 2x2 block at p (weights 0..255), widened.
+inline __m128i bilinear(const uint32_t* p, int stride, uint32_t fu, uint32_t fv) {
+    const __m128i z = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z);
+    __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), z);
+    __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))),
+                                               _mm_mullo_epi16(bot, _mm_set1_epi16(short(fv)))),
+                                 8);
+    short a = short(256 - fu), b = short(fu);
+    __m128i prod = _mm_mullo_epi16(col, _mm_set_epi16(b, b, b, b, a, a, a, a));
+    return _mm_srli_epi16(_mm_add_epi16(prod, _mm_srli_si128(prod, 8)), 8);
+}
+
+// The same for two pixels: lanes 0-3 and 4-7.
+inline __m128i bilinear2(const uint32_t* p, const uint32_t* q, int stride, uint32_t fu0, uint32_t fv0, uint32_t fu1,
+                         uint32_t fv1) {
+    const __m128i z = _mm_setzero_si128();
+    __m128i topP = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z);
+    __m128i botP = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), z);
+    __m128i topQ = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), z);
+    __m128i botQ = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + stride)), z);
+    __m128i colP = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(topP, _mm_set1_epi16(short(256 - fv0))),
+                                                _mm_mullo_epi16(botP, _mm_set1_epi16(short(fv0)))),
+                                  8);
+    __m128i colQ = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(topQ, _mm_set1_epi16(short(256 - fv1))),
+                                                _mm_mullo_epi16(botQ, _mm_set1_epi16(short(fv1)))),
+                                  8);
+    // Left texels of both in one register, right ones in the other.
+    __m128i left = _mm_unpacklo_epi64(colP, colQ), right = _mm_unpackhi_epi64(colP, colQ);
+    short a0 = short(256 - fu0), b0 = short(fu0), a1 = short(256 - fu1), b1 = short(fu1);
+    __m128i l = _mm_mullo_epi16(left, _mm_set_epi16(a1, a1, a1, a1, a0, a0, a0, a0));
+    __m128i r = _mm_mullo_epi16(right, _mm_set_epi16(b1, b1, b1, b1, b0, b0, b0, b0));
+    return _mm_srli_epi16(_mm_add_epi16(l, r), 8);
+}
+
+// Premultiplied source-over of two widened pixels onto d[0], d[1].
+inline void over2(__m128i s, uint32_t* d) {
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
+    __m128i dd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), _mm_setzero_si128());
+    dd = _mm_srli_epi16(_mm_mullo_epi16(dd, inv), 8);
+    __m128i out = _mm_add_epi16(s, dd);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, out));
+}
+
+// Premultiplied source-over of widened s onto d.
+inline uint32_t over(__m128i s, uint32_t d) {
+    __m128i alpha = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
+    __m128i dd = _mm_srli_epi16(_mm_mullo_epi16(widen(d), inv), 8);
+    return narrow(_mm_add_epi16(s, dd));
+}
+}  // namespace sse
+
 struct SoftTexture {
     std::vector<uint32_t> px;
     int w = 0, h = 0, stride = 0;
@@ -169,9 +224,12 @@ class SoftRenderer final : public Renderer {
 public:
     SoftRenderer() : fb_(size_t(kW) * kH, 0) { resetClip(); }
 
+    // The clear waits for the first draw: a full-screen opaque background
+    // then makes it unnecessary.
     void beginFrame(Color clear) override {
         ++frame_;
-        std::fill(fb_.begin(), fb_.end(), premul(clear));
+        clearColor_ = premul(clear);
+        clearPending_ = true;
         clips_.clear();
         resetClip();
     }
@@ -225,6 +283,7 @@ public:
     void endFrame() override {}
 
     PicturePtr capture() override {
+        flushClear();
         auto pic = std::make_shared<Picture>(kW, kH, "frame");
         uint8_t* d = pic->pixels.data();
         for (size_t i = 0; i < fb_.size(); ++i, d += 4) {
@@ -257,7 +316,15 @@ private:
     IRect clip_;
     uint64_t frame_ = 0;
 
+    uint32_t clearColor_ = 0;
+    bool clearPending_ = true;
+
     void resetClip() { clip_ = {0, 0, kW, kH}; }
+    void flushClear() {
+        if (!clearPending_) return;
+        std::fill(fb_.begin(), fb_.end(), clearColor_);
+        clearPending_ = false;
+    }
 
     const SoftTexture& texture(const Picture& pic) {
         SoftTexture& t = cache_[pic.id];
@@ -361,9 +428,15 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
                     ((s >> 24) * src.ma) >> 8);
     };
-    auto bilinear = [&](const uint32_t* p, uint32_t fu, uint32_t fv) {
-        return lerpPx(lerpPx(p[0], p[1], fu), lerpPx(p[t->stride], p[t->stride + 1], fu), fv);
-    };
+    if (clearPending_) {
+        const bool coversScreen = aligned && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
+                                  clip_.x1 == kW && clip_.y1 == kH && minx <= 0 && miny <= 0 && maxx >= kW &&
+                                  maxy >= kH;
+        if (coversScreen) clearPending_ = false;
+        else flushClear();
+    }
+    const __m128i mod = _mm_setr_epi16(short(src.mr), short(src.mg), short(src.mb), short(src.ma), short(src.mr),
+                                       short(src.mg), short(src.mb), short(src.ma));
 
     for (int y = box.y0; y < box.y1; ++y) {
         const float yc = y + 0.5f;
@@ -407,18 +480,21 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 uint32_t cov = uint32_t(k * 256 + 0.5f);
                 if (cov == 0) continue;
                 uint32_t s;
+                if (t && !aligned) {
+                    float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
+                    float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
+                    int iu = int(su), iv = int(sv);
+                    __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + iu], t->stride,
+                                               uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
+                    __m128i m = cov >= 256 ? mod : _mm_srli_epi16(_mm_mullo_epi16(mod, _mm_set1_epi16(short(cov))), 8);
+                    px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
+                    if (_mm_extract_epi16(px, 3) == 0) continue;
+                    row[x] = sse::over(px, row[x]);
+                    continue;
+                }
                 if (t) {
-                    if (aligned) {
-                        int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
-                        s = t->px[size_t(tv) * t->stride + tu];
-                    } else {
-                        float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
-                        float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
-                        int iu = int(su), iv = int(sv);
-                        s = bilinear(&t->px[size_t(iv) * t->stride + iu], uint32_t((su - iu) * 256),
-                                     uint32_t((sv - iv) * 256));
-                    }
-                    s = modulate(s);
+                    int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
+                    s = modulate(t->px[size_t(tv) * t->stride + tu]);
                 } else {
                     s = src.solid;
                 }
@@ -459,11 +535,25 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
             const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
             const uint32_t* base = t->px.data();
             const int stride = t->stride;
-            for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+            int i = 0;
+            for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
+                const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
+                const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
+                const uint32_t* p = base + size_t(cv0 >> 16) * stride + (cu0 >> 16);
+                const uint32_t* q = base + size_t(cv1 >> 16) * stride + (cu1 >> 16);
+                if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0) continue;
+                __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
+                                            (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
+                if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
+                sse::over2(s2, out + i);
+            }
+            for (; i < n; ++i, fu += du, fv += dv) {
                 const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
                 const uint32_t* p = base + size_t(cv >> 16) * stride + (cu >> 16);
-                uint32_t s = bilinear(p, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
-                if (s) out[i] = over(modulate(s), out[i]);
+                if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
+                __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
+                if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
+                out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
             }
         } else {
             edge(in0, in1);

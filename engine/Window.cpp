@@ -80,6 +80,20 @@ void Window::toLogical(int px, int py, float& lx, float& ly) const {
     ly = (py - oy) / s;
 }
 
+int Window::addStateListener(std::function<void(State)> cb) {
+    if (!cb) return 0;
+    stateListeners_[nextListener_] = std::move(cb);
+    return nextListener_++;
+}
+
+void Window::removeStateListener(int id) { stateListeners_.erase(id); }
+
+void Window::notify(State s) {
+    auto listeners = stateListeners_;  // a listener may remove itself or others
+    for (auto& [id, cb] : listeners)
+        if (stateListeners_.count(id)) cb(s);
+}
+
 bool Window::pump(Input& input) {
     bool open = true;
     const bool converted = rendererConverts(win_);
@@ -102,7 +116,39 @@ bool Window::pump(Input& input) {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(win_)) open = false;
+                if (e.window.windowID != SDL_GetWindowID(win_)) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: open = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: notify(State::FocusLost); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: notify(State::FocusGained); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (!hidden_) {
+                            hidden_ = true;
+                            notify(State::Hidden);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (hidden_) {
+                            hidden_ = false;
+                            notify(State::Shown);
+                        }
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!hidden_) {
+                    hidden_ = true;
+                    notify(State::Hidden);
+                }
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (hidden_) {
+                    hidden_ = false;
+                    notify(State::Shown);
+                }
                 break;
             // Touches also arrive as mouse events; those are left to the finger cases.
             case SDL_MOUSEBUTTONDOWN:

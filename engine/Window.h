@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,7 +23,19 @@ public:
     bool pump(Input& input);
     // Window pixel -> logical point (letterboxing included).
     void toLogical(int px, int py, float& lx, float& ly) const;
+
+    // What the app's lifecycle hears of the window: keyboard focus going and
+    // coming back, and the window being put away (minimised, or the app sent
+    // to the background) and brought back. Listeners run inside pump().
+    enum class State { FocusLost, FocusGained, Hidden, Shown };
+    int addStateListener(std::function<void(State)> cb);
+    void removeStateListener(int id);
+
 private:
+    void notify(State s);
+    std::map<int, std::function<void(State)>> stateListeners_;
+    int nextListener_ = 1;
+    bool hidden_ = false;
     Window() = default;
     SDL_Window* win_ = nullptr;
     // The finger that acts as the pointer; other fingers are ignored.

@@ -24,6 +24,7 @@ class PlayerController;
 // they are ready before any other static object could touch them.
 #define LUDO_EVENTS(X)                                                                             \
     X(ApplicationPaused)                                                                           \
+    X(ApplicationResumed)                                                                          \
     X(SceneLoaded)                                                                                 \
     X(RequestLoginOptions)                                                                         \
     X(RequestIdLogin)                                                                              \

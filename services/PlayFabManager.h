@@ -43,6 +43,19 @@ public:
     // One delay as the script writes it (locale-independent).
     static std::string FormatDelay(float seconds);
 
+    // Logged in and in the lobby: set by Login().
+    bool isInLobby = false;
+
+    // There is no server: logging in takes the stored player id, runs the
+    // profile's first-run set-up when "TITLE_FIRST_LOGIN" is missing, marks
+    // the player logged in and opens the home screen.
+    void Login();
+    // Logs out and restarts from the start scene; without `softreset` the
+    // whole local profile and every stored setting are wiped first.
+    void LogOutRestart(bool softreset);
+    // Restarts from the start scene, keeping the profile.
+    void switchUser();
+
     void start() override;
     void onDestroy() override;
 

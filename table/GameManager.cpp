@@ -1,7 +1,14 @@
 #include "table/GameManager.h"
 
+#include <exception>
+
+#include "app/ApplicationManager.h"
+#include "app/ConnectionController.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "framework/Events.h"
+#include "services/PlayFabManager.h"
+#include "services/PlayGamesController.h"
 
 GameManager::GameManager() : PlayerData(std::make_shared<::PlayerData>()) {}
 
@@ -47,5 +54,41 @@ void GameManager::RestartForConnectionRefresh() {
 }
 
 void GameManager::DoReStartStatic() {
-    // Completed with app start: destroys the persistent services and raises RequestLoading(0).
+    // Every service the start scene makes again goes, except the ads manager
+    // (its app-open step is done for this run) and the social-login manager
+    // (the start scene's new one replaces it). Each step is tried on its own,
+    // so one that fails does not keep the others alive; the start scene is
+    // asked for in every case.
+    auto step = [](const char* what, auto&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            engine::Log::warning(std::string("Restart: ") + what + " failed: " + e.what());
+        } catch (...) {
+            engine::Log::warning(std::string("Restart: ") + what + " failed");
+        }
+    };
+    IsRestarting = true;
+    step("the application manager", [] {
+        if (ApplicationManager::Instance) ApplicationManager::Instance->Destroy();
+    });
+    // The configuration holder is not an object of the scene: the start
+    // scene reads the configuration afresh while IsRestarting is set, and
+    // the new holder replaces this one there, when no screen of the old
+    // scene is left to hold on to it.
+    step("the profile service", [] {
+        if (PlayFabManager::Instance && !PlayFabManager::Instance->isDestroyed()) PlayFabManager::Instance->destroy();
+    });
+    step("the connectivity watcher", [] {
+        if (ConnectionController::Instance && !ConnectionController::Instance->isDestroyed())
+            ConnectionController::Instance->destroy();
+    });
+    step("the game services", [] {
+        if (PlayGamesController::instance) PlayGamesController::instance->Destroy();
+    });
+    try {
+        Events::RequestLoading.Call(0);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("Restart failed: ") + e.what());
+    }
 }

@@ -44,6 +44,7 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     }
 
     if (nameText) nameText->text = mName;
+    if (levelText) levelText->text = std::to_string(mRank);
     if (dPImage) {
         dPImage->picture = mAvatar;
         // No avatar (offline local player): the plate stays, in the seat colour.

@@ -23,6 +23,7 @@ public:
     explicit PlayerController(std::string name = "PlayerController") : Base(std::move(name)) {}
 
     engine::Text* nameText = nullptr;
+    engine::Text* levelText = nullptr;   // level badge
     engine::Image* dPImage = nullptr;     // avatar
     engine::Image* frameImage = nullptr;  // avatar frame
     engine::Image* mPositionImage = nullptr;           // place badge

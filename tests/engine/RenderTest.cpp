@@ -83,6 +83,34 @@ TEST_P(RendererTest, ClearsAndCapturesTheLogicalFrame) {
     EXPECT_EQ(at(*f, 719, 1279), Color(10, 20, 30));
 }
 
+TEST_P(RendererTest, AFullScreenBackgroundReplacesTheClearOnlyWhenItCoversAll) {
+    auto bg = solid(720, 1280, Color(40, 80, 120));
+    Rect full{0, 0, 720, 1280};
+    auto f = frame([&](Renderer& rr) { rr.drawPicture(*bg, Affine{}, full, kWhite, 1); }, kRed);
+    EXPECT_EQ(at(*f, 0, 0), Color(40, 80, 120));
+    EXPECT_EQ(at(*f, 719, 1279), Color(40, 80, 120));
+    // One pixel short on the left, or see-through: the clear colour shows.
+    auto g = frame([&](Renderer& rr) { rr.drawPicture(*bg, Affine::trs({1, 0}, 0, {1, 1}), full, kWhite, 1); }, kRed);
+    EXPECT_EQ(at(*g, 0, 640), kRed);
+    EXPECT_EQ(at(*g, 1, 640), Color(40, 80, 120));
+    auto h = frame([&](Renderer& rr) { rr.drawPicture(*bg, Affine{}, full, kWhite, 0.5f); }, kRed);
+    EXPECT_TRUE(near(at(*h, 360, 640), Color(148, 40, 60)));
+    // Nothing drawn at all: the clear colour.
+    EXPECT_EQ(at(*frame([](Renderer&) {}, kGreen), 360, 640), kGreen);
+}
+
+TEST_P(RendererTest, RotatedAndScaledDrawsKeepAreaTintAndAlpha) {
+    auto white = solid(50, 50, kWhite);
+    auto f = frame([&](Renderer& rr) {
+        rr.drawPicture(*white, Affine::trs({200, 300}, 30, {2, 2}), {-25, -25, 50, 50}, kRed, 0.5f);
+    });
+    EXPECT_TRUE(near(at(*f, 200, 300), Color(128, 0, 0)));
+    double area = 0;
+    for (int y = 150; y < 450; ++y)
+        for (int x = 50; x < 350; ++x) area += at(*f, x, y).r / 128.0;
+    EXPECT_NEAR(area, 100 * 100, 100 * 100 * 0.01);
+}
+
 struct Probe {
     int x, y;
     Color want;

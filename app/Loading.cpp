@@ -1,0 +1,52 @@
+#include "app/Loading.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "framework/Events.h"
+#include "services/AdsManagerAdmob.h"
+#include "ui/LoadingIndicator.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+Loading::Loading(std::string name) : CanvasElement(std::move(name)) {}
+
+void Loading::Subscribe() { Events::RequestLoading += Handler(this, &Loading::OnRequestLoading); }
+
+void Loading::Unsubscribe() { Events::RequestLoading -= Handler(this, &Loading::OnRequestLoading); }
+
+void Loading::OnStartShowing() { setAsLastSibling(); }
+
+void Loading::OnRequestLoading(int sceneIndex) {
+    Show();
+    startRoutine(LoadScene(sceneIndex));
+}
+
+Routine Loading::LoadScene(int sceneIndex) {
+    co_await Wait{0.1f};
+    Engine& eng = Engine::get();
+    if (eng.scenes.activeIndex() == 0 && AdsManagerAdmob::Instance) AdsManagerAdmob::Instance->InitialiseAll();
+    co_await Wait{0};
+    operation = eng.scenes.loadAsync(sceneIndex);
+    operation->allowSceneActivation = false;
+    while (!operation->isDone) {
+        if (operation->progress >= 0.9f) operation->allowSceneActivation = true;
+        co_await NextFrame{};
+    }
+}
+
+Loading* Loading::Create(Node* parent) {
+    auto* l = parent->make<Loading>();
+    l->position = {360, 640};
+    l->size = {720, 1280};
+    l->raycastTarget = true;  // nothing underneath takes taps while the next scene loads
+    auto* bg = Theme::background(l);
+    bg->position = {-360, -640};
+    auto* title = Theme::label(l, "Title", "LUDO", 130, {0, -300}, Theme::kGold, true);
+    title->outline = 8;
+    title->outlineColor = Color(120, 50, 0, 255);
+    auto* spinner = LoadingIndicator::create(l, 110);
+    spinner->position = {0, 80};
+    l->caption = Theme::label(l, "Caption", "Loading...", 40, {0, 220});
+    return l;
+}

@@ -1,0 +1,192 @@
+#include "services/LeaderboardScreen.h"
+
+#include <exception>
+
+#include "economy/Art.h"
+#include "economy/StaticDataController.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/Log.h"
+#include "engine/UiShapes.h"
+#include "framework/Format.h"
+#include "services/GameServiceIds.h"
+#include "services/GameServices.h"
+#include "table/GameManager.h"
+#include "ui/Theme.h"
+
+using engine::Color;
+using engine::Image;
+using engine::Node;
+using engine::Paint;
+using engine::Text;
+using engine::TextAlign;
+using engine::Vec2;
+
+namespace {
+
+constexpr Vec2 kPanelSize{680, 1180};
+constexpr Vec2 kListSize{620, 880};
+constexpr Vec2 kCardSize{596, 340};
+constexpr Vec2 kEntrySize{556, 176};
+constexpr Color kSubText{105, 100, 125};
+
+Text* leftText(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 pos, Vec2 size,
+               Color color, bool bold) {
+    auto* t = parent->make<Text>(name, text, fontSize, color);
+    t->alignment = TextAlign::Left;
+    t->bold = bold;
+    t->bestFit = true;
+    t->size = size;
+    t->position = pos;
+    return t;
+}
+
+}  // namespace
+
+LeaderboardScreen* LeaderboardScreen::Open() {
+    if (current && !current->isDestroyed()) {
+        current->Refresh();
+        current->setAsLastSibling();
+        current->AnimateShow();
+        return current;
+    }
+    Node* top = engine::Engine::get().persistentRoot();
+    auto* s = top->make<LeaderboardScreen>();
+    s->dontDestroyOnLoad();
+    s->setAsLastSibling();
+    s->AnimateShow();
+    return s;
+}
+
+LeaderboardScreen::LeaderboardScreen() : BasePopup("LeaderboardScreen") {
+    current = this;
+    size = {720, 1280};
+    position = {360, 640};
+    m_AudioClipOut = engine::clip("popup");
+
+    auto* bg = Theme::background(this);
+    bg->position = {-360, -640};
+    bg->raycastTarget = true;  // the scene below takes no taps
+
+    auto* panel = Theme::popupPanel(this, "LEADERBOARD", kPanelSize);
+    panel->position = {0, 30};
+    target = panel;
+
+    closeButton = Theme::iconButton(panel, "Close", Theme::Glyph::Close,
+                                    {kPanelSize.x / 2 - 44, -kPanelSize.y / 2 + 12}, 80, Theme::kRed);
+    closeButton->addListener([this] { Close(); });
+
+    Theme::label(panel, "Subtitle", "Your best results", 30, {0, -485}, Theme::kTextDark, true, {560, 44});
+
+    list = panel->make<engine::ScrollRect>("List");
+    list->size = kListSize;
+    list->position = {0, -10};
+    list->picture = engine::ui::roundedRect(kListSize.x, kListSize.y, 24, Paint(Color(236, 230, 216)));
+    auto* column = list->makeContent<engine::VerticalLayout>("Content");
+    column->padding = engine::Padding(12);
+    column->spacing = 16;
+    column->childAlignment = engine::ChildAlignment::UpperCenter;
+    column->fitHeight = true;
+
+    for (const auto* e : GameServiceIds::Leaderboards()) {
+        Row r;
+        r.id = e->id;
+        r.node = column->make<Image>("Leaderboard_" + e->id);
+        r.node->size = kCardSize;
+        r.node->picture = Theme::panelFace(kCardSize, Color(255, 255, 255), 24, Color(0, 0, 0, 28), 3);
+
+        auto* coin = r.node->make<Image>("Icon", Art::CoinIcon(), Vec2{72, 72});
+        coin->position = {-kCardSize.x / 2 + 60, -kCardSize.y / 2 + 60};
+        leftText(r.node, "Title", e->title, 34, {40, -kCardSize.y / 2 + 44}, {420, 46}, Theme::kTextDark, true);
+        leftText(r.node, "Description", e->description, 22, {40, -kCardSize.y / 2 + 84}, {420, 32}, kSubText,
+                 false);
+
+        auto* entry = r.node->make<Image>("Entry");
+        entry->size = kEntrySize;
+        entry->position = {0, 60};
+        entry->picture = Theme::panelFace(kEntrySize, Color(255, 246, 214), 20, Theme::kGold, 3);
+
+        auto* medal = entry->make<Image>("RankBadge");
+        medal->picture = engine::ui::circle(72, Paint(Theme::kGold), 4, Theme::kOrange);
+        medal->size = {72, 72};
+        medal->position = {-kEntrySize.x / 2 + 52, 0};
+        r.rank = medal->make<Text>("Rank", "", 34, Theme::kText);
+        r.rank->bold = true;
+        r.rank->outline = 2;
+        r.rank->outlineColor = Color(150, 80, 0, 230);
+        r.rank->size = {64, 64};
+
+        r.avatar = entry->make<Image>("Avatar");
+        r.avatar->size = {108, 108};
+        r.avatar->position = {-kEntrySize.x / 2 + 162, 0};
+        r.avatar->preserveAspect = true;
+        r.frame = entry->make<Image>("Frame");
+        r.frame->size = {140, 140};
+        r.frame->position = r.avatar->position;
+
+        r.name = leftText(entry, "PlayerName", "", 30, {100, -28}, {300, 44}, Theme::kTextDark, true);
+        auto* scoreCoin = entry->make<Image>("ScoreCoin", Art::CoinIcon(), Vec2{40, 40});
+        scoreCoin->position = {-30, 30};
+        r.score = leftText(entry, "Score", "", 32, {130, 30}, {280, 44}, Color(200, 110, 10), true);
+        rows.push_back(r);
+    }
+
+    auto* hint = column->make<Text>("Hint", "Win prizes at the tables to climb the leaderboard!", 26, kSubText);
+    hint->wrap = true;
+    hint->size = {560, 80};
+
+    okButton = Theme::button(panel, "CloseButton", "CLOSE", {0, 510}, {320, 100}, Theme::kBlue);
+    okButton->addListener([this] { Close(); });
+
+    Refresh();
+}
+
+LeaderboardScreen::~LeaderboardScreen() {
+    if (current == this) current = nullptr;
+}
+
+void LeaderboardScreen::onDestroy() {
+    if (current == this) current = nullptr;
+    BasePopup::onDestroy();
+}
+
+void LeaderboardScreen::Refresh() {
+    std::string playerName;
+    int avatarIndex = 0, frameIndex = 0;
+    try {
+        auto& profile = *GameManager::Instance()->PlayerData;
+        playerName = profile.PlayerName();
+        avatarIndex = profile.AvatarIndex();
+        frameIndex = profile.AvatarFrameIndex();
+    } catch (const std::exception& e) {
+        engine::Log::warning(std::string("Leaderboard: the profile could not be read: ") + e.what());
+    }
+    for (Row& r : rows) {
+        auto best = GameServices::BestScore(r.id);
+        r.rank->text = best ? "1" : "-";
+        r.name->text = playerName;
+        r.score->text = best ? Format::Amount(*best) : "No score yet";
+        try {
+            const Config& cfg = StaticDataController::Instance()->mConfig;
+            if (!r.avatar->picture) r.avatar->picture = Art::Avatar(0);  // until the real one arrives
+            cfg.GetAvatar(r.avatar, avatarIndex, true);
+            r.frame->picture = cfg.GetFrame(frameIndex);
+        } catch (const std::exception& e) {
+            r.avatar->picture = Art::Avatar(0);
+            r.frame->picture = Art::Frame(0);
+            engine::Log::warning(std::string("Leaderboard: no avatar picture: ") + e.what());
+        }
+        r.frame->setActive(r.frame->picture != nullptr);  // no frame rather than a blank square
+    }
+}
+
+void LeaderboardScreen::Close() {
+    if (!hidePending) AnimateHide();
+}
+
+void LeaderboardScreen::update() {
+    if (engine::Engine::get().input.backPressed() && !hidePending) Close();
+}
+
+void LeaderboardScreen::OnFinishHiding() { destroy(); }

@@ -1,0 +1,151 @@
+#pragma once
+// A table for the rules tests: the real board, seats, pawns, dice, clocks,
+// turn logic and table controller, seated by hand (no start banner), on a
+// headless engine with a virtual clock. Dice are fixed with Roll().
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "table/BoardLayout.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoGameController.h"
+#include "table/LudoPathObjectController.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+#include "table/UpdatePlayerTimer.h"
+#include "ui/SoundsController.h"
+
+class RulesTable : public ::testing::Test {
+protected:
+    engine::Engine eng;
+    engine::LogCapture log;
+    GameManager* g = GameManager::Instance();
+    engine::Node* scene = nullptr;
+    SoundsController* sounds = nullptr;
+    BoardLayout* board = nullptr;
+    LudoGameController* logic = nullptr;
+    GameGUIController* gui = nullptr;
+    std::vector<PlayerController*> seats;  // the four seat places
+
+    static constexpr const char* kMe = "Player_1";
+
+    void SetUp() override {
+        g->resetAllDataOnLogout();
+        GameDiceController::forcedRolls.clear();
+        LudoPawnController::killedpawn = 0;
+        scene = eng.root()->make<engine::Node>("Table");
+    }
+
+    void TearDown() override {
+        GameDiceController::forcedRolls.clear();
+        LudoGameController::onAchievementProgress = nullptr;
+        LudoGameController::onAchievementUnlocked = nullptr;
+        g->mActivePlayers.clear();
+        g->mCurrentPlayer = nullptr;
+    }
+
+    // Seats `players` players (the local player, then computer players at
+    // the places the table gives them) under board rotation `rotation`.
+    void Open(int players, GameMode mode = GameMode::Classic, int rotation = 0) {
+        g->Mode = mode;
+        g->RoomOwner = true;
+        g->botDelays = {1.3f, 1.3f, 1.3f, 1.3f};
+        sounds = scene->make<SoundsController>();
+        board = scene->make<BoardLayout>();
+        logic = scene->make<LudoGameController>();
+        gui = scene->make<GameGUIController>();
+        gui->ludoBoard = board;
+        gui->myId = kMe;
+        gui->autoPlay = scene->make<engine::Node>("AutoPlayIndicator");
+        gui->autoPlay->setActive(false);
+        for (int k = 0; k < 4; ++k) {
+            auto* seat = scene->make<PlayerController>("Seat" + std::to_string(k));
+            seat->mPawns = board->CreatePawns(k);
+            seat->mDice = seat->make<GameDiceController>();
+            seat->mTimer = seat->make<UpdatePlayerTimer>();
+            seat->mHomeLock = seat->make<engine::Node>("HomeLock");
+            seats.push_back(seat);
+        }
+        gui->mPlayers = seats;
+        board->SetupSeats(rotation, seats);
+        for (int k = 0; k < players; ++k) {
+            auto* seat = seats[size_t(BoardLayout::SeatPlaceOf(k, players))];
+            std::string id = k == 0 ? std::string(kMe) : "_BOT_" + std::to_string(k);
+            seat->SetupPlayer(id, id, nullptr, nullptr, 1, 0, 0, seat->mColor);
+        }
+        g->needToKillOpponentToEnterHome = mode == GameMode::Quick || mode == GameMode::Master;
+        for (auto* seat : seats) {
+            if (seat->mId.empty()) {
+                seat->setActive(false);
+                for (auto* p : seat->mPawns) p->setActive(false);
+                continue;
+            }
+            g->mActivePlayers.push_back(seat);
+            for (auto* p : seat->mPawns) p->PreparePawn(seat);
+            seat->mDice->PrepareDice(seat);
+            seat->mDice->DisableShot();
+            seat->canEnterHome = !g->needToKillOpponentToEnterHome;
+            seat->mHomeLock->setActive(g->needToKillOpponentToEnterHome);
+        }
+        gui->ActivePlayersInRoom = int32_t(g->mActivePlayers.size());
+        gui->currentPlayerIndex = kMe;
+        g->mCurrentPlayer = seats[0];
+    }
+
+    PlayerController* me() { return seats[0]; }
+    PlayerController* opposite() { return seats[2]; }
+    LudoPawnController* pawn(PlayerController* seat, int k) { return seat->mPawns[size_t(k)]; }
+
+    // The seat's turn begins, as the table starts it.
+    void StartTurn(PlayerController* seat) {
+        gui->currentPlayerIndex = seat->mId;
+        gui->SetTurn();
+    }
+
+    // Stands a pawn on index i of its path, as if it had walked there.
+    void Place(LudoPawnController* p, int i) {
+        p->isOnBoard = true;
+        p->currentPosition = i;
+        p->mPath[size_t(i)]->AddPawn(p);
+        p->position = p->PointOf(p->mPath[size_t(i)]);
+    }
+
+    // Makes a joint of two pawns standing on one square; `main` formed it.
+    static void Join(LudoPawnController* main, LudoPawnController* other) {
+        main->pawnInJoint = other;
+        main->mainInJoint = true;
+        other->pawnInJoint = main;
+        other->mainInJoint = false;
+    }
+
+    // Ring square i (the squares shared by every colour).
+    LudoPathObjectController* ring(int i) { return board->ring[size_t(((i % 52) + 52) % 52)]; }
+    // Path index of ring square `ringIndex` on a seat's path.
+    int indexOn(PlayerController* seat, LudoPathObjectController* square) {
+        auto& path = seat->mPawns[0]->mPath;
+        for (size_t i = 0; i < path.size(); ++i)
+            if (path[i] == square) return int(i);
+        return -1;
+    }
+
+    // The current seat rolls `value` (its dice, as a tap or the clock would)
+    // and the roll animation plays out.
+    void Roll(int value) {
+        GameDiceController::forcedRolls.push_back(value);
+        g->mCurrentPlayer->mDice->RollDice(0);
+        run(0.35f);
+    }
+
+    void run(float seconds) { eng.runFor(seconds); }
+
+    int plays(const std::string& clip) {
+        int n = 0;
+        for (auto& r : eng.audio().played()) n += r.clip == clip;
+        return n;
+    }
+};

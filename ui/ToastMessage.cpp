@@ -1,0 +1,43 @@
+#include "ui/ToastMessage.h"
+
+#include "engine/Image.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "ui/SoundsController.h"
+#include "ui/Theme.h"
+
+ToastMessage::ToastMessage() : CanvasElement("ToastMessage") {
+    size = {640, 110};
+    position = kHiddenPosition;
+    auto* bg = make<engine::Image>("Background");
+    bg->picture = engine::ui::pill(640, 110, engine::Color(20, 24, 60, 235), 3, engine::Color(255, 206, 60, 255));
+    bg->size = {640, 110};
+    mText = make<engine::Text>("Text", "", 34, Theme::kText);
+    mText->bold = true;
+    mText->wrap = true;
+    mText->bestFit = true;
+    mText->minFontSize = 20;
+    mText->size = {580, 96};
+    m_AudioClipOut = engine::clip("toast");
+    m_AudioClipIn = engine::clip("whoosh");
+}
+
+void ToastMessage::Subscribe() { Events::RequestToast += Handler(this, &ToastMessage::OnShow); }
+void ToastMessage::Unsubscribe() { Events::RequestToast -= Handler(this, &ToastMessage::OnShow); }
+
+void ToastMessage::OnShow(const std::string& message) {
+    Show();
+    SetAsLastSibling();
+    if (auto* s = SoundsController::Instance(); s && m_AudioClipOut) s->PlayOneShot(&m_AudioSource, m_AudioClipOut);
+    mText->text = message;
+    position = kShownPosition;
+    // Each request hides the toast 3 s later; a newer one does not move an
+    // earlier one's hide.
+    DelayAction(kShowSeconds, [this] { HideToast(); }, true);
+}
+
+void ToastMessage::HideToast() {
+    if (auto* s = SoundsController::Instance(); s && m_AudioClipIn) s->PlayOneShot(&m_AudioSource, m_AudioClipIn);
+    position = kHiddenPosition;
+    Hide();
+}
