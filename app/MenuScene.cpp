@@ -1,9 +1,55 @@
+// The menu scene: the home screen, every menu screen and popup, the loading
+// screen and the back key.
+
+#include "app/Loading.h"
+#include "app/MainMenu.h"
+#include "app/QuitGame.h"
 #include "app/Scenes.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
+#include "framework/CanvasManager.h"
+#include "match/OfflineConfigrationController.h"
+#include "services/DailyRewards.h"
+#include "ui/CommonPopups.h"
+#include "ui/SoundsController.h"
 #include "ui/Theme.h"
+
+using namespace engine;
+
+namespace {
+
+// The menu's screens, one line per screen family. Each makes its screens
+// under `canvas`; they are drawn above the home screen in this order. Add a
+// family here (the home screen's layout is in MainMenu.cpp).
+void AddMenuScreens(Node* canvas) {
+    OfflineConfigrationController::Create(canvas);
+    DailyRewards::Create(canvas);
+}
+
+}  // namespace
 
 namespace Scenes {
 
-void BuildMenuScene(engine::Node* root) { Theme::background(root); }
+void BuildMenuScene(Node* root) {
+    root->make<SoundsController>();
+    root->make<QuitGame>();
+    Theme::background(root);
+    auto* canvas = root->make<CanvasManager>();
+    canvas->size = {720, 1280};
+    canvas->pivot = {0, 0};
+    MainMenu* menu = MainMenu::Create(canvas);
+    AddMenuScreens(canvas);
+    for (const auto& add : MenuScreens::Registered()) {
+        try {
+            add(canvas);
+        } catch (const std::exception& e) {
+            Log::error(std::string("A menu screen could not be added: ") + e.what());
+        }
+    }
+    CommonPopups::AddTo(root);
+    Loading::Create(canvas);
+    canvas->Setup();
+    menu->setActive(true);
+}
 
 }  // namespace Scenes

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "app/Simulation.h"
 #include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -35,15 +36,7 @@ constexpr float kStallSeconds = 120;
 // No game of any mode comes near this; past it the game counts as stalled.
 constexpr float kMaxGameSeconds = 4 * 3600;
 
-struct GameResult {
-    bool ended = false;
-    std::string why;  // when it did not end
-    std::vector<std::string> order;
-    int rolls = 0;
-    std::array<int, 6> faces{};
-    int captures = 0;
-    double seconds = 0;
-};
+using GameResult = SimulatedGame;
 
 GameMode modeOf(const std::string& s) {
     if (s == "Quick") return GameMode::Quick;
@@ -61,13 +54,20 @@ void startGame(GameMode mode, int players) {
     setup.Play();
 }
 
-GameResult playOne(Engine& eng, GameMode mode, int players) {
+}  // namespace
+
+namespace Scenes {
+
+SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t seed, float fps) {
+    const float frameRate = fps > 0 ? fps : kFps;
+    Random::instance().seed(seed);
     GameResult r;
+    r.seed = seed;
     int loaded = 0;
     const int cb = eng.scenes.onLoaded([&loaded](int) { ++loaded; });
     startGame(mode, players);
     // The new table comes up a few frames later.
-    for (int i = 0; i < 20 && !loaded; ++i) eng.step(1 / kFps);
+    for (int i = 0; i < 20 && !loaded; ++i) eng.step(1 / frameRate);
     eng.scenes.removeOnLoaded(cb);
     GameGUIController* table = loaded ? GameGUIController::Instance : nullptr;
     if (!table) {
@@ -86,7 +86,7 @@ GameResult playOne(Engine& eng, GameMode mode, int players) {
 
     while (!table->resultsOpened) {
         table->mAutoPlay = true;  // the local seat never touches the screen
-        eng.step(1 / kFps);
+        eng.step(1 / frameRate);
         const double now = eng.time.time;
         for (size_t i = 0; i < dice.size(); ++i) {
             const bool anim = dice[i]->mDiceAnim && dice[i]->mDiceAnim->activeSelf();
@@ -118,6 +118,10 @@ GameResult playOne(Engine& eng, GameMode mode, int players) {
     }
     return r;
 }
+
+}  // namespace Scenes
+
+namespace {
 
 std::string tempDir() {
     std::random_device rd;
@@ -160,8 +164,7 @@ int RunSimulation(const CommandLine& cl) {
         std::map<std::string, int> wins;
         for (int g = 0; g < cl.simulate; ++g) {
             const uint64_t seed = baseSeed + uint64_t(g);
-            Random::instance().seed(seed);
-            GameResult r = playOne(eng, mode, cl.simPlayers);
+            GameResult r = SimulateGame(eng, mode, cl.simPlayers, seed, kFps);
             nlohmann::ordered_json line;
             line["seed"] = seed;
             line["mode"] = cl.simMode;

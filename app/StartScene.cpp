@@ -1,10 +1,24 @@
+// The start scene: the splash and the persistent services. The services
+// are made on every build of the scene, a restart included; each one's own
+// rule decides whether the newcomer stays or the older one does.
+
+#include "app/ApplicationManager.h"
+#include "app/ConnectionController.h"
+#include "app/GameInitScript.h"
+#include "app/Loading.h"
+#include "app/QuitGame.h"
 #include "app/Scenes.h"
+#include "app/Splash.h"
+#include "economy/Art.h"
+#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 #include "framework/CanvasManager.h"
-#include "framework/Events.h"
-#include "match/OfflineConfigrationController.h"
+#include "services/AdsManagerAdmob.h"
+#include "services/FacebookManager.h"
 #include "services/PlayFabManager.h"
+#include "services/PlayGamesController.h"
+#include "table/GameManager.h"
+#include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -14,33 +28,51 @@ using namespace engine;
 
 namespace Scenes {
 
-// The start scene: the title, a spinner while the game gets ready, and the
-// persistent services.
 void BuildStartScene(Node* root) {
-    if (!UIAudioSource::m_Instance) {
-        auto* ui = root->make<UIAudioSource>();
-        ui->dontDestroyOnLoad();
-    }
+    // The game state record and the profile come first: services read them.
+    root->make<GameInitScript>();
+
+    AdsManagerAdmob::Create(root);
+    ConnectionController::Create(root);
+    root->make<PlayFabManager>();
+    // A restart reads the configuration afresh; the new holder replaces the old.
+    if (GameManager::IsRestarting)
+        StaticDataController::Load();
+    else
+        StaticDataController::Instance();
+    GameManager::IsRestarting = false;
+    FacebookManager::Create(root);
+    root->make<PlayGamesController>();
+    root->make<UIAudioSource>();
+    // Game time slows almost to a stop while the app is away.
+    ApplicationManager::Create(root, true);
     root->make<SoundsController>();
+    root->make<QuitGame>();
+
+    // The splash: the title and a spinner until the login opens the menu.
     Theme::background(root);
-    auto* title = Theme::label(root, "Title", "LUDO", 150, {360, 380}, Theme::kGold, true);
+    auto* title = Theme::label(root, "Title", "LUDO", 150, {360, 400}, Theme::kGold, true);
     title->outline = 8;
     title->outlineColor = Color(120, 50, 0, 255);
-    Theme::label(root, "Subtitle", "Classic  \xC2\xB7  Quick  \xC2\xB7  Master", 40, {360, 520});
-    auto* spin = LoadingIndicator::create(root, 120);
-    spin->position = {360, 760};
-    auto* b = Theme::button(root, "PlaySound", "Roll the dice!", {360, 1000}, {420, 120}, Theme::kGreen);
-    b->addListener([] {
-        if (UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(engine::clip("dice_roll"));
-    });
+    auto* die = root->make<Image>("Dice", Art::DiceFace(0, 6), Vec2{110, 110});
+    die->position = {590, 330};
+    die->rotation = 14;
+    for (int c = 0; c < 4; ++c) {
+        auto* pawn = root->make<Image>("Pawn" + std::to_string(c), Art::Pawn(0, c), Vec2{54, 72});
+        pawn->position = {264 + c * 64.f, 540};
+    }
+    Theme::label(root, "Subtitle", "Classic  \xC2\xB7  Quick  \xC2\xB7  Master", 40, {360, 640});
+    auto* spinner = LoadingIndicator::create(root, 110);
+    spinner->position = {360, 900};
+    spinner->setActive(false);
+    auto* splash = root->make<Splash>();
+    splash->loading = spinner;
 
-    // The profile service, kept for the whole run.
-    if (!PlayFabManager::Instance) root->make<PlayFabManager>();
-    // A game against the computer, until the home screen offers it.
-    auto* offline = Theme::button(root, "PlayWithComputer", "Play with computer", {360, 1140}, {480, 120}, Theme::kOrange);
-    offline->addListener([] { Events::RequesOfflineMode.Call(); });
     auto* canvas = root->make<CanvasManager>();
-    OfflineConfigrationController::Create(canvas);
+    canvas->size = {720, 1280};
+    canvas->pivot = {0, 0};
+    CommonPopups::AddTo(root);
+    Loading::Create(canvas);
     canvas->Setup();
 }
 

@@ -34,7 +34,8 @@ engine::Color ClassColor(int cls);
 engine::Color SeatColor(int color);
 
 // Every picture below is drawn on first use and cached: asking again returns
-// the same picture. An out-of-range id gives the first design's picture.
+// the same picture. An out-of-range id gives the first design's picture, and
+// an out-of-range face, frame or colour the first one of the design.
 
 // Dice design `design` (0..kDiceDesigns-1): face `value` 1..6, 160x160.
 engine::PicturePtr DiceFace(int design, int value);

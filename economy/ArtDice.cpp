@@ -9,7 +9,7 @@ using namespace kit;
 
 namespace {
 
-enum class Finish { Plastic, Gem, Metal, Frost, Moon, Sunburst, Obsidian, Iridescent, Nebula, Pearl, Chrome, Inferno, Galaxy };
+enum class Finish { Plastic, Gem, Metal, Engraved, Frost, Moon, Sunburst, Obsidian, Iridescent, Nebula, Pearl, Chrome, Inferno, Galaxy };
 
 struct Look {
     Finish finish;
@@ -28,7 +28,7 @@ const Look& look(int d) {
         {Finish::Gem, 0x5BEA98, 0x0C9A4C, 0x055F35, 0xFFFFFF},
         {Finish::Gem, 0xFFD36A, 0xE57A0E, 0x9E4A06, 0x5B2A06},
         {Finish::Gem, 0xC08CFF, 0x6A2DD6, 0x43188F, 0xFFFFFF},
-        {Finish::Metal, 0xF2F6FA, 0x8F9CAE, 0x5F6B7D, 0x22314A, false, 0, {0xF4F8FC, 0xAEB9C7, 0xE4EAF1, 0x8794A6}},
+        {Finish::Metal, 0xE6F0FA, 0x7F96AE, 0x4E6884, 0x1B3556, false, 0, {0xE2EEF8, 0x8AA2BC, 0xCCDCEA, 0x647E9C}},
         {Finish::Frost, 0xF0FCFF, 0x8FD4F0, 0x4A9FCB, 0x1565AD},
         {Finish::Metal, 0xFFFFFF, 0x9AA3AE, 0x6C7480, 0x1E232C, false, 0, {0xFFFFFF, 0xC2C8D0, 0xF4F6F8, 0x99A2AE}},
         {Finish::Moon, 0xF6F7FF, 0xB8C4EE, 0x7D8CC8, 0x33439E},
@@ -38,7 +38,7 @@ const Look& look(int d) {
         {Finish::Obsidian, 0x3A3150, 0x07060C, 0x000000, 0xFFCF4A, true},
         {Finish::Iridescent, 0xE8ECF4, 0x8E96A8, 0x4E5568, 0x1C1E3A, false, 0, {0xEEF1F7, 0x9BA3B5, 0xD6DBE6, 0x767E92}},
         {Finish::Nebula, 0x4A1A7A, 0x150733, 0x0B0320, 0xFFFFFF, true},
-        {Finish::Metal, 0xFFFFFF, 0xB8C3CF, 0x7D8896, 0x263766, false, 0, {0xFFFFFF, 0xD9E0E8, 0xF8FAFC, 0xB4BFCC}},
+        {Finish::Engraved, 0xFFFFFF, 0xB8C3CF, 0x8A96A6, 0x24346A, false, 0, {0xFFFFFF, 0xD6DDE8, 0xF8FAFC, 0xAFBBCB}},
         {Finish::Pearl, 0xFFFBF5, 0xE6D9CF, 0xB9A597, 0xB8606E},
         {Finish::Chrome, 0xFFFFFF, 0x39424F, 0x1F252E, 0xC8102E},
         {Finish::Inferno, 0xFFB02E, 0x4A0500, 0x240000, 0xFFF2A8, true},
@@ -75,6 +75,14 @@ Color bodyAt(const Look& L, int design, float u, float v, float px, float py) {
             Color c = metalRamp(t);
             float brush = (hash01(0, int(py), design) - 0.5f) * 0.10f;
             return brush > 0 ? lighten(c, brush) : darken(c, -brush);
+        }
+        case Finish::Engraved: {
+            // polished metal with a fine engine-turned pattern of rings
+            float t = std::clamp(u * 0.4f + v * 0.8f - 0.1f, 0.f, 1.f);
+            Color c = metalRamp(t);
+            float r = std::hypot(u - 0.5f, v - 0.5f);
+            float rings = std::sin(r * 90.f + std::sin(std::atan2(v - 0.5f, u - 0.5f) * 8) * 1.5f);
+            return rings > 0 ? lighten(c, rings * 0.12f) : darken(c, -rings * 0.08f);
         }
         case Finish::Frost: {
             Color c = blend(c0, c1, std::clamp(v * 0.8f + u * 0.2f, 0.f, 1.f));
@@ -118,8 +126,10 @@ Color bodyAt(const Look& L, int design, float u, float v, float px, float py) {
         case Finish::Pearl: {
             Color c = blend(c0, c1, std::clamp(std::hypot(u - 0.35f, v - 0.3f) * 1.1f, 0.f, 1.f));
             float n = fbm(u * 2.2f, v * 2.2f, 81);
-            Color tint = hsv(300 + n * 160, 0.22f, 1.f);
-            return blend(c, tint, 0.35f);
+            Color tint = hsv(260 + n * 220, 0.32f, 1.f);
+            c = blend(c, tint, 0.5f);
+            float sheen = std::exp(-std::pow((u + v - 0.75f) / 0.16f, 2.f));
+            return lighten(c, sheen * 0.35f);
         }
         case Finish::Chrome: {
             float t = v + (u - 0.5f) * 0.25f;
@@ -170,7 +180,7 @@ void drawDie(Picture& P, Rect r, int design, int value) {
     const float w = r.w;
     const Vec2 c{r.x + w / 2, r.y + r.h / 2};
     // rounded edge all round, lit from the top left
-    const Color edgeLight = L.finish == Finish::Metal || L.finish == Finish::Chrome || L.finish == Finish::Iridescent
+    const Color edgeLight = L.finish == Finish::Metal || L.finish == Finish::Engraved || L.finish == Finish::Iridescent
                                 ? rgb(L.metal.empty() ? 0xFFFFFF : L.metal[0])
                                 : lighten(rgb(L.light), 0.1f);
     p.fillRoundRect(r, w * 0.22f, Paint::linear({r.x, r.y}, edgeLight, {r.x + w, r.y + r.h}, rgb(L.edge)));
@@ -333,13 +343,6 @@ PicturePtr drawRollFrame(int design, int frame) {
     }
     smear(body, {7, -4}, 4);
     over(P, body);
-    // speed streaks
-    Painter p(P);
-    for (int i = 0; i < 3; ++i) {
-        float y = 48 + i * 22 + bob * 0.5f;
-        float x0 = 10 + i * 6;
-        p.line({x0, y + 6}, {x0 + 22 - i * 4, y}, 3, Paint::linear({x0, 0}, Color(255, 255, 255, 0), {x0 + 22, 0}, Color(255, 255, 255, 150)));
-    }
     return pic;
 }
 

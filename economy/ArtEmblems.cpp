@@ -20,7 +20,7 @@ const TierLook kTierLooks[kTiers] = {
     {0xFFC832, 0xC07800, 0xFFF2A8, 0xA86A00}, {0x2ED47A, 0x0A7A3E, 0xFFF2A8, 0xA86A00},
     {0x3A8AFF, 0x1440B8, 0xFFF2A8, 0xA86A00}, {0xA75CF0, 0x5A1EA8, 0xFFF2A8, 0xA86A00},
     {0xF0384A, 0x8E0A1E, 0xFFF2A8, 0xA86A00}, {0x7AE6FF, 0x1E8AC8, 0xFFFFFF, 0x6E8AA8},
-    {0x3A2E50, 0x120A1E, 0xFFD23A, 0x9A6200}, {0xFF5AB0, 0x6A2AE0, 0xFFF6C0, 0xC07A00},
+    {0x3A2E50, 0x120A1E, 0xFFD23A, 0x9A6200}, {0xFF3A9A, 0x4A18B8, 0xFFF6C0, 0xC07A00},
 };
 
 std::vector<Vec2> shieldPts(Vec2 c, float w, float h) {
@@ -43,7 +43,7 @@ void wings(Picture& P, const TierLook& L, Vec2 c) {
             const Vec2 root{c.x + side * 40, c.y - 30 + i * 14.f};
             const float deg = side * (70.f + i * 16);
             const float len = 78 - i * 9;
-            const Vec2 tip = polar(root, len, deg), n = polar({0, 0}, 12, deg + 90);
+            const Vec2 tip = polar(root, len, deg), n = polar({0, 0}, 17, deg + 90 * side);
             std::vector<Vec2> f{root};
             bezier(f, root, root + n + (tip - root) * 0.3f, tip + n * 0.3f, tip, 8);
             bezier(f, tip, tip - n * 0.5f, root - n * 0.6f + (tip - root) * 0.3f, root, 8);
@@ -100,7 +100,7 @@ PicturePtr drawEmblem(int tier) {
         const Color a = rgb(L.field), b = rgb(L.fieldDark);
         float d = std::hypot(x - (c.x - 20), y - (c.y - 40)) / 150;
         Color col = blend(lighten(a, 0.2f), b, std::clamp(d, 0.f, 1.f));
-        if (tier == 9) col = blend(col, hsv(300 + (x + y) * 0.5f, 0.6f, 1), 0.35f);
+        if (tier == 9) col = blend(col, hsv(260 + (x + y) * 0.6f, 0.75f, 1), 0.45f);
         // a bright diagonal sheen across the upper half
         float sh = std::exp(-std::pow((x - y * 0.7f - 30) / 18, 2.f));
         return lighten(col, sh * 0.25f * (y < c.y ? 1.f : 0.3f));

@@ -105,7 +105,8 @@ void flames(Picture& P, float rBase) {
     Painter p(P);
     for (int i = 0; i < 18; ++i) {
         const float a = i * 20.f + (i % 2) * 4;
-        const float len = 14 + 8 * hash01(i, 1, 5);
+        // longer towards the picture's corners, where there is room for them
+        const float len = 6 + 8 * hash01(i, 1, 5) + 30 * std::fabs(std::sin(2 * a * kPi / 180));
         const Vec2 b0 = polar(C, rBase - 6, a - 9), b1 = polar(C, rBase - 6, a + 9), tip = polar(C, rBase + len, a + 6);
         std::vector<Vec2> f{b0};
         quad(f, b0, polar(C, rBase + len * 0.5f, a - 6), tip, 8);
@@ -179,7 +180,7 @@ PicturePtr drawFrame(int index) {
             sparkle(P, polar(C, 148, 120), 8);
             break;
         case 6: {  // a laurel wreath on gold
-            band(P, kOpening, 140, kGold);
+            band(P, kOpening, 146, kGold);
             for (int side : {-1, 1})
                 for (int i = 0; i < 11; ++i) {
                     const float a = 180 + side * (18 + i * 14.5f);
@@ -205,9 +206,9 @@ PicturePtr drawFrame(int index) {
             crownOnTop(P, 8, 40, kGold);
             break;
         case 8:  // silver wings
-            band(P, kOpening, 144, kSilver);
+            band(P, kOpening, 146, kSilver);
             rimLine(P, 116, 3, kGold);
-            rimLine(P, 141, 3, kGold);
+            rimLine(P, 143, 3, kGold);
             wing(P, -1, kSilver);
             wing(P, 1, kSilver);
             gem(P, polar(C, 124, -45), 9, 0x38C8FF, kSilver);
@@ -216,10 +217,10 @@ PicturePtr drawFrame(int index) {
             gem(P, polar(C, 128, 180), 9, 0x38C8FF, kSilver);
             break;
         case 9:  // legendary: amethyst in flames with a star
-            flames(P, 140);
-            band(P, kOpening, 142, kAmethyst);
+            flames(P, 142);
+            band(P, kOpening, 146, kAmethyst);
             rimLine(P, 115, 3, kGold);
-            rimLine(P, 139, 3, kGold);
+            rimLine(P, 143, 3, kGold);
             for (int i = 0; i < 24; ++i) {
                 const float a = i * 15.f;
                 p.fillCircle(polar(C, 127, a), i % 2 ? 2.5f : 4, Paint(i % 2 ? Color(255, 255, 255, 200) : rgb(0xFFD23A)));

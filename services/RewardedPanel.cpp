@@ -28,6 +28,8 @@ RewardedPanel::RewardedPanel(std::string n) : CanvasElement(std::move(n)) {
     mTextInfo = body->make<engine::Text>("Info", "", 36, Theme::kTextDark);
     mTextInfo->bold = true;
     mTextInfo->wrap = true;
+    mTextInfo->outline = 2;  // lets the coloured amounts stand out on the light panel
+    mTextInfo->outlineColor = Theme::kTextDark;
     mTextInfo->size = {540, 130};
     mTextInfo->position = {0, 10};
     mTextHint = body->make<engine::Text>("Hint", "The reward is yours when the video ends.", 26, Theme::kGrey);

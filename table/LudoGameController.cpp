@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "services/Analytics.h"
+#include "services/PlayGamesController.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -32,22 +34,7 @@ LudoGameController::~LudoGameController() {
     if (GameManager::instance && GameManager::instance->miniGame == this) GameManager::instance->miniGame = nullptr;
 }
 
-void LudoGameController::start() {
-    if (onLevelStart) onLevelStart("MatchStart", 1);
-    engine::Log::info("Level start: MatchStart = 1");
-}
-
-void LudoGameController::ReportProgress(const std::string& role, double percent) {
-    if (onAchievementProgress) onAchievementProgress(role, percent);
-}
-
-void LudoGameController::ReportUnlock(const std::string& role) {
-    if (onAchievementUnlocked) onAchievementUnlocked(role);
-}
-
-void LudoGameController::ReportNonFatal(const std::string& error) {
-    if (onNonFatal) onNonFatal(error);
-}
+void LudoGameController::start() { Analytics::LogLevelStart("MatchStart", 1); }
 
 // ---------------------------------------------------------------- turns
 
@@ -110,7 +97,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     if (steps == 6) {
         nextShotPossible = true;
         SixStepsCount += 1;
-        if (!bot) ReportProgress("sixes", double(SixStepsCount) * 50.0);
+        if (!bot) PlayGamesController::ReportSixes(SixStepsCount);
         if (SixStepsCount == 3) {
             // The third six in a row ends the turn without a move.
             nextShotPossible = false;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,16 +52,6 @@ public:
     void BotTurn(bool first) override;
 
     void start() override;
-
-    // Where the table's reports go. The app points these at the game
-    // services, analytics and crash reporter; unset, they are only logged.
-    static inline std::function<void(const std::string& role, double percent)> onAchievementProgress;
-    static inline std::function<void(const std::string& role)> onAchievementUnlocked;
-    static inline std::function<void(const std::string& parameter, int value)> onLevelStart;
-    static inline std::function<void(const std::string& error)> onNonFatal;
-    static void ReportProgress(const std::string& role, double percent);
-    static void ReportUnlock(const std::string& role);
-    static void ReportNonFatal(const std::string& error);
 
 private:
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);

@@ -6,6 +6,8 @@
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "services/CrashReports.h"
+#include "services/PlayGamesController.h"
 #include "table/BoardArt.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -314,7 +316,7 @@ void LudoPawnController::MoveFinished() {
         ApplyLanding();
     } catch (const std::exception& e) {
         engine::Log::error(std::string("MoveFinished: ") + e.what());
-        LudoGameController::ReportNonFatal(std::string("MoveFinished: ") + e.what());
+        CrashReports::ReportNonFatal(std::string("MoveFinished: ") + e.what());
         if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(0);
     }
 }
@@ -429,8 +431,7 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
         const int total = prefs.GetInt("KilledPawn", 0) + 1;
         prefs.SetInt("KilledPawn", total);
         prefs.Save();
-        LudoGameController::ReportUnlock("first capture");
-        LudoGameController::ReportProgress("captures", double(total) / 10.0 * 100.0);
+        PlayGamesController::ReportCapture(total);
     }
 }
 

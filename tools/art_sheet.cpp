@@ -185,10 +185,10 @@ int main(int argc, char** argv) {
         }
         auto marker = BoardArt::SquareMarker(int(cell));
         auto [mc, mr] = BoardArt::RingCell(5);
-        p.blit(*marker, {mc * cell, mr * cell, cell, cell});
+        p.blit(*marker, {mc * cell, mr * cell, cell, cell}, Art::SeatColor(0));
         auto glowPic = BoardArt::PawnGlow(64);
         auto [gc, gr] = BoardArt::RingCell(30);
-        p.blit(*glowPic, {(gc + 0.5f) * cell - 32, (gr + 0.5f) * cell - 32, 64, 64});
+        p.blit(*glowPic, {(gc + 0.5f) * cell - 32, (gr + 0.5f) * cell - 32, 64, 64}, Art::SeatColor(2));
         p.blit(*Art::Pawn(5, 2), {(gc + 0.5f) * cell - 18, (gr + 0.5f) * cell - 40, 36, 48});
         write("board_check.png", b);
         write("markers.png", sheet({BoardArt::SquareMarker(96), BoardArt::PawnGlow(128)}, 2, 128, dark));

@@ -217,7 +217,9 @@ TEST(Painter, BlitScalesTintsAndFilters) {
     Painter(big).blit(dot, {0, 0, 30, 30});
     for (int x = 0; x < 30; ++x) {
         Px q = px(big, x, 15);
-        if (q.a > 0) EXPECT_GE(q.r, 250) << x;
+        if (q.a > 0) {
+            EXPECT_GE(q.r, 250) << x;
+        }
     }
 }
 

@@ -78,21 +78,12 @@ struct ScoreCase {
     int score;
 };
 
-class MoveScore : public RulesTable, public ::testing::WithParamInterface<ScoreCase> {
-public:
-    // Testing-only access for the case table.
-    using RulesTable::indexOn;
-    using RulesTable::opposite;
-    using RulesTable::Place;
-    using RulesTable::pawn;
-    using RulesTable::me;
-};
+class MoveScore : public RulesTable, public ::testing::WithParamInterface<ScoreCase> {};
 
 namespace {
 // A pawn of seat `seat` on the square that `p` reaches with n.
 void standAhead(RulesTable& t, PlayerController* seat, int k, LudoPawnController* p, int n) {
-    auto& mt = static_cast<MoveScore&>(t);
-    mt.Place(mt.pawn(seat, k), mt.indexOn(seat, p->mPath[size_t(p->currentPosition + n)]));
+    t.Place(t.pawn(seat, k), t.indexOn(seat, p->mPath[size_t(p->currentPosition + n)]));
 }
 }  // namespace
 
@@ -111,33 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"yard, no six", GameMode::Classic, [](RulesTable&, LudoPawnController*) {}, 3, 0},
         ScoreCase{"quick after a capture", GameMode::Quick,
                   [](RulesTable& t, LudoPawnController* p) {
-                      auto& m = static_cast<MoveScore&>(t);
+                      auto& m = t;
                       m.Place(p, 20);
                       m.me()->canEnterHome = true;
                   },
                   3, 500},
         ScoreCase{"reaches home", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, L - 4); }, 3, 1000},
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, L - 4); }, 3, 1000},
         ScoreCase{"a joint reaches home with half the roll", GameMode::Master,
                   [](RulesTable& t, LudoPawnController* p) {
-                      auto& m = static_cast<MoveScore&>(t);
+                      auto& m = t;
                       m.Place(p, L - 3);
                       m.Place(m.pawn(m.me(), 1), L - 3);
                       RulesTable::Join(p, m.pawn(m.me(), 1));
                   },
                   4, 1000},
         ScoreCase{"onto a safe square", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, 5); }, 3, 400},
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, 5); }, 3, 400},
         ScoreCase{"joins its own pawn", GameMode::Classic,
                   [](RulesTable& t, LudoPawnController* p) {
-                      auto& m = static_cast<MoveScore&>(t);
+                      auto& m = t;
                       m.Place(p, 20);
                       standAhead(t, m.me(), 1, p, 3);
                   },
                   3, 700},
         ScoreCase{"own pawn beats a capture on the same square", GameMode::Classic,
                   [](RulesTable& t, LudoPawnController* p) {
-                      auto& m = static_cast<MoveScore&>(t);
+                      auto& m = t;
                       m.Place(p, 20);
                       standAhead(t, m.opposite(), 0, p, 3);
                       standAhead(t, m.me(), 1, p, 3);
@@ -145,28 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
                   3, 700},
         ScoreCase{"captures", GameMode::Classic,
                   [](RulesTable& t, LudoPawnController* p) {
-                      auto& m = static_cast<MoveScore&>(t);
+                      auto& m = t;
                       m.Place(p, 20);
                       standAhead(t, m.opposite(), 0, p, 3);
                   },
                   3, 500},
         ScoreCase{"leaves a safe square", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, 8); }, 2, -100},
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, 8); }, 2, -100},
         ScoreCase{"safe to safe skips the safe bonus", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, 8); }, 5, -100},
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, 8); }, 5, -100},
         ScoreCase{"plain move", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, 20); }, 3, 0},
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, 20); }, 3, 0},
         ScoreCase{"beyond the path", GameMode::Classic,
-                  [](RulesTable& t, LudoPawnController* p) { static_cast<MoveScore&>(t).Place(p, L - 2); }, 3, 0}));
+                  [](RulesTable& t, LudoPawnController* p) { t.Place(p, L - 2); }, 3, 0}));
 
 TEST_F(Bot, ASixWithOnePlainBoardPawnBringsTheFirstYardPawnOut) {
     Open(2);
-    Place(pawn(opposite(), 2), 20);
+    Place(pawn(opposite(), 2), 16);  // a six takes it to a plain square
     GameDiceController::forcedRolls = {6};
     StartTurn(opposite());
     run(1.3f + 0.35f + 1.3f + 0.1f);
     EXPECT_TRUE(pawn(opposite(), 0)->isOnBoard);
-    EXPECT_EQ(pawn(opposite(), 2)->currentPosition, 20);
+    EXPECT_EQ(pawn(opposite(), 2)->currentPosition, 16);
     EXPECT_FALSE(pawn(opposite(), 1)->isOnBoard);
 }
 

@@ -79,9 +79,13 @@ TEST_F(Clock, TheClockKeepsTheRingBetweenEmptyAndFull) {
     EXPECT_FLOAT_EQ(me()->mTimer->mLoading->fillAmount, 1.f) << "a paused clock stands still";
     me()->mTimer->RestartTimer(UpdatePlayerTimer::EndTurn);
     EXPECT_FALSE(g->StopTimer);
-    run(10.5f);
-    EXPECT_FLOAT_EQ(me()->mTimer->mLoading->fillAmount, 0.f);
+    run(9.95f);
+    EXPECT_GT(me()->mTimer->mLoading->fillAmount, 0.f);
+    EXPECT_LT(me()->mTimer->mLoading->fillAmount, 0.01f);
+    run(0.2f);
     EXPECT_EQ(g->mCurrentPlayer, opposite()) << "the end-turn action passes the turn";
+    EXPECT_FALSE(me()->mTimer->activeSelf());
+    EXPECT_FLOAT_EQ(me()->mTimer->mLoading->fillAmount, 1.f) << "a hidden clock is full again";
 }
 
 // Four clock actions in a row turn automatic play on; the clock then acts

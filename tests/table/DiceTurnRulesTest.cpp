@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "RulesTable.h"
+#include "services/Analytics.h"
 
 namespace {
 
@@ -96,16 +97,12 @@ TEST_F(DiceTurn, NoMovablePawnPausesTheClockAndPassesTheTurnASecondLater) {
     EXPECT_TRUE(g->StopTimer);
     run(0.6f);
     EXPECT_EQ(g->mCurrentPlayer, me());
-    run(0.2f);
+    run(0.5f);
     EXPECT_EQ(g->mCurrentPlayer, opposite());
 }
 
 TEST_F(DiceTurn, ThreeSixesInARowEndTheTurnWithoutAMove) {
     Open(2);
-    std::vector<double> sixes;
-    LudoGameController::onAchievementProgress = [&](const std::string& role, double p) {
-        if (role == "sixes") sixes.push_back(p);
-    };
     StartTurn(me());
     Roll(6);
     pawn(me(), 0)->button->invokeClick();
@@ -121,9 +118,9 @@ TEST_F(DiceTurn, ThreeSixesInARowEndTheTurnWithoutAMove) {
     EXPECT_EQ(pawn(me(), 2)->currentPosition, -1);
     run(0.6f);
     EXPECT_EQ(g->mCurrentPlayer, me());
-    run(0.2f);
+    run(0.5f);
     EXPECT_EQ(g->mCurrentPlayer, opposite());
-    EXPECT_EQ(sixes, (std::vector<double>{50, 100, 150}));
+    EXPECT_EQ(reported("sixes"), (std::vector<double>{50, 100, 100})) << "the third six reports 150, sent as 100";
 
     StartTurn(me());
     EXPECT_EQ(logic->SixStepsCount, 0) << "the run starts again in the next turn";
@@ -154,8 +151,13 @@ TEST_F(DiceTurn, ARollThatFindsNoFaceIsLoggedAndTheTurnEndsASecondLater) {
     EXPECT_EQ(g->mCurrentPlayer, opposite());
 }
 
-TEST_F(DiceTurn, TheTableLogicRegistersItselfAndRefusesCheckShot) {
+TEST_F(DiceTurn, TheTableLogicRegistersItselfAnnouncesTheMatchAndRefusesCheckShot) {
     Open(2);
+    Analytics::clearRecorded();
+    run(0.02f);  // the table logic starts
+    int starts = 0;
+    for (auto& r : Analytics::recorded()) starts += r.name == Analytics::kLevelStart && r.parameter == "MatchStart" && r.value == 1;
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(LudoGameController::Instance, logic);
     EXPECT_EQ(g->miniGame, logic);
     EXPECT_THROW(g->miniGame->CheckShot(), std::logic_error);

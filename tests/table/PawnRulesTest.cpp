@@ -255,12 +255,6 @@ TEST_F(PawnRules, TheFirstCaptureLiftsTheHomeLockForTheRestOfTheGame) {
 
 TEST_F(PawnRules, EachCaptureByThePlayerAddsOneToTheStoredTotal) {
     Open2(GameMode::Classic);
-    std::vector<std::string> unlocked;
-    std::vector<double> progress;
-    LudoGameController::onAchievementUnlocked = [&](const std::string& role) { unlocked.push_back(role); };
-    LudoGameController::onAchievementProgress = [&](const std::string& role, double p) {
-        if (role == "captures") progress.push_back(p);
-    };
     Place(a, 14);
     StartTurn(me());
     for (int n = 1; n <= 3; ++n) {
@@ -272,9 +266,8 @@ TEST_F(PawnRules, EachCaptureByThePlayerAddsOneToTheStoredTotal) {
         run(0.3f);
     }
     EXPECT_EQ(LudoPawnController::killedpawn, 3);
-    EXPECT_EQ(unlocked.size(), 3u);
-    EXPECT_EQ(unlocked.front(), "first capture");
-    EXPECT_EQ(progress, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(reported("first capture"), (std::vector<double>{100, 100, 100}));
+    EXPECT_EQ(reported("captures"), (std::vector<double>{10, 20, 30}));
 }
 
 TEST_F(PawnRules, CapturesByAComputerSeatAreNotCounted) {
@@ -288,6 +281,7 @@ TEST_F(PawnRules, CapturesByAComputerSeatAreNotCounted) {
     EXPECT_FALSE(a->isOnBoard);
     EXPECT_EQ(eng.prefs().GetInt("KilledPawn", 0), 0);
     EXPECT_EQ(LudoPawnController::killedpawn, 0);
+    EXPECT_TRUE(reported("captures").empty());
     EXPECT_TRUE(opposite()->canEnterHome);
 }
 

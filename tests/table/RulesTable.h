@@ -9,6 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "services/GameServiceIds.h"
+#include "services/PlayGamesController.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -21,12 +23,13 @@
 #include "ui/SoundsController.h"
 
 class RulesTable : public ::testing::Test {
-protected:
+public:
     engine::Engine eng;
     engine::LogCapture log;
     GameManager* g = GameManager::Instance();
     engine::Node* scene = nullptr;
     SoundsController* sounds = nullptr;
+    PlayGamesController* games = nullptr;
     BoardLayout* board = nullptr;
     LudoGameController* logic = nullptr;
     GameGUIController* gui = nullptr;
@@ -43,8 +46,6 @@ protected:
 
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
-        LudoGameController::onAchievementProgress = nullptr;
-        LudoGameController::onAchievementUnlocked = nullptr;
         g->mActivePlayers.clear();
         g->mCurrentPlayer = nullptr;
     }
@@ -56,6 +57,7 @@ protected:
         g->RoomOwner = true;
         g->botDelays = {1.3f, 1.3f, 1.3f, 1.3f};
         sounds = scene->make<SoundsController>();
+        games = scene->make<PlayGamesController>();
         board = scene->make<BoardLayout>();
         logic = scene->make<LudoGameController>();
         gui = scene->make<GameGUIController>();
@@ -142,6 +144,15 @@ protected:
     }
 
     void run(float seconds) { eng.runFor(seconds); }
+
+    // Achievement progress the game services received for a role, in order.
+    std::vector<double> reported(const std::string& role) {
+        std::vector<double> out;
+        const std::string id = GameServiceIds::Id(role);
+        for (auto& s : games->platform.sent())
+            if (s.what == GameServices::Sent::What::Progress && s.id == id) out.push_back(s.progress);
+        return out;
+    }
 
     int plays(const std::string& clip) {
         int n = 0;

@@ -1,0 +1,30 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/GameMode.h"
+
+namespace engine {
+class Engine;
+}
+
+// What one headless game came to.
+struct SimulatedGame {
+    uint64_t seed = 0;
+    bool ended = false;
+    std::string why;                 // when it did not end
+    std::vector<std::string> order;  // seat ids, first place first
+    int rolls = 0;
+    std::array<int, 6> faces{};      // rolls of 1..6
+    int captures = 0;
+    double seconds = 0;              // game time from the table opening to the results
+};
+
+namespace Scenes {
+// Plays one offline game through the real table on `eng` (virtual clock, the
+// game's scenes registered): the setup popup's Play, the GameScene, the
+// local seat on automatic play. Frames of 1/fps seconds.
+SimulatedGame SimulateGame(engine::Engine& eng, GameMode mode, int players, uint64_t seed, float fps = 30);
+}  // namespace Scenes

@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppHarness.h"
+#include "app/GameApp.h"
+#include "app/Scenes.h"
+#include "app/Simulation.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "framework/Events.h"
+#include "match/GameFinishWindowController.h"
+#include "services/PlayFabManager.h"
+#include "table/BoardLayout.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+#include "table/UpdatePlayerTimer.h"
+
+namespace {
+
+// Records what the table asks of screens that live elsewhere.
+struct Requests {
+    std::vector<std::function<void()>> leaveActions;
+    std::vector<int> loads;
+    Requests() {
+        Events::RequestLeaveRoom += Handler(this, &Requests::OnLeaveRoom);
+        Events::RequestLoading += Handler(this, &Requests::OnLoading);
+    }
+    ~Requests() {
+        Events::RequestLeaveRoom -= Handler(this, &Requests::OnLeaveRoom);
+        Events::RequestLoading -= Handler(this, &Requests::OnLoading);
+    }
+    void OnLeaveRoom(const std::function<void()>& a) { leaveActions.push_back(a); }
+    void OnLoading(const int& i) { loads.push_back(i); }
+};
+
+class TableTest : public ::testing::Test {
+protected:
+    engine::Engine eng;
+    GameManager* gm = GameManager::Instance();
+    GameGUIController* table = nullptr;
+
+    void SetUp() override {
+        gm->resetAllDataOnLogout();
+        GameApp::registerScenes(eng);
+        engine::Random::instance().seed(11);
+        GameDiceController::forcedRolls.clear();
+    }
+    void TearDown() override {
+        GameDiceController::forcedRolls.clear();
+        gm->resetAllDataOnLogout();
+    }
+
+    // The local player and players - 1 computer opponents at a fresh table.
+    // rotation < 0: the table deals it; otherwise the test does.
+    void open(int players, GameMode mode = GameMode::Classic, GameType type = GameType::TwoPlayer, int fee = 0,
+              int rotation = 0) {
+        gm->resetAllData();
+        gm->Mode = mode;
+        gm->Type = type;
+        gm->PayoutCoins = fee;
+        gm->RequiredPlayers = gm->ReadyPlayersCount = gm->mPlayersCount = players;
+        gm->mOpponents.clear();
+        for (int a = 1; a < players; ++a) {
+            Opponent o;
+            o.mId = "_BOT_" + std::to_string(a);
+            o.data = PlayFabManager::CreateFakeData();
+            gm->mOpponents.push_back(o);
+        }
+        PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
+        gm->RoomOwner = rotation < 0;
+        int loaded = 0;
+        int cb = eng.scenes.onLoaded([&loaded](int) { ++loaded; });
+        eng.scenes.load("GameScene");
+        for (int i = 0; i < 10 && !loaded; ++i) eng.step(1.f / 60);
+        eng.scenes.removeOnLoaded(cb);
+        table = GameGUIController::Instance;
+        ASSERT_NE(table, nullptr);
+        if (rotation >= 0) {
+            gm->RoomOwner = true;
+            table->PrepareBoard(rotation);
+        }
+    }
+    PlayerController* seat(int k) { return table->mPlayers[size_t(k)]; }
+    std::vector<std::string> finishedIds() const {
+        std::vector<std::string> ids;
+        for (auto* p : table->playersFinished) ids.push_back(p->mId);
+        return ids;
+    }
+    int played(const std::string& clip) {
+        int n = 0;
+        for (auto& p : eng.audio().played()) n += p.clip == clip;
+        return n;
+    }
+    // Past the start banner: the local player's first turn has begun.
+    void toFirstTurn() { eng.runFor(3.3f); }
+    bool shown(engine::Node* n) const { return n && n->activeInHierarchy(); }
+};
+
+}  // namespace
+
+// --- seating ---
+
+TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
+    struct Case {
+        int players;
+        std::vector<std::string> ids;  // by seat place
+    } cases[] = {
+        {2, {"Player_1", "", "_BOT_1", ""}},  // the opponent sits opposite
+        {3, {"Player_1", "_BOT_1", "_BOT_2", ""}},
+        {4, {"Player_1", "_BOT_1", "_BOT_2", "_BOT_3"}},
+    };
+    for (const auto& c : cases) {
+        open(c.players);
+        std::vector<PlayerController*> occupied;
+        for (int k = 0; k < 4; ++k) {
+            PlayerController* s = seat(k);
+            EXPECT_EQ(s->mId, c.ids[size_t(k)]) << c.players << " seat " << k;
+            const bool inPlay = !c.ids[size_t(k)].empty();
+            EXPECT_EQ(s->activeSelf(), inPlay) << c.players << " seat " << k;
+            ASSERT_EQ(s->mPawns.size(), 4u);
+            for (auto* p : s->mPawns) {
+                EXPECT_EQ(p->activeSelf(), inPlay);
+                if (inPlay) EXPECT_EQ(p->mPlayerId, s->mId);
+            }
+            if (inPlay) {
+                occupied.push_back(s);
+                EXPECT_EQ(s->IsBot, k != 0);
+                EXPECT_TRUE(s->isActive);
+                EXPECT_EQ(s->matchPosition, 4);
+                EXPECT_EQ(s->mDice->mPlayerId, s->mId);
+            }
+        }
+        EXPECT_EQ(gm->mActivePlayers, occupied);
+        EXPECT_EQ(table->ActivePlayersInRoom, c.players);
+        EXPECT_EQ(gm->mCurrentPlayer, seat(0));
+        EXPECT_EQ(seat(0)->nameText->text, "Player 1") << "no reachability: the plain local look";
+        const Opponent& first = gm->mOpponents.front();
+        PlayerController* bot = seat(c.players == 2 ? 2 : 1);
+        EXPECT_EQ(bot->mName, first.data.at("PLAYER_NAME").Value);
+        EXPECT_EQ(bot->mRank, std::stoi(first.data.at("PLAYER_LEVEL").Value));
+        ASSERT_NE(bot->data, nullptr);
+        EXPECT_TRUE(bot->data->data.count("GAMES_PLAYED"));
+    }
+}
+
+TEST_F(TableTest, RotationDealsTheColoursAndTurnsTheBoard) {
+    using C = ColorNames;
+    struct Case {
+        int rotation;
+        std::vector<C> colours;  // seat places 0..3
+        float angle;
+    } cases[] = {
+        {0, {C::yellow, C::blue, C::red, C::green}, 0},
+        {1, {C::green, C::yellow, C::blue, C::red}, 90},
+        {2, {C::red, C::green, C::yellow, C::blue}, 180},
+        {3, {C::blue, C::red, C::green, C::yellow}, 270},
+    };
+    for (const auto& c : cases) {
+        open(4, GameMode::Classic, GameType::FourPlayer, 0, c.rotation);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(seat(k)->mColor, c.colours[size_t(k)]) << c.rotation << " seat " << k;
+            EXPECT_EQ(seat(k)->mPawns[0]->mPath, table->ludoBoard->PathOf(c.colours[size_t(k)]));
+        }
+        EXPECT_FLOAT_EQ(table->ludoBoard->rotation, c.angle);
+    }
+    // Two players, rotation 1: green for the local player, blue opposite.
+    open(2, GameMode::Classic, GameType::TwoPlayer, 0, 1);
+    EXPECT_EQ(seat(0)->mColor, C::green);
+    EXPECT_EQ(seat(2)->mColor, C::blue);
+    EXPECT_EQ(seat(2)->mId, "_BOT_1");
+}
+
+TEST_F(TableTest, TableDealsOneOfTheFirstThreeRotations) {
+    std::set<float> angles;
+    for (int n = 0; n < 12; ++n) {
+        open(2, GameMode::Classic, GameType::TwoPlayer, 0, -1);
+        angles.insert(table->ludoBoard->rotation);
+    }
+    EXPECT_EQ(angles, (std::set<float>{0, 90, 180}));
+}
+
+TEST_F(TableTest, FeeIsChargedAndPrizesFollowTheSeats) {
+    struct Case {
+        int players;
+        GameType type;
+        int fee, first, second;
+    } cases[] = {
+        {4, GameType::FourPlayer, 500, 2000, 1000},
+        {2, GameType::TwoPlayer, 500, 1000, 0},
+        {4, GameType::Private, 500, 0, 0},  // a private room pays nothing, the fee is still spent
+        {3, GameType::TwoPlayer, 0, 0, 0},  // the offline game is free
+    };
+    auto& pd = *gm->PlayerData;
+    for (const auto& c : cases) {
+        const int coins = pd.Coins(), games = pd.PlayedGames();
+        open(c.players, GameMode::Classic, c.type, c.fee);
+        EXPECT_EQ(table->firstPlacePrize, c.first) << c.players << " at " << c.fee;
+        EXPECT_EQ(table->secondPlacePrize, c.second) << c.players << " at " << c.fee;
+        EXPECT_EQ(pd.Coins(), coins - c.fee);
+        EXPECT_EQ(pd.PlayedGames(), games + 1);
+        EXPECT_EQ(table->requiredToStart, c.players);
+    }
+}
+
+TEST_F(TableTest, QuickAndMasterShutEveryHomeUntilACapture) {
+    for (GameMode m : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+        open(4, m);
+        const bool shut = m != GameMode::Classic;
+        EXPECT_EQ(gm->needToKillOpponentToEnterHome, shut);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(seat(k)->canEnterHome, !shut);
+            EXPECT_EQ(seat(k)->mHomeLock->activeSelf(), shut);
+        }
+    }
+}
+
+TEST_F(TableTest, StartBannerThenTheLocalPlayerTakesTheFirstTurn) {
+    struct Case {
+        bool connected;
+        std::string profileId, firstPlayer;
+        std::string myId;
+        bool youStart, oppStart;
+    } cases[] = {
+        {false, "KVRM-7", "", "Player_1", true, false},
+        {true, "KVRM-7", "", "KVRM-7", true, false},
+        {true, "", "", "Player_1", true, false},
+        {false, "KVRM-7", "KVRM-7", "Player_1", false, false},  // offline: that id sits nowhere
+        {true, "KVRM-7", "_BOT_1", "KVRM-7", false, true},
+    };
+    auto* pf = eng.root()->make<PlayFabManager>();
+    for (const auto& c : cases) {
+        pf->PlayFabId = c.profileId;
+        gm->isConnected = c.connected;
+        eng.audio().clearPlayed();
+        // The setup screen filled firstPlayerInGame before the table opened.
+        const std::string first = c.firstPlayer;
+        gm->firstPlayerInGame = first;
+        open(2);
+        gm->firstPlayerInGame = first;
+        EXPECT_EQ(table->myId, c.myId);
+        EXPECT_EQ(seat(0)->mId, c.myId);
+        eng.runFor(0.2f);
+        EXPECT_TRUE(shown(table->Popup_Start));
+        EXPECT_EQ(shown(table->You_Start), c.youStart) << c.myId << " / " << c.firstPlayer;
+        EXPECT_EQ(shown(table->Opp_Start), c.oppStart) << c.myId << " / " << c.firstPlayer;
+        EXPECT_EQ(table->gameHint->text, "Score all 4 pawns to win the game");
+        EXPECT_GE(played("banner_in"), 1);
+
+        toFirstTurn();
+        EXPECT_FALSE(shown(table->Popup_Start));
+        EXPECT_EQ(gm->mCurrentPlayer, seat(0));
+        EXPECT_TRUE(gm->IsMyTurn);
+        EXPECT_TRUE(seat(0)->mDice->mButton->interactable) << "the dice waits for a tap";
+        EXPECT_TRUE(shown(seat(0)->mTimer));
+        EXPECT_FALSE(shown(seat(2)->mTimer));
+    }
+    gm->isConnected = false;
+}
+
+TEST_F(TableTest, QuickModeHintSaysTwoPawns) {
+    open(2, GameMode::Quick);
+    eng.runFor(0.2f);
+    EXPECT_EQ(table->gameHint->text, "Score 2 pawns to win the game");
+}
+
+TEST_F(TableTest, TappingTheDiceRollsAndTheTurnPassesToTheComputer) {
+    open(2);
+    toFirstTurn();
+    GameDiceController::forcedRolls = {3};  // every pawn in the yard: nothing can move
+    ASSERT_TRUE(seat(0)->mDice->mButton->invokeClick());
+    EXPECT_EQ(played("dice_roll"), 1);
+    eng.runFor(0.5f);
+    EXPECT_EQ(seat(0)->mDice->mSteps, 3);
+    EXPECT_EQ(gm->mCurrentPlayer, seat(0)) << "the turn passes a second after the roll";
+    eng.runFor(1.0f);
+    EXPECT_EQ(gm->mCurrentPlayer, seat(2));
+    EXPECT_FALSE(gm->IsMyTurn);
+    EXPECT_GE(played("opp_turn"), 1);
+    EXPECT_TRUE(shown(seat(2)->mTimer));
+    EXPECT_FALSE(shown(seat(0)->mTimer));
+}
+
+TEST_F(TableTest, TappingAHighlightedPawnMovesIt) {
+    open(2);
+    toFirstTurn();
+    GameDiceController::forcedRolls = {6};  // four pawns in the yard can come out
+    seat(0)->mDice->mButton->invokeClick();
+    eng.runFor(0.5f);
+    auto* pawn = seat(0)->mPawns[2];
+    EXPECT_TRUE(pawn->highlight->activeSelf());
+    EXPECT_TRUE(pawn->button->interactable);
+    ASSERT_TRUE(pawn->button->invokeClick());
+    eng.runFor(0.6f);
+    EXPECT_TRUE(pawn->isOnBoard);
+    EXPECT_EQ(pawn->currentPosition, 0);
+    EXPECT_FALSE(seat(0)->mPawns[0]->highlight->activeSelf());
+}
+
+// --- turn order ---
+
+TEST_F(TableTest, TurnOrderIsSeatOrderAndSkipsFinishedSeats) {
+    open(4);
+    seat(1)->isActive = false;  // seat 1 has finished
+    std::vector<std::string> order;
+    std::string at = "Player_1";
+    for (int i = 0; i < 4; ++i) {
+        table->SetCurrentPlayerIndex(at);
+        at = table->currentPlayerIndex;
+        order.push_back(at);
+        EXPECT_EQ(gm->mCurrentPlayer->mId, at);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"_BOT_2", "_BOT_3", "Player_1", "_BOT_2"}));
+}
+
+TEST_F(TableTest, NoTurnPassesOnceTheGameIsOverOrOneSeatIsLeft) {
+    open(4);
+    toFirstTurn();
+    ASSERT_EQ(gm->mCurrentPlayer, seat(0));
+    table->ActivePlayersInRoom = 1;
+    table->SendFinishTurn();
+    EXPECT_EQ(gm->mCurrentPlayer, seat(0));
+    table->ActivePlayersInRoom = 4;
+    table->IsGameFinished = true;
+    table->SendFinishTurn();
+    EXPECT_EQ(gm->mCurrentPlayer, seat(0));
+    table->IsGameFinished = false;
+    table->SendFinishTurn();
+    EXPECT_EQ(gm->mCurrentPlayer, seat(1));
+}
+
+// --- the end of the game ---
+
+TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
+    open(2);
+    toFirstTurn();
+    table->SetFinishGame("_BOT_1", false);
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"_BOT_1", "Player_1"}));
+    EXPECT_EQ(seat(2)->matchPosition, 1);
+    EXPECT_EQ(seat(0)->matchPosition, 2);
+    EXPECT_TRUE(seat(2)->mPosition->activeSelf()) << "place badge";
+    EXPECT_EQ(seat(2)->mPositionImage->picture, seat(2)->mPositionSprites[0]);
+    EXPECT_EQ(seat(0)->mPositionImage->picture, seat(0)->mPositionSprites[1]);
+    EXPECT_TRUE(table->iFinished);
+    EXPECT_TRUE(table->IsGameFinished);
+    EXPECT_FALSE(shown(seat(0)->mTimer));
+
+    eng.runFor(1.2f);
+    EXPECT_TRUE(shown(table->Popup_Finish));
+    EXPECT_TRUE(shown(table->Opp_Won));
+    EXPECT_FALSE(shown(table->You_Won));
+    EXPECT_FALSE(table->resultsOpened);
+    eng.runFor(0.4f);
+    EXPECT_TRUE(table->resultsOpened);
+    EXPECT_TRUE(table->mGameFinishWindow->isShown());
+    EXPECT_EQ(played("win"), 0);
+}
+
+TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
+    Requests requests;
+    open(4);
+    toFirstTurn();
+    ASSERT_EQ(gm->mCurrentPlayer, seat(0));
+    table->FinishedGame();
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1"}));
+    EXPECT_EQ(played("win"), 1);
+    EXPECT_EQ(gm->mCurrentPlayer, seat(1)) << "the others play on";
+    EXPECT_FALSE(table->IsGameFinished);
+    EXPECT_FALSE(seat(0)->mDice->activeSelf());
+
+    eng.runFor(1.2f);
+    EXPECT_TRUE(shown(table->You_Won));
+    EXPECT_FALSE(shown(table->Opp_Won));
+    eng.runFor(6.0f);
+    EXPECT_FALSE(shown(table->Popup_Finish));
+    EXPECT_TRUE(shown(table->Popup_WatchorLeave));
+    EXPECT_TRUE(table->isWatching);
+
+    // The computer seats play on; the finished seat never gets a turn.
+    std::set<PlayerController*> turns;
+    for (int i = 0; i < 20 * 60; ++i) {
+        eng.step(1.f / 60);
+        turns.insert(gm->mCurrentPlayer);
+    }
+    EXPECT_FALSE(turns.count(seat(0)));
+    EXPECT_GE(turns.size(), 2u);
+    EXPECT_FALSE(table->IsGameFinished);
+
+    table->OnLeave();
+    EXPECT_TRUE(requests.leaveActions.empty()) << "leaving while watching needs no confirmation";
+    EXPECT_TRUE(table->IsGameFinished);
+    eng.runFor(1.6f);
+    EXPECT_TRUE(table->resultsOpened);
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1", "_BOT_1", "_BOT_2", "_BOT_3"}));
+}
+
+TEST_F(TableTest, LocalPlayerSecondAfterAComputerSeesOpponentWon) {
+    open(4);
+    toFirstTurn();
+    table->SetFinishGame("_BOT_2", false);
+    ASSERT_EQ(gm->mCurrentPlayer, seat(0));
+    table->FinishedGame();
+    EXPECT_EQ(seat(0)->matchPosition, 2);
+    eng.runFor(1.2f);
+    EXPECT_TRUE(shown(table->Opp_Won));
+    EXPECT_FALSE(shown(table->You_Won));
+    EXPECT_EQ(played("win"), 0);
+    EXPECT_FALSE(table->IsGameFinished) << "two computer seats still play";
+}
+
+TEST_F(TableTest, GameOfFourEndsWithOneSeatLeft) {
+    // Three computer seats finish while the local player still plays.
+    open(4);
+    toFirstTurn();
+    table->SetFinishGame("_BOT_1", false);
+    table->SetFinishGame("_BOT_3", false);
+    EXPECT_FALSE(table->IsGameFinished);
+    EXPECT_EQ(table->ActivePlayersInRoom, 2);
+    table->SetFinishGame("_BOT_2", false);
+    EXPECT_TRUE(table->IsGameFinished);
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"_BOT_1", "_BOT_3", "_BOT_2", "Player_1"}));
+    EXPECT_EQ(seat(0)->matchPosition, 4);
+
+    // The local player first, then two computer seats: the last one is placed with them.
+    open(4);
+    toFirstTurn();
+    table->FinishedGame();
+    table->SetFinishGame("_BOT_2", false);
+    EXPECT_FALSE(table->IsGameFinished);
+    table->SetFinishGame("_BOT_1", false);
+    EXPECT_TRUE(table->IsGameFinished);
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1", "_BOT_2", "_BOT_1", "_BOT_3"}));
+    EXPECT_TRUE(seat(3)->isFinished);
+    EXPECT_EQ(seat(3)->matchPosition, 4) << "it did not finish by itself";
+    eng.runFor(1.6f);
+    EXPECT_TRUE(table->resultsOpened);
+    EXPECT_EQ(table->playersFinished.size(), 4u);
+}
+
+TEST_F(TableTest, ResultsOpenOnceWhateverAsksForThem) {
+    open(2);
+    toFirstTurn();
+    table->StopAndFinishGame();
+    table->StopAndFinishGame();
+    table->SetFinishGame("_BOT_1", false);
+    eng.runFor(1.6f);
+    EXPECT_TRUE(table->resultsOpened);
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1", "_BOT_1"}));
+}
+
+// --- leaving ---
+
+TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
+    Requests requests;
+    auto& prefs = eng.prefs();
+    for (int round = 1; round <= 2; ++round) {
+        open(2, GameMode::Classic, GameType::TwoPlayer, 500);
+        gm->gameSceneStarted = true;
+        const int coins = gm->PlayerData->Coins();
+        toFirstTurn();
+        table->OnLeave();
+        ASSERT_EQ(requests.leaveActions.size(), 1u);
+        EXPECT_TRUE(gm->RoomOwner) << "nothing happens before the player confirms";
+        EXPECT_TRUE(requests.loads.empty());
+
+        requests.leaveActions.front()();
+        requests.leaveActions.clear();
+        EXPECT_EQ(prefs.GetInt("GamesPlayed", -1), round + 1) << "absent counts as 1";
+        EXPECT_FALSE(gm->RoomOwner);
+        EXPECT_FALSE(gm->gameSceneStarted);
+        EXPECT_EQ(requests.loads, (std::vector<int>{1}));
+        EXPECT_EQ(gm->PlayerData->Coins(), coins) << "the fee is not returned";
+        EXPECT_FALSE(seat(0)->mDice->mButton->interactable);
+        EXPECT_FALSE(shown(seat(0)->mTimer));
+        requests.loads.clear();
+    }
+}
+
+TEST(TableFlow, PlayWithComputerToTheResultsAndBackHome) {
+    AppHarness app;
+    app.run(1.0f);
+    ASSERT_TRUE(app.tap("PlayWithComputer"));
+    app.run(0.5f);
+    ASSERT_TRUE(app.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+    ASSERT_TRUE(app.runUntil([&] { return GameGUIController::Instance != nullptr; }, 2));
+    auto* table = GameGUIController::Instance;
+    EXPECT_EQ(app.engine().scenes.activeName(), "GameScene");
+    EXPECT_EQ(table->firstPlacePrize, 0);
+    // Let the clock play for the local player from the first turn on.
+    ASSERT_TRUE(app.runUntil(
+        [&] {
+            table->mAutoPlay = true;
+            return table->resultsOpened;
+        },
+        3 * 3600));
+    EXPECT_EQ(table->playersFinished.size(), 2u);
+    app.run(0.5f);
+    ASSERT_TRUE(app.tap("CanvasManager/GameFinishWindowController/Panel/HomeButton"));
+    app.run(0.5f);
+    EXPECT_NE(app.engine().scenes.activeName(), "GameScene");
+    EXPECT_EQ(GameManager::Instance()->gameSceneStarted, false);
+    GameManager::Instance()->resetAllDataOnLogout();
+}
