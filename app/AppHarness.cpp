@@ -48,6 +48,10 @@ bool AppHarness::runUntil(const std::function<bool()>& pred, float maxSeconds) {
     return eng_->runUntil(pred, maxSeconds, 60);
 }
 
+bool AppHarness::untilScene(const std::string& name, float maxSeconds) {
+    return runUntil([this, &name] { return eng_->scenes.activeName() == name && !eng_->scenes.loading(); }, maxSeconds);
+}
+
 Node* AppHarness::find(const std::string& path) const {
     if (Node* s = eng_->sceneRoot())
         if (Node* n = s->find(path)) return n;

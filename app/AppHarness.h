@@ -2,8 +2,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/Engine.h"
+#include "framework/Event.h"
 
 // Boots the whole game headless on a virtual clock for tests and
 // benchmarks: step frames, run seconds, tap widgets by path, read texts.
@@ -27,6 +29,8 @@ public:
     void frames(int n = 1);
     void run(float seconds);
     bool runUntil(const std::function<bool()>& pred, float maxSeconds);
+    // Runs until the named scene is the active one; false if it never came.
+    bool untilScene(const std::string& name, float maxSeconds = 15);
     // Paths are looked up under the scene root, then the kept nodes.
     engine::Node* find(const std::string& path) const;
     bool active(const std::string& path) const;
@@ -45,4 +49,24 @@ private:
     std::string dir_;
     bool ownDir_ = false;
     std::unique_ptr<engine::Engine> eng_;
+};
+
+// Counts the raises of one event while it lives, and keeps the last
+// arguments: EventSpy<int> loads(Events::RequestLoading);
+template <class... A>
+class EventSpy {
+public:
+    explicit EventSpy(Event<A...>& e) : event_(e) { event_ += Handler(this, &EventSpy::On); }
+    ~EventSpy() { event_ -= Handler(this, &EventSpy::On); }
+    EventSpy(const EventSpy&) = delete;
+    EventSpy& operator=(const EventSpy&) = delete;
+    int count = 0;
+    std::tuple<A...> last{};
+    void On(A... args) {
+        ++count;
+        last = std::tuple<A...>(args...);
+    }
+
+private:
+    Event<A...>& event_;
 };

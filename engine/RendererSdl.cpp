@@ -463,12 +463,6 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
             }
         }
         uint32_t* row = &fb_[size_t(y) * kW];
-        if (y + 1 < box.y1) {  // the next row's pixels are far away in memory: ask for them early
-            const char* next = reinterpret_cast<const char*>(row + kW + x0);
-            for (int b = 0, bytes = (x1 - x0 + 1) * 4 + 64; b < bytes; b += 64)
-                _mm_prefetch(next + b, _MM_HINT_T0);
-        }
-
         // Pixels on the edges (or in a radial fill): coverage worked out per pixel.
         auto edge = [&](int from, int to) {
             for (int x = from; x <= to; ++x) {

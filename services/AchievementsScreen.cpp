@@ -42,7 +42,7 @@ PicturePtr medal(bool unlocked) {
     p.fillCircle(c + Vec2(0, 3), s * 0.46f, Color(0, 0, 0, 60));
     p.fillCircle(c, s * 0.46f, Paint::radial(c - Vec2(12, 14), s * 0.6f, base.scaled(1.2f), base.scaled(0.8f)));
     p.strokeCircle(c, s * 0.40f, 4, base.scaled(0.65f));
-    p.fillStar(c, s * 0.27f, s * 0.12f, 5, -90, unlocked ? Color(255, 255, 255) : Color(236, 238, 242));
+    p.fillStar(c, s * 0.27f, s * 0.12f, 5, 0, unlocked ? Color(255, 255, 255) : Color(236, 238, 242));
     pic->touch();
     return pic;
 }
@@ -132,12 +132,12 @@ AchievementsScreen::AchievementsScreen() : BasePopup("AchievementsScreen") {
         r.percent->position = {230, 44};
 
         auto* badge = r.node->make<Image>("Unlocked");
-        badge->picture = engine::ui::pill(130, 38, Paint(Theme::kGreen));
-        badge->size = {130, 38};
-        badge->position = {215, -40};
+        badge->picture = engine::ui::pill(146, 38, Paint(Theme::kGreen));
+        badge->size = {146, 38};
+        badge->position = {207, -40};
         auto* bt = badge->make<Text>("Text", "UNLOCKED", 20, Theme::kText);
         bt->bold = true;
-        bt->size = {120, 34};
+        bt->size = {130, 34};
         r.unlockedBadge = badge;
         rows.push_back(r);
     }

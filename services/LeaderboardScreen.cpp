@@ -125,10 +125,10 @@ LeaderboardScreen::LeaderboardScreen() : BasePopup("LeaderboardScreen") {
         r.frame->size = {140, 140};
         r.frame->position = r.avatar->position;
 
-        r.name = leftText(entry, "PlayerName", "", 30, {100, -28}, {300, 44}, Theme::kTextDark, true);
+        r.name = leftText(entry, "PlayerName", "", 30, {125, -28}, {280, 44}, Theme::kTextDark, true);
         auto* scoreCoin = entry->make<Image>("ScoreCoin", Art::CoinIcon(), Vec2{40, 40});
-        scoreCoin->position = {-30, 30};
-        r.score = leftText(entry, "Score", "", 32, {130, 30}, {280, 44}, Color(200, 110, 10), true);
+        scoreCoin->position = {5, 30};
+        r.score = leftText(entry, "Score", "", 32, {155, 30}, {250, 44}, Color(200, 110, 10), true);
         rows.push_back(r);
     }
 

@@ -10,6 +10,8 @@
 #include "engine/Tween.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "services/Analytics.h"
+#include "services/BannerController.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -25,8 +27,7 @@ namespace {
 
 GameManager* gm() { return GameManager::Instance(); }
 
-// Analytics has no service on this device yet: the events go to the log.
-void analyticsEvent(const std::string& name) { Log::info("Analytics event: " + name); }
+void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
 bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
 
@@ -68,7 +69,7 @@ GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource
     // Out plays as a banner comes onto the screen, In as it leaves.
     m_AudioClipOut = clip("banner_in");
     m_AudioClipIn = clip("banner_out");
-    Log::info("Analytics level start: MatchStart = 1");
+    Analytics::LogLevelStart("MatchStart", 1);
 }
 
 GameGUIController::~GameGUIController() {
@@ -98,7 +99,7 @@ void GameGUIController::onEnable() {
     setShown(loading, true);
 
     if (gm()->RoomOwner) PrepareBoard(Random::instance().range(0, 3));
-    // The table's advert banner comes with the ads service.
+    if (BannerContainer) BannerContainer->ShowAdsOnDemand();
 }
 
 void GameGUIController::PrepareBoard(int rotation) {
@@ -344,6 +345,10 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
         PlayerController* seat = ActiveSeat(id);
         if (!seat) {
             Log::warning("SET FINISH: no seat " + id);
+        } else if (std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end()) {
+            // Placed already (a last pawn home after the seat was placed with
+            // the others): one place per seat.
+            Log::warning("SET FINISH: " + id + " has its place already");
         } else {
             Log::info("SET FINISH");
             ActivePlayersInRoom -= 1;

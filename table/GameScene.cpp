@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/Loading.h"
 #include "app/Scenes.h"
 #include "economy/Art.h"
 #include "engine/Button.h"
@@ -14,6 +15,7 @@
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
+#include "services/BannerController.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -21,6 +23,7 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
+#include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -313,17 +316,22 @@ void BuildGameScene(Node* root) {
     results->size = {720, 1280};
     table->mGameFinishWindow = results;
 
-    // --- loading and the advert slot ---
-    auto* loading = root->make<Node>("Loading");
+    // --- the advert slot, the board's loading spinner ---
+    auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});
+    bannerSlot->name = "BannerSlot";
+    table->BannerContainer = bannerSlot;
+
+    auto* loading = root->make<Node>("Preparing");
     loading->position = {360, 640};
     Theme::dimmer(loading, 160);
     LoadingIndicator::create(loading, 120);
     loading->setActive(false);
     table->loading = loading;
 
-    auto* bannerSlot = root->make<Node>("BannerSlot");
-    bannerSlot->position = {360, 1230};
-    bannerSlot->size = {720, 100};
+    // The popups every scene carries (leave the room, toasts, ...) and the
+    // loading screen that takes the player home.
+    CommonPopups::AddTo(root);
+    Loading::Create(canvas);
 
     table->setActive(true);
     canvas->Setup();

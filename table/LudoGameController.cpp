@@ -99,8 +99,11 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         SixStepsCount += 1;
         if (!bot) PlayGamesController::ReportSixes(SixStepsCount);
         if (SixStepsCount == 3) {
-            // The third six in a row ends the turn without a move.
+            // The third six in a row ends the turn without a move. The clock
+            // is held as when nothing can move, so that it cannot act on
+            // this roll before the turn has passed.
             nextShotPossible = false;
+            pauseClock();
             invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
             return;
         }
@@ -149,11 +152,21 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     }
 }
 
-void LudoGameController::AutoMove() { startRoutine(AutoMoveAfterDelay()); }
+void LudoGameController::AutoMove() { startRoutine(AutoMoveAfterDelay(gm()->mCurrentPlayer)); }
 
-engine::Routine LudoGameController::AutoMoveAfterDelay() {
+engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
     co_await engine::Wait{1.f};
     try {
+        // The roll may have been played in the meantime: by a tap, or the
+        // turn has passed. Then there is nothing left to move.
+        if (gm()->mCurrentPlayer != seat || !gm()->IsMyTurn) {
+            engine::Log::info("AutoMove: the turn has passed");
+            co_return;
+        }
+        if (lastPawn && !lastPawn->highlight->activeSelf()) {
+            engine::Log::info("AutoMove: the roll has been played");
+            co_return;
+        }
         if (!lastPawn && !movePossible) {
             pauseClock();
             invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });

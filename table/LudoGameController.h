@@ -55,5 +55,5 @@ public:
 
 private:
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);
-    engine::Routine AutoMoveAfterDelay();
+    engine::Routine AutoMoveAfterDelay(PlayerController* seat);
 };

@@ -14,14 +14,16 @@
 
 namespace {
 GameManager* gm() { return GameManager::Instance(); }
+constexpr engine::Color kFull(90, 230, 120);
+constexpr engine::Color kEmpty(240, 70, 60);
 }  // namespace
 
 UpdatePlayerTimer::UpdatePlayerTimer(std::string name)
     : engine::Node(std::move(name)), mAudioSource(std::make_unique<engine::AudioSource>()) {
     size = {150, 150};
     mLoading = make<engine::Image>(
-        "Ring", engine::ui::circle(150, engine::Paint(engine::Color(255, 255, 255)), 0), engine::Vec2(150, 150),
-        engine::Color(90, 230, 120));
+        "Ring", engine::ui::circle(150, engine::Paint(engine::Color(0, 0, 0, 0)), 12, engine::Color(255, 255, 255)),
+        engine::Vec2(150, 150), kFull);
     mLoading->fillMethod = engine::FillMethod::Radial360;
     mLoading->fillOrigin = 2;  // from the top
     mLoading->fillClockwise = true;
@@ -34,7 +36,10 @@ UpdatePlayerTimer::~UpdatePlayerTimer() = default;
 float UpdatePlayerTimer::fill() const { return mLoading ? mLoading->fillAmount : 1.f; }
 
 void UpdatePlayerTimer::setFill(float f) {
-    if (mLoading) mLoading->fillAmount = std::clamp(f, 0.f, 1.f);
+    if (!mLoading) return;
+    mLoading->fillAmount = std::clamp(f, 0.f, 1.f);
+    // Green while there is time, turning red towards the end.
+    mLoading->color = engine::mix(kEmpty, kFull, mLoading->fillAmount);
 }
 
 void UpdatePlayerTimer::DrawAutoDelay() { mAutoDelay = 1.f - engine::Random::instance().range(0.05f, 0.2f); }

@@ -112,7 +112,9 @@ TEST(ArtCatalogue, DiceDesignsAreGroupedByRarityClassAndNamed) {
         const int cls = Art::DiceClass(d);
         ASSERT_GE(cls, 0);
         ASSERT_LT(cls, Art::kDiceClasses);
-        if (d > 0) EXPECT_GE(cls, Art::DiceClass(d - 1)) << "design " << d << " breaks the class order";
+        if (d > 0) {
+            EXPECT_GE(cls, Art::DiceClass(d - 1)) << "design " << d << " breaks the class order";
+        }
         ++counts[cls];
         names.insert(Art::DiceName(d));
     }
@@ -337,8 +339,11 @@ TEST(BoardPicture, SquaresArePaintedWhereTheLayoutPutsThem) {
     EXPECT_EQ(BoardArt::Board(480)->width, 480);
     for (int i = 0; i < 52; ++i) {
         const Color c = squareColor(*board, BoardArt::RingCell(i));
-        if (i % 13 == 0) EXPECT_EQ(nearestSeat(c), i / 13) << "start square " << i;
-        else EXPECT_TRUE(nearlyWhite(c)) << "ring square " << i;
+        if (i % 13 == 0) {
+            EXPECT_EQ(nearestSeat(c), i / 13) << "start square " << i;
+        } else {
+            EXPECT_TRUE(nearlyWhite(c)) << "ring square " << i;
+        }
     }
     const float cell = 720 / 15.f;
     for (int color = 0; color < 4; ++color) {

@@ -174,11 +174,12 @@ TEST_F(BotScriptTest, NewestManagerReplacesTheOlderOne) {
     auto* first = eng.root()->make<PlayFabManager>();
     EXPECT_EQ(PlayFabManager::Instance, first);
     EXPECT_FALSE(first->PlayFabId.empty()) << "filled from the stored player id";
+    const std::string id = first->PlayFabId;
     auto* second = eng.root()->make<PlayFabManager>();
     EXPECT_EQ(PlayFabManager::Instance, second);
     EXPECT_TRUE(first->isDestroyed());
     eng.step(1.f / 60);
     EXPECT_EQ(PlayFabManager::Instance, second);
     EXPECT_TRUE(second->keptAcrossScenes());
-    EXPECT_EQ(second->PlayFabId, first->PlayFabId);
+    EXPECT_EQ(second->PlayFabId, id) << "the stored id, not a new one";
 }

@@ -119,7 +119,6 @@ TEST_F(OfflineSetupTest, PlaySeatsComputerOpponentsAndOpensTheTableOnce) {
         {2, 0, {"_BOT_1", "_BOT_2", "_BOT_3"}},  // a "local player" seat is a computer too
     };
     for (const auto& c : cases) {
-        gm->resetAllData();
         gm->PayoutCoins = 5000;  // left from an earlier table
         gm->botDelays = {9.f};
         open();

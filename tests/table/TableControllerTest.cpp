@@ -487,28 +487,34 @@ TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
     }
 }
 
-TEST(TableFlow, PlayWithComputerToTheResultsAndBackHome) {
+TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
     AppHarness app;
-    app.run(1.0f);
-    ASSERT_TRUE(app.tap("PlayWithComputer"));
+    ASSERT_TRUE(app.untilScene("MenuScene"));
     app.run(0.5f);
+    const int coins = GameManager::Instance()->PlayerData->Coins();
+    ASSERT_TRUE(app.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+    // The interstitial comes first, then the offline setup.
+    ASSERT_TRUE(app.runUntil([&] { return app.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+    app.run(0.5f);
+    ASSERT_TRUE(app.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/3Players"));
     ASSERT_TRUE(app.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
-    ASSERT_TRUE(app.runUntil([&] { return GameGUIController::Instance != nullptr; }, 2));
+    ASSERT_TRUE(app.untilScene("GameScene"));
     auto* table = GameGUIController::Instance;
-    EXPECT_EQ(app.engine().scenes.activeName(), "GameScene");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(GameManager::Instance()->mActivePlayers.size(), 3u);
     EXPECT_EQ(table->firstPlacePrize, 0);
-    // Let the clock play for the local player from the first turn on.
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), coins) << "the game against the computer is free";
+    // The clock plays for the local player from the first turn on.
     ASSERT_TRUE(app.runUntil(
         [&] {
             table->mAutoPlay = true;
             return table->resultsOpened;
         },
         3 * 3600));
-    EXPECT_EQ(table->playersFinished.size(), 2u);
+    EXPECT_EQ(table->playersFinished.size(), 3u);
     app.run(0.5f);
     ASSERT_TRUE(app.tap("CanvasManager/GameFinishWindowController/Panel/HomeButton"));
-    app.run(0.5f);
-    EXPECT_NE(app.engine().scenes.activeName(), "GameScene");
-    EXPECT_EQ(GameManager::Instance()->gameSceneStarted, false);
+    ASSERT_TRUE(app.untilScene("MenuScene"));
+    EXPECT_FALSE(GameManager::Instance()->gameSceneStarted);
     GameManager::Instance()->resetAllDataOnLogout();
 }

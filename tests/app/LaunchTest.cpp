@@ -1,0 +1,243 @@
+// From launch to the home screen, restarts and logouts, the scene load, the
+// back key and the lifecycle relay, on the real scenes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "app/AppHarness.h"
+#include "app/ApplicationManager.h"
+#include "app/ConnectionController.h"
+#include "app/Loading.h"
+#include "app/MainMenu.h"
+#include "economy/Config.h"
+#include "engine/Engine.h"
+#include "framework/Events.h"
+#include "services/AdsManagerAdmob.h"
+#include "services/FacebookManager.h"
+#include "services/PlayFabManager.h"
+#include "services/PlayGamesController.h"
+#include "table/GameManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameManager::Instance()->resetAllDataOnLogout();
+        GameManager::IsRestarting = false;
+    }
+    void TearDown() override { GameManager::Instance()->resetAllDataOnLogout(); }
+
+    static engine::Prefs& prefs() { return engine::Engine::get().prefs(); }
+    static PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
+};
+
+std::string freshDir() {
+    std::random_device rd;
+    return (fs::temp_directory_path() / ("ludo-launch-" + std::to_string(rd()) + std::to_string(rd()))).string();
+}
+
+}  // namespace
+
+TEST_F(LaunchTest, FreshInstallInitialisesTheProfileOnceAndLaterLaunchesKeepIt) {
+    const std::string dir = freshDir();
+    {
+        AppHarness h(AppHarness::Options{.dataDir = dir});
+        EXPECT_FALSE(prefs().HasKey(Config::TITLE_FIRST_LOGIN_KEY));
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        EXPECT_EQ(prefs().GetString(Config::TITLE_FIRST_LOGIN_KEY), "NO");
+        EXPECT_EQ(profile().Coins(), 10000);
+        EXPECT_TRUE(GameManager::Instance()->isLogedIn);
+        ASSERT_NE(PlayFabManager::Instance, nullptr);
+        EXPECT_TRUE(PlayFabManager::Instance->isInLobby);
+        EXPECT_EQ(PlayFabManager::Instance->PlayFabId, profile().PlayerID());
+        profile().Coins(1234);  // a first-run set-up on the next launch would put 10000 back
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+    {
+        AppHarness h(AppHarness::Options{.dataDir = dir});
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        EXPECT_EQ(profile().Coins(), 1234);
+        EXPECT_TRUE(GameManager::Instance()->isLogedIn);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
+    AppHarness h;
+    EventSpy<int> loads(Events::RequestLoading);
+    ASSERT_TRUE(h.runUntil([] { return AdsManagerAdmob::Instance != nullptr; }, 1));
+    // Until the app-open step is over nobody asks for the menu.
+    while (!AdsManagerAdmob::Instance->OpenAppShownInSession && h.engine().time.realtimeSinceStartup < 20) {
+        EXPECT_EQ(loads.count, 0);
+        EXPECT_EQ(h.engine().scenes.activeIndex(), 0);
+        h.frames(1);
+    }
+    ASSERT_TRUE(AdsManagerAdmob::Instance->OpenAppShownInSession);
+    ASSERT_TRUE(h.untilScene("MenuScene", 2));
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_EQ(std::get<0>(loads.last), 1);
+
+    // The services came up and stay across the scene change.
+    EXPECT_NE(ConnectionController::Instance, nullptr);
+    EXPECT_NE(ApplicationManager::Instance, nullptr);
+    EXPECT_NE(FacebookManager::Instance, nullptr);
+    EXPECT_NE(PlayGamesController::instance, nullptr);
+    EXPECT_TRUE(GameManager::Instance()->isConnected);
+
+    // Nothing covers the home screen: a tap reaches its buttons.
+    EventSpy<> settings(Events::RequestSettings);
+    h.frames(2);
+    ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Settings"));
+    EXPECT_EQ(settings.count, 1);
+}
+
+TEST_F(LaunchTest, RestartKeepsTheAdsManagerAndComesBackWithoutWaiting) {
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    AdsManagerAdmob* ads = AdsManagerAdmob::Instance;
+    FacebookManager* social = FacebookManager::Instance;
+    EventSpy<int> loads(Events::RequestLoading);
+
+    GameManager::Instance()->gameSceneStarted = true;
+    GameManager::Instance()->RestartForConnectionRefresh();
+    EXPECT_FALSE(GameManager::Instance()->isLogedIn);
+    EXPECT_FALSE(GameManager::Instance()->gameSceneStarted);
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_EQ(std::get<0>(loads.last), 0);
+    h.frames(1);
+    EXPECT_EQ(ApplicationManager::Instance, nullptr);
+    EXPECT_EQ(PlayFabManager::Instance, nullptr);
+    EXPECT_EQ(ConnectionController::Instance, nullptr);
+    EXPECT_EQ(PlayGamesController::instance, nullptr);
+    EXPECT_EQ(FacebookManager::Instance, social);
+
+    ASSERT_TRUE(h.untilScene("StartScene", 1));
+    const uint64_t startFrame = h.engine().time.frameCount;
+    ASSERT_TRUE(h.runUntil([] { return GameManager::Instance()->isLogedIn; }, 1));
+    // The splash found the app-open step done: login within a couple of frames.
+    EXPECT_LE(h.engine().time.frameCount - startFrame, 3u);
+    EXPECT_EQ(AdsManagerAdmob::Instance, ads);
+    ASSERT_TRUE(h.untilScene("MenuScene", 1));
+    EXPECT_NE(PlayFabManager::Instance, nullptr);
+    EXPECT_NE(ConnectionController::Instance, nullptr);
+    EXPECT_NE(ApplicationManager::Instance, nullptr);
+    EXPECT_NE(PlayGamesController::instance, nullptr);
+    EXPECT_NE(FacebookManager::Instance, nullptr);
+    EXPECT_FALSE(GameManager::IsRestarting);
+}
+
+TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
+    struct Case {
+        bool softreset;
+        bool keysKept;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.softreset ? "soft reset" : "full logout");
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h;
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        profile().Coins(777);
+        profile().PlayerName("Someone");
+        prefs().SetString("SOME_SETTING", "on");
+
+        PlayFabManager::Instance->LogOutRestart(c.softreset);
+        EXPECT_FALSE(GameManager::Instance()->isLogedIn);
+        for (const char* key : {"SOME_SETTING", "PLAYER_NAME", "COINS", Config::TITLE_FIRST_LOGIN_KEY})
+            EXPECT_EQ(prefs().HasKey(key), c.keysKept) << key;
+        if (!c.softreset) EXPECT_TRUE(profile().data.empty());
+
+        ASSERT_TRUE(h.untilScene("StartScene", 1));
+        ASSERT_TRUE(h.untilScene("MenuScene", 2));
+        // A full logout starts over as a fresh install; a soft one keeps the profile.
+        EXPECT_EQ(profile().Coins(), c.softreset ? 777 : 10000);
+        EXPECT_EQ(prefs().HasKey("SOME_SETTING"), c.keysKept);
+        EXPECT_TRUE(GameManager::Instance()->isLogedIn);
+    }
+}
+
+TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercent) {
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    auto* loading = h.find("CanvasManager/Loading");
+    ASSERT_NE(loading, nullptr);
+    auto* screen = dynamic_cast<Loading*>(loading);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->activeSelf());
+
+    engine::Node* oldRoot = h.engine().sceneRoot();
+    Events::RequestLoading.Call(1);
+    EXPECT_TRUE(screen->activeInHierarchy());
+    int framesHeld = 0;
+    for (int i = 0; i < 60 && h.engine().sceneRoot() == oldRoot; ++i) {
+        if (auto op = screen->operation) {
+            if (op->progress < 0.9f) EXPECT_FALSE(op->allowSceneActivation) << "at progress " << op->progress;
+            if (!op->allowSceneActivation) ++framesHeld;
+        }
+        h.frames(1);
+    }
+    EXPECT_NE(h.engine().sceneRoot(), oldRoot);
+    EXPECT_EQ(h.engine().scenes.activeName(), "MenuScene");
+    EXPECT_GE(framesHeld, 1);
+}
+
+TEST_F(LaunchTest, BackKeyAsksForTheExitQuestion) {
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    EventSpy<> exits(Events::RequestExitGame);
+    h.engine().input.backKey();
+    h.frames(1);
+    EXPECT_EQ(exits.count, 1);
+    h.frames(3);
+    EXPECT_EQ(exits.count, 1);
+}
+
+// The lifecycle relay on a bare engine.
+TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
+    struct Case {
+        const char* what;
+        void (ApplicationManager::*call)(bool);
+        bool arg;
+        bool away;
+    };
+    const Case cases[] = {
+        {"focus lost", &ApplicationManager::OnApplicationFocus, false, true},
+        {"focus back", &ApplicationManager::OnApplicationFocus, true, false},
+        {"paused", &ApplicationManager::OnApplicationPause, true, true},
+        {"resumed", &ApplicationManager::OnApplicationPause, false, false},
+    };
+    for (bool flag : {true, false}) {
+        engine::Engine eng;
+        auto* m = ApplicationManager::Create(eng.root(), flag);
+        EXPECT_EQ(ApplicationManager::Instance, m);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (flag ? " with the flag" : " without the flag"));
+            EventSpy<> paused(Events::ApplicationPaused), resumed(Events::ApplicationResumed);
+            eng.time.timeScale = c.away ? 1.f : ApplicationManager::kAwayTimeScale;
+            (m->*c.call)(c.arg);
+            const float expected = flag ? (c.away ? ApplicationManager::kAwayTimeScale : 1.f)
+                                        : (c.away ? 1.f : ApplicationManager::kAwayTimeScale);
+            EXPECT_FLOAT_EQ(eng.time.timeScale, expected);
+            EXPECT_EQ(paused.count, c.away ? 1 : 0);
+            EXPECT_EQ(resumed.count, c.away ? 0 : 1);
+        }
+        // Scene loads are relayed; Destroy() ends the relay.
+        eng.time.timeScale = 1;
+        eng.scenes.registerScene(0, "Empty", nullptr);
+        EventSpy<> loaded(Events::SceneLoaded);
+        eng.scenes.load(0);
+        eng.runFor(0.1f);
+        EXPECT_EQ(loaded.count, 1);
+        m->Destroy();
+        eng.step(1.f / 60);
+        EXPECT_EQ(ApplicationManager::Instance, nullptr);
+        eng.scenes.load(0);
+        eng.runFor(0.1f);
+        EXPECT_EQ(loaded.count, 1);
+    }
+}
