@@ -44,6 +44,7 @@ PicturePtr icon(const char* name, float size, Draw draw) {
 }
 
 const Color kWhite(255, 255, 255);
+constexpr float kLockedAlpha = 0.5f;
 
 void drawGift(Painter& p, float S) {
     Color box(236, 64, 96), ribbon(255, 214, 70);
@@ -267,6 +268,7 @@ void MainMenu::UpdateUI() {
             if (!t) continue;
             t->setActive(true);
             t->interactable = false;
+            t->alpha = kLockedAlpha;  // the tab's icon and caption dim with it
         }
         return;
     }
@@ -281,6 +283,7 @@ void MainMenu::UpdateUI() {
     for (Toggle* t : mBottomButtons) {
         if (!t) continue;
         t->interactable = true;
+        t->alpha = 1;
         t->setActive(true);
     }
 }

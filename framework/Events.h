@@ -41,6 +41,7 @@ class PlayerController;
     X(RequestPlayerInfo, std::string)                                                              \
     X(RequestOpponentProfile, std::string)                                                         \
     X(RequestSettings)                                                                             \
+    X(RequestShop)                                                                                 \
     X(RequestUpdateUI)                                                                             \
     X(RequestProfileUpdateUI)                                                                      \
     X(RequestCurrencyUpdateUI, bool)                                                               \

@@ -43,6 +43,24 @@ TEST_F(Clock, AnIdlePlayersClockRollsThenMovesThePawnWithTheBestScore) {
     EXPECT_EQ(gui->mCounter, 2);
 }
 
+// The clock has run out and will move in a second, but the player taps a
+// pawn first: only that pawn moves.
+TEST_F(Clock, ATapWhileTheClockIsAboutToMoveIsTheOnlyMove) {
+    Open(2);
+    LudoPawnController* plain = pawn(me(), 0);
+    LudoPawnController* toStar = pawn(me(), 1);
+    Place(plain, 20);
+    Place(toStar, 5);
+    StartTurn(me());
+    Roll(3);
+    ASSERT_EQ(me()->mTimer->mAction, UpdatePlayerTimer::AutoMovePawn);
+    run(10.1f);  // the clock acts: the best pawn would move a second later
+    plain->button->invokeClick();
+    run(1.5f);
+    EXPECT_EQ(plain->currentPosition, 23);
+    EXPECT_EQ(toStar->currentPosition, 5);
+}
+
 TEST_F(Clock, AComputerSeatsRingRunsOutAndNothingHappens) {
     Open(2);
     g->botDelays = {100, 100};

@@ -111,16 +111,22 @@ TEST_F(DiceTurn, ThreeSixesInARowEndTheTurnWithoutAMove) {
     pawn(me(), 1)->button->invokeClick();
     run(0.3f);
     ASSERT_TRUE(me()->mDice->mButton->interactable);
+    gui->mAutoPlay = true;  // a clock that would act within half a second
     Roll(6);
     EXPECT_EQ(logic->SixStepsCount, 3);
     EXPECT_FALSE(logic->nextShotPossible);
     EXPECT_EQ(highlighted(me()), 0);
+    EXPECT_TRUE(me()->mTimer->mPaused) << "the clock cannot act on the third six";
     EXPECT_EQ(pawn(me(), 2)->currentPosition, -1);
     run(0.6f);
     EXPECT_EQ(g->mCurrentPlayer, me());
     run(0.5f);
     EXPECT_EQ(g->mCurrentPlayer, opposite());
     EXPECT_EQ(reported("sixes"), (std::vector<double>{50, 100, 100})) << "the third six reports 150, sent as 100";
+    run(3.f);
+    EXPECT_EQ(pawn(me(), 0)->currentPosition, 0);
+    EXPECT_EQ(pawn(me(), 1)->currentPosition, 0);
+    EXPECT_EQ(log.errors(), 0);
 
     StartTurn(me());
     EXPECT_EQ(logic->SixStepsCount, 0) << "the run starts again in the next turn";
