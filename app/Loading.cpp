@@ -1,5 +1,7 @@
 #include "app/Loading.h"
 
+#include "app/Splash.h"
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
@@ -42,11 +44,9 @@ Loading* Loading::Create(Node* parent) {
     l->raycastTarget = true;  // nothing underneath takes taps while the next scene loads
     auto* bg = Theme::background(l);
     bg->position = {-360, -640};
-    auto* title = Theme::label(l, "Title", "LUDO", 130, {0, -300}, Theme::kGold, true);
-    title->outline = 8;
-    title->outlineColor = Color(120, 50, 0, 255);
+    Splash::AddTitle(l, {0, -180});
     auto* spinner = LoadingIndicator::create(l, 110);
-    spinner->position = {0, 80};
-    l->caption = Theme::label(l, "Caption", "Loading...", 40, {0, 220});
+    spinner->position = {0, 260};
+    l->caption = Theme::label(l, "Caption", "Loading...", 40, {0, 380});
     return l;
 }

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "economy/Art.h"
+#include "economy/ChestSlot.h"
 #include "economy/Config.h"
+#include "economy/CurrencyController.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -434,15 +436,18 @@ void MainMenu::Build() {
     BuildTitle(home);
     BuildPlayButtons(home);
 
-    // Where the chest slots go, between the play buttons and the banner.
+    // The chest slots, between the play buttons and the banner.
     ChestSlots = home->make<Node>("ChestSlots");
-    ChestSlots->position = {360, 1000};
+    ChestSlots->position = {360, 980};
     ChestSlots->size = {690, 170};
+    ChestSlot::CreateRow(ChestSlots, {0, 0});
 
     BuildHeader();
-    MainBanner = BannerController::Create(this, {360, 1112}, {720, 100});
-    BannerController::HomeBanner = MainBanner;
     BuildTabBar();
+    // The banner slot above the tab bar; its loader covers the whole screen,
+    // so it comes after everything it has to cover.
+    MainBanner = BannerController::Create(this, {360, 1115}, {720, 96});
+    BannerController::HomeBanner = MainBanner;
     BuildLoader();
 }
 
@@ -469,10 +474,10 @@ void MainMenu::BuildHeader() {
     PlayerName->outline = 2;
     PlayerName->outlineColor = Color(10, 14, 40, 220);
     PlayerName->alignment = TextAlign::Left;
-    PlayerName->size = {210, 40};
+    PlayerName->size = {250, 40};
     PlayerName->bestFit = true;
     PlayerName->minFontSize = 18;
-    PlayerName->position = {62, -24};
+    PlayerName->position = {82, -24};
     auto* lvPlate = badge->make<Image>("LevelPlate", ui::pill(70, 34, Theme::kGold, 2, Color(255, 255, 255, 160)),
                                        Vec2{70, 34});
     lvPlate->position = {-8, 22};
@@ -487,10 +492,13 @@ void MainMenu::BuildHeader() {
     PlayerXp->fillMethod = FillMethod::Horizontal;
     PlayerXp->fillAmount = 0;
 
-    // The balances, right of the badge.
-    CurrencyBar = header->make<Node>("CurrencyBar");
-    CurrencyBar->position = {545, 68};
-    CurrencyBar->size = {330, 124};
+    // The balances, right of the badge. This bar is the one that takes the
+    // menu's flying rewards.
+    // The settings button of the top row stands in for the bar's own.
+    auto* bar = CurrencyController::Create(header, {629, 68}, false);
+    bar->name = "CurrencyBar";
+    if (bar->buttonSettings) bar->buttonSettings->setActive(false);
+    CurrencyBar = bar;
 }
 
 void MainMenu::BuildTopButtons(Node* page) {

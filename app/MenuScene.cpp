@@ -6,6 +6,7 @@
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "engine/Log.h"
+#include "economy/ChestController.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
 #include "match/OfflineConfigrationController.h"
@@ -23,6 +24,7 @@ namespace {
 // family here (the home screen's layout is in MainMenu.cpp).
 void AddMenuScreens(Node* canvas) {
     OfflineConfigrationController::Create(canvas);
+    ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
 }
 

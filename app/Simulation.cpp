@@ -33,6 +33,9 @@ namespace {
 constexpr float kFps = 30;
 // A game in which nobody rolls for this long has stalled.
 constexpr float kStallSeconds = 120;
+// Nor can a game in which no pawn moves for this long end (every seat
+// stuck, say, before a home column it may not enter).
+constexpr float kFrozenSeconds = 900;
 // No game of any mode comes near this; past it the game counts as stalled.
 constexpr float kMaxGameSeconds = 4 * 3600;
 
@@ -82,7 +85,8 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         dice.push_back(seat->mDice);
     }
     std::vector<char> onBoard(pawns.size(), 0), rolling(dice.size(), 0);
-    double lastRoll = begin;
+    std::vector<int> place(pawns.size(), -1);
+    double lastRoll = begin, lastMove = begin;
 
     while (!table->resultsOpened) {
         table->mAutoPlay = true;  // the local seat never touches the screen
@@ -101,9 +105,17 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
             const bool on = pawns[i]->isOnBoard;
             if (onBoard[i] && !on) ++r.captures;  // only a capture sends a pawn back to its yard
             onBoard[i] = on;
+            if (pawns[i]->currentPosition != place[i]) {
+                place[i] = pawns[i]->currentPosition;
+                lastMove = now;
+            }
         }
         if (now - lastRoll > kStallSeconds && !table->IsGameFinished) {
             r.why = "no roll for " + std::to_string(int(kStallSeconds)) + " s";
+            break;
+        }
+        if (now - lastMove > kFrozenSeconds && !table->IsGameFinished) {
+            r.why = "no pawn moved for " + std::to_string(int(kFrozenSeconds)) + " s";
             break;
         }
         if (now - begin > kMaxGameSeconds) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 
@@ -18,6 +19,10 @@ public:
     // True once the ads manager's app-open step is over (or there is no
     // ads manager to wait for).
     static bool AdStepDone();
+
+    // The game's title block (name, a die, the four pawns) centred at
+    // `centre` under `parent`, as the splash and the loading screens show it.
+    static engine::Node* AddTitle(engine::Node* parent, engine::Vec2 centre);
 
     void start() override;
 

@@ -9,7 +9,6 @@
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "app/Splash.h"
-#include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "framework/CanvasManager.h"
@@ -51,17 +50,7 @@ void BuildStartScene(Node* root) {
 
     // The splash: the title and a spinner until the login opens the menu.
     Theme::background(root);
-    auto* title = Theme::label(root, "Title", "LUDO", 150, {360, 400}, Theme::kGold, true);
-    title->outline = 8;
-    title->outlineColor = Color(120, 50, 0, 255);
-    auto* die = root->make<Image>("Dice", Art::DiceFace(0, 6), Vec2{110, 110});
-    die->position = {590, 330};
-    die->rotation = 14;
-    for (int c = 0; c < 4; ++c) {
-        auto* pawn = root->make<Image>("Pawn" + std::to_string(c), Art::Pawn(0, c), Vec2{54, 72});
-        pawn->position = {264 + c * 64.f, 540};
-    }
-    Theme::label(root, "Subtitle", "Classic  \xC2\xB7  Quick  \xC2\xB7  Master", 40, {360, 640});
+    Splash::AddTitle(root, {360, 460});
     auto* spinner = LoadingIndicator::create(root, 110);
     spinner->position = {360, 900};
     spinner->setActive(false);

@@ -85,6 +85,8 @@ void DailyRewards::OnCollect() {
     }
     if (auto* s = SoundsController::Instance()) s->PlayOneShot(s->coins);
     Refresh();
+    // The badges counting the gift refresh with the home screen.
+    Events::RequestUpdateUI.Call();
 }
 
 void DailyRewards::OnClose() { AnimateHide(); }

@@ -12,6 +12,7 @@
 #include "engine/Image.h"
 #include "engine/Painter.h"
 #include "engine/Text.h"
+#include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
@@ -153,6 +154,13 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
     dice->position = {70 * side, 18};
     dice->scale = {0.78f, 0.78f};
     seat->mDice = dice;
+    // The tap hint points at the dice from the middle of the screen, clear of the name.
+    if (dice->mHintPointer) {
+        dice->mHintPointer->position = {(GameDiceController::kSize.x / 2 + 34) * side, 0};
+        dice->mHintPointer->rotation = 90 * side;
+        tween::move(dice->mHintPointer, dice->mHintPointer->position + Vec2(12 * side, 0), 0.4f, Ease::InOutSine)
+            ->setLoops(-1, LoopType::Yoyo);
+    }
 
     auto* lock = seat->make<Image>("HomeLock", padlock(), Vec2(46, 46));
     lock->position = avatarAt + Vec2(-46 * side, -46);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -517,4 +518,117 @@ TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
     ASSERT_TRUE(app.untilScene("MenuScene"));
     EXPECT_FALSE(GameManager::Instance()->gameSceneStarted);
     GameManager::Instance()->resetAllDataOnLogout();
+}
+
+// --- whole games, headless ---
+
+namespace {
+
+#ifdef NDEBUG
+constexpr int kGamesPerCase = 20;
+#else
+constexpr int kGamesPerCase = 2;  // unoptimised builds step frames many times slower
+#endif
+
+}  // namespace
+
+TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
+    engine::Engine eng;
+    GameApp::registerScenes(eng);
+    GameManager::Instance()->resetAllDataOnLogout();
+    const bool wasStderr = engine::Log::stderrEnabled();
+    engine::Log::setStderr(false);
+    engine::LogCapture log;
+
+    std::array<long, 6> faces{};
+    uint64_t seed = 9000;
+    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+        for (int players = 2; players <= 4; ++players) {
+            std::set<std::string> seats{"Player_1"};
+            for (int a = 1; a < players; ++a) seats.insert("_BOT_" + std::to_string(a));
+            for (int g = 0; g < kGamesPerCase; ++g, ++seed) {
+                // Coarse frames: the same decisions, a fraction of the cost.
+                SimulatedGame r = Scenes::SimulateGame(eng, mode, players, seed, 5);
+                const std::string what = "mode " + std::to_string(int(mode)) + ", " + std::to_string(players) +
+                                         " players, seed " + std::to_string(seed);
+                EXPECT_TRUE(r.ended) << what << ": " << r.why;
+                if (!r.ended) continue;
+                EXPECT_EQ(std::set<std::string>(r.order.begin(), r.order.end()), seats) << what;
+                EXPECT_EQ(r.order.size(), size_t(players)) << what;
+                int sum = 0;
+                for (size_t i = 0; i < 6; ++i) {
+                    sum += r.faces[i];
+                    faces[i] += r.faces[i];
+                }
+                EXPECT_EQ(sum, r.rolls) << what;
+                // Two pawns of 56 squares at six a roll at the very least.
+                EXPECT_GE(r.rolls, 19) << what;
+                EXPECT_LT(r.rolls, 3000) << what;
+                EXPECT_GT(r.seconds, 60) << what;
+                EXPECT_LT(r.seconds, 3 * 3600) << what;
+                if (mode != GameMode::Classic) EXPECT_GE(r.captures, 1) << what << ": the home opens with a capture";
+            }
+        }
+    }
+    // The dice are fair: chi-square over six faces (5 degrees of freedom, p = 0.001).
+    long total = 0;
+    for (long f : faces) total += f;
+    double chi = 0;
+    for (long f : faces) chi += (f - total / 6.0) * (f - total / 6.0) / (total / 6.0);
+    EXPECT_LT(chi, 20.5) << total << " rolls";
+
+    std::string errors;
+    for (const auto& e : log.entries())
+        if (e.level == engine::LogLevel::Error) errors += e.message + "\n";
+    EXPECT_TRUE(errors.empty()) << errors;
+    engine::Log::setStderr(wasStderr);
+    GameManager::Instance()->resetAllDataOnLogout();
+}
+
+TEST(TableSimulation, CommandLinePrintsOneLinePerGameAndASummary) {
+    CommandLine cl;
+    cl.simulate = 3;
+    cl.simMode = "Quick";
+    cl.simPlayers = 3;
+    cl.seeded = true;
+    cl.seed = 42;
+    testing::internal::CaptureStdout();
+    const int rc = Scenes::RunSimulation(cl);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<nlohmann::ordered_json> games;
+    nlohmann::ordered_json summary;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::ordered_json::parse(line);
+        if (j.contains("summary")) summary = j["summary"];
+        else games.push_back(j);
+    }
+    ASSERT_EQ(games.size(), 3u);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const auto& g = games[i];
+        std::vector<std::string> keys;
+        for (auto it = g.begin(); it != g.end(); ++it) keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"seed", "mode", "players", "order", "rolls", "faces", "captures",
+                                                  "seconds"}));
+        EXPECT_EQ(g["seed"], 42 + i) << "each game replays alone with --simulate 1 --seed " << 42 + i;
+        EXPECT_EQ(g["mode"], "Quick");
+        EXPECT_EQ(g["players"], 3);
+        EXPECT_EQ(g["order"].size(), 3u);
+        EXPECT_EQ(g["faces"].size(), 6u);
+    }
+    EXPECT_EQ(summary["games"], 3);
+    EXPECT_EQ(summary["ended"], 3);
+    EXPECT_EQ(summary["stalls"], 0);
+    EXPECT_EQ(summary["errors"], 0);
+
+    // The same seed plays the same game.
+    cl.simulate = 1;
+    cl.seed = 43;
+    testing::internal::CaptureStdout();
+    Scenes::RunSimulation(cl);
+    const std::string one = testing::internal::GetCapturedStdout();
+    auto again = nlohmann::ordered_json::parse(one.substr(0, one.find('\n')));
+    EXPECT_EQ(again, games[1]);
 }

@@ -1,0 +1,322 @@
+#include "economy/SloteInfoPopUp.h"
+
+#include <memory>
+
+#include "economy/Art.h"
+#include "economy/ChestSlot.h"
+#include "economy/PlayerData.h"
+#include "economy/Ticks.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "services/AdsManagerAdmob.h"
+#include "table/GameManager.h"
+#include "ui/CommonPopups.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+namespace {
+
+PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
+
+// An info row: a dark pill with an icon and a rich-text line.
+Text* infoRow(Node* panel, const std::string& name, PicturePtr icon, Node*& row) {
+    auto* r = panel->make<Image>(name, ui::pill(470, 62, Color(40, 48, 110), 2, Color(255, 255, 255, 90)), Vec2{470, 62});
+    auto* img = r->make<Image>("Icon", std::move(icon), Vec2{58, 58});
+    img->preserveAspect = true;
+    img->position = {-196, 0};
+    auto* t = r->make<Text>("Text", "", 32, Theme::kText);
+    t->bold = true;
+    t->outline = 2;
+    t->outlineColor = Color(10, 14, 40, 220);
+    t->alignment = TextAlign::Left;
+    t->size = {360, 52};
+    t->position = {24, 0};
+    row = r;
+    return t;
+}
+
+// A wide button with a small picture before its label.
+Button* iconLabelButton(Node* panel, const std::string& name, const std::string& text, PicturePtr icon, Vec2 pos,
+                        Color base) {
+    auto* b = Theme::button(panel, name, text, pos, {420, 100}, base, 34);
+    auto* img = b->make<Image>("Icon", std::move(icon), Vec2{64, 64});
+    img->preserveAspect = true;
+    img->position = {-160, -4};
+    b->label->size = {300, 100};
+    b->label->position = {30, -4};
+    return b;
+}
+
+}  // namespace
+
+SloteInfoPopUp::SloteInfoPopUp() : BasePopup("SloteInfoPopUp") {
+    auto* panel = CommonPopups::Frame(this, "", {620, 920});
+    mNameText = panel->findAs<Text>("Title");
+
+    auto* shine = panel->make<Image>("Shine", ui::circle(300, Paint::radial({150, 150}, 150, Color(255, 220, 120, 200),
+                                                                           Color(255, 220, 120, 0))),
+                                     Vec2{300, 300});
+    shine->position = {0, -250};
+    mChestImage = panel->make<Image>("ChestPicture", nullptr, Vec2{240, 240});
+    mChestImage->preserveAspect = true;
+    mChestImage->position = {0, -250};
+
+    mCoinsText = infoRow(panel, "CoinsRow", Art::CoinIcon(), mCoinsRow);
+    mGemsText = infoRow(panel, "GemsRow", Art::GemIcon(), mGemsRow);
+    mPiecesText = infoRow(panel, "PiecesRow", ChestSlot::CardsIcon(), mPiecesRow);
+
+    mTimerText = panel->make<Text>("Timer", "", 30, Theme::kTextDark);
+    mTimerText->bold = true;
+    mTimerText->wrap = true;
+    mTimerText->bestFit = true;
+    mTimerText->minFontSize = 18;
+    mTimerText->size = {560, 80};
+    mTimerText->position = {0, 150};
+
+    mStartUnlock = iconLabelButton(panel, "StartUnlock", "START UNLOCK", ChestSlot::ClockIcon(), {0, 262}, Theme::kGreen);
+    mStartUnlock->addListener([this] { OnStartUnlock(); });
+    mParallelUnlock = iconLabelButton(panel, "ParallelUnlock", "UNLOCK NOW", ChestSlot::VideoIcon(), {0, 262},
+                                      Theme::kPurple);
+    mParallelUnlock->addListener([this] { OnParallelUnlock(); });
+    mSkipTime = iconLabelButton(panel, "SkipTime", kSkipAll, ChestSlot::VideoIcon(), {0, 262}, Theme::kPurple);
+    mSkipTimeText = mSkipTime->label;
+    mSkipTime->addListener([this] { OnSkipTime(); });
+
+    auto* notice = panel->make<Image>("NoParallelUnlock", ui::pill(460, 80, Color(230, 226, 214), 2, Color(200, 190, 170)),
+                                      Vec2{460, 80});
+    notice->position = {0, 262};
+    auto* noticeText = notice->make<Text>("Text", "Open an unlocked chest first", 26, Theme::kTextDark);
+    noticeText->size = {420, 70};
+    noticeText->bestFit = true;
+    mNoParallelUnlock = notice;
+
+    mOpenByGems = Theme::button(panel, "OpenByGems", "OPEN", {0, 376}, {420, 100}, Theme::kBlue, 36);
+    mOpenByGems->label->size = {160, 100};
+    mOpenByGems->label->position = {-92, -4};
+    auto* gem = mOpenByGems->make<Image>("Gem", Art::GemIcon(), Vec2{56, 56});
+    gem->preserveAspect = true;
+    gem->position = {44, -4};
+    mOpenByGemsPrice = mOpenByGems->make<Text>("Price", "0", 36, Theme::kText);
+    mOpenByGemsPrice->bold = true;
+    mOpenByGemsPrice->outline = 3;
+    mOpenByGemsPrice->outlineColor = Theme::kBlue.scaled(0.45f);
+    mOpenByGemsPrice->alignment = TextAlign::Left;
+    mOpenByGemsPrice->size = {110, 80};
+    mOpenByGemsPrice->position = {132, -4};
+    mOpenByGems->addListener([this] { OnOpenByGems(); });
+
+    mOpen = Theme::button(panel, "Open", "OPEN", {0, 316}, {420, 110}, Theme::kGreen, 44);
+    mOpen->addListener([this] { OnOpen(); });
+
+    mClose = Theme::iconButton(panel, "CloseButton", Theme::Glyph::Close, {276, -428}, 76, Theme::kRed);
+    mClose->addListener([this] { OnClose(); });
+}
+
+void SloteInfoPopUp::Subscribe() { Events::RequestInfoChest += Handler(this, &SloteInfoPopUp::OnRequestInfoChest); }
+void SloteInfoPopUp::Unsubscribe() { Events::RequestInfoChest -= Handler(this, &SloteInfoPopUp::OnRequestInfoChest); }
+
+void SloteInfoPopUp::OnRequestInfoChest(const Chest& chest) {
+    mChest = chest;
+    AnimateShow();
+    SetAsLastSibling();
+}
+
+void SloteInfoPopUp::OnStartShowing() { Refresh(); }
+
+void SloteInfoPopUp::OnFinishHiding() { cancelInvoke("UpdateTimer"); }
+
+void SloteInfoPopUp::LayoutRows() {
+    float y = -80;
+    for (Node* row : {mCoinsRow, mGemsRow, mPiecesRow}) {
+        if (!row->activeSelf()) continue;
+        row->position = {0, y};
+        y += 72;
+    }
+}
+
+void SloteInfoPopUp::Refresh() {
+    cancelInvoke("UpdateTimer");
+    endTime = ChestSlot::EndTime(mChest);
+    const auto left = ChestSlot::Split(endTime - Ticks::Now());
+    hours = left.hours;
+    minutes = left.minutes;
+    seconds = left.seconds;
+
+    for (Node* n : {static_cast<Node*>(mStartUnlock), static_cast<Node*>(mSkipTime), static_cast<Node*>(mParallelUnlock),
+                    mNoParallelUnlock, static_cast<Node*>(mOpenByGems), static_cast<Node*>(mOpen)})
+        n->setActive(false);
+    mTimerText->setActive(false);
+
+    mChestImage->picture = ChestSlot::KindPicture(mChest.mType);
+    mNameText->text = mChest.mName;
+    mCoinsRow->setActive(mChest.mCoins > 0);
+    mGemsRow->setActive(mChest.mGmes > 0);
+    mPiecesRow->setActive(mChest.mPieces > 0);
+    LayoutRows();
+    mCoinsText->text = "Up to <color=yellow>" + std::to_string(mChest.mCoins) + "</color>";
+    mGemsText->text = "Up to <color=yellow>" + std::to_string(mChest.mGmes) + "</color>";
+    mPiecesText->text = " <color=yellow>x3-" + std::to_string(mChest.mPieces) + " </color>Pieces";
+    mOpenByGemsPrice->text = std::to_string(mChest.UnLockGems);
+    mSkipTimeText->text = SkipsAll(hours, minutes) ? kSkipAll : kSkipSome;
+
+    if (mChest.mState == 1) {
+        mSkipTime->setActive(true);
+        mOpenByGems->setActive(true);
+        mTimerText->setActive(true);
+        UpdateTimer();
+        invokeRepeating("UpdateTimer", 1, 1, [this] { UpdateTimer(); });
+    } else if (mChest.mState == 0) {
+        mOpenByGems->setActive(true);
+        mTimerText->setActive(true);
+        const int unlocking = ChestSlot::UnlockingCount();
+        if (unlocking == 0) {
+            mTimerText->text = ChestSlot::UnlockedInText(ChestSlot::Duration(mChest));
+            mStartUnlock->setActive(true);
+        } else if (unlocking == 1) {
+            mTimerText->text = kAnotherUnlocking;
+            mParallelUnlock->setActive(true);
+        } else {
+            mTimerText->text = kMoreUnlocking;
+            mNoParallelUnlock->setActive(true);
+        }
+    }
+    Events::RequestChestsUpdate.Call();
+}
+
+void SloteInfoPopUp::UpdateTimer() {
+    const auto left = ChestSlot::Split(endTime - Ticks::Now());
+    hours = left.hours;
+    minutes = left.minutes;
+    seconds = left.seconds;
+    if (left.Over()) {
+        mTimerText->text = kReady;
+        mSkipTime->setActive(false);
+        mOpenByGems->setActive(false);
+        mOpen->setActive(true);
+        return;
+    }
+    mTimerText->text = mChest.mState == 2 ? kReady : ChestSlot::UnlockedInText(left);
+}
+
+// ---------------------------------------------------------------- actions
+
+Chest* SloteInfoPopUp::Find(const std::string& id) {
+    for (Chest& c : profile().mChestList)
+        if (c.mId == id) return &c;
+    return nullptr;
+}
+
+void SloteInfoPopUp::OnStartUnlock() {
+    mChest.mState = 1;
+    ChestSlot::StoreUnlockStart(mChest);
+    profile().UpdateChests(mChest);
+    Refresh();
+}
+
+void SloteInfoPopUp::OnParallelUnlock() {
+    Events::ShowUILoader.Call(true);
+    mParallelUnlock->setActive(false);
+    const Chest chest = mChest;
+    std::weak_ptr<void> alive = lifeToken();
+    auto failed = [] { Events::ShowUILoader.Call(false); };
+    auto rewarded = [this, alive, chest] {
+        Events::ShowUILoader.Call(false);
+        if (!alive.expired()) Rewarded(chest, false);
+    };
+    if (AdsManagerAdmob::Instance)
+        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
+    else
+        failed();
+}
+
+void SloteInfoPopUp::OnSkipTime() {
+    Events::ShowUILoader.Call(true);
+    const Chest chest = mChest;
+    std::weak_ptr<void> alive = lifeToken();
+    auto failed = [] { Events::ShowUILoader.Call(false); };
+    auto rewarded = [this, alive, chest] {
+        Events::ShowUILoader.Call(false);
+        if (!alive.expired()) Rewarded(chest, true);
+    };
+    if (AdsManagerAdmob::Instance)
+        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
+    else
+        failed();
+}
+
+// A video has paid for `chest` (as it was when the video was asked for).
+void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
+    Chest* entry = Find(asked.mId);
+    if (!entry) {
+        engine::Log::warning("Chest " + asked.mId + " left its slot while its video played");
+        return;
+    }
+    Chest chest = *entry;
+    const bool same = mChest.mId == chest.mId;
+    auto refreshLater = [this] {
+        DelayAction(1, [this] {
+            if (isShown()) Refresh();
+        }, true);
+    };
+    if (!skip) {
+        chest.mState = 1;
+        ChestSlot::StoreUnlockStart(chest);
+        profile().UpdateChests(chest);
+        if (same) mChest = chest;
+        refreshLater();
+        return;
+    }
+    const auto left = ChestSlot::Remaining(chest);
+    if (SkipsAll(left.hours, left.minutes)) {
+        chest.mState = 2;
+        profile().UpdateChests(chest);
+        if (same) mChest = chest;
+        refreshLater();
+        DelayAction(1.2f, [this, chest] { startRoutine(OpenThenHide(chest)); }, true);
+        return;
+    }
+    chest.TimerMaxHours -= 1;
+    chest.TimerMaxMinutes -= 30;
+    chest.TimerMaxSeconds = 0;
+    profile().UpdateChests(chest);
+    if (same) mChest = chest;
+    refreshLater();
+}
+
+void SloteInfoPopUp::OnOpenByGems() {
+    PlayerData& pd = profile();
+    const int gems = pd.Gems();
+    if (gems < mChest.UnLockGems) {
+        engine::tween::shakePosition(mOpenByGems, 0.4f, 10);
+        return;
+    }
+    pd.Gems(gems - mChest.UnLockGems);
+    mChest.mState = 2;
+    pd.UpdateChests(mChest);
+    AnimateHide();
+    Events::RequestOpenChest.Call(mChest);
+}
+
+void SloteInfoPopUp::OnOpen() {
+    // The time ran out while the popup was open: the chest is ready now.
+    if (mChest.mState != 2 && ChestSlot::Split(endTime - Ticks::Now()).Over()) {
+        mChest.mState = 2;
+        profile().UpdateChests(mChest);
+    }
+    startRoutine(OpenThenHide(mChest));
+}
+
+Routine SloteInfoPopUp::OpenThenHide(Chest chest) {
+    Events::RequestOpenChest.Call(chest);
+    co_await NextFrame{};
+    AnimateHide();
+}
+
+void SloteInfoPopUp::OnClose() {
+    AnimateHide();
+    Events::RequestChestsUpdate.Call();
+}
