@@ -25,10 +25,12 @@ void Loading::OnRequestLoading(int sceneIndex) {
 }
 
 Routine Loading::LoadScene(int sceneIndex) {
-    co_await Wait{0.1f};
+    // Counted in real time, as every screen counts its delays: a game slowed
+    // down while the app is away must not hold the load back.
+    co_await WaitRealtime{0.1f};
     Engine& eng = Engine::get();
     if (eng.scenes.activeIndex() == 0 && AdsManagerAdmob::Instance) AdsManagerAdmob::Instance->InitialiseAll();
-    co_await Wait{0};
+    co_await WaitRealtime{0};
     operation = eng.scenes.loadAsync(sceneIndex);
     operation->allowSceneActivation = false;
     while (!operation->isDone) {

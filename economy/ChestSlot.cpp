@@ -362,6 +362,11 @@ void ChestSlot::OnChestsUpdate() {
 
 // ---------------------------------------------------------------- life
 
+// A row made under a shown parent gets no onEnable: it starts up at its first frame.
+void ChestSlot::start() {
+    if (mFollowProfile && !subscribed_) onEnable();
+}
+
 void ChestSlot::onEnable() {
     if (!mFollowProfile) return;
     if (!subscribed_) {

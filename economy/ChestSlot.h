@@ -59,6 +59,7 @@ public:
     void OnClick();
     void UpdateTimer();
 
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

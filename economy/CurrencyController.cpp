@@ -151,7 +151,14 @@ void CurrencyController::Unwire() {
     buttonSettings->removeAllListeners();
 }
 
+// A bar made under a parent that is already shown gets no onEnable: it
+// starts up at its first frame instead.
+void CurrencyController::start() {
+    if (!enabled_) onEnable();
+}
+
 void CurrencyController::onEnable() {
+    enabled_ = true;
     // A flight cut short by an earlier disable is settled before anything else.
     SettleAll();
     Subscribe();
@@ -162,6 +169,7 @@ void CurrencyController::onEnable() {
 }
 
 void CurrencyController::onDisable() {
+    enabled_ = false;
     Unsubscribe();
     Unwire();
     // The flights' routines have just stopped with the bar. Their icons are

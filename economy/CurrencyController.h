@@ -69,6 +69,7 @@ public:
     // Collections still waiting for their icons to land.
     size_t pendingCollections() const { return flights_.size(); }
 
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -92,6 +93,7 @@ private:
     std::vector<FlyingIcon> flying_;  // icons away from their pool, landed or not
     int nextFlight_ = 1;
     bool subscribed_ = false;
+    bool enabled_ = false;  // onEnable ran since the last onDisable
     std::shared_ptr<engine::RoutineState> coinCount_, gemCount_;
 
     void Build();

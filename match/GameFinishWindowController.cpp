@@ -1,35 +1,587 @@
 #include "match/GameFinishWindowController.h"
 
+#include <exception>
+#include <map>
+
+#include "economy/Art.h"
+#include "economy/Config.h"
+#include "economy/CurrencyController.h"
+#include "economy/PlayerData.h"
+#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Painter.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "engine/UiShapes.h"
+#include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "match/LevelUp.h"
+#include "services/BannerController.h"
+#include "services/PlayFabManager.h"
+#include "services/PlayGamesController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
 #include "ui/Theme.h"
+#include "ui/UIAudioSource.h"
 
-// Placeholder until the results window is built: the final order and a way home.
+using namespace engine;
+
+namespace {
+
+PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
+
+void play(const ClipPtr& clip) {
+    if (UIAudioSource::m_Instance && clip) UIAudioSource::m_Instance->PlayAudio(clip);
+}
+
+constexpr Vec2 kPanelSize{660, 1000};
+constexpr Vec2 kRowSize{590, 110};
+constexpr float kRowTop = -300, kRowStep = 122;
+constexpr Vec2 kPrizeAt{0, 200};
+
+// Place medals 1 to 4: gold, silver, bronze and steel with the number.
+PicturePtr medal(int place) {
+    static std::map<int, PicturePtr> cache;
+    if (auto it = cache.find(place); it != cache.end()) return it->second;
+    const Color metal[4] = {Color(255, 200, 40), Color(205, 212, 226), Color(220, 136, 66), Color(130, 140, 170)};
+    const Color m = metal[std::clamp(place, 1, 4) - 1];
+    const int S = 96;
+    auto pic = std::make_shared<Picture>(S, S, "medal" + std::to_string(place));
+    Painter p(*pic);
+    p.fillCircle({48, 50}, 44, m.scaled(0.6f));
+    p.fillCircle({48, 47}, 42, Paint::radial({36, 34}, 52, m.scaled(1.25f), m.scaled(0.85f)));
+    p.strokeCircle({48, 47}, 34, 3, Color(255, 255, 255, 130));
+    if (place == 1) p.fillStar({48, 47}, 30, 14, 5, 0, Color(255, 240, 170, 110));
+    Text num("Num", std::to_string(place), 46, Color(255, 255, 255));
+    num.bold = true;
+    num.outline = 3;
+    num.outlineColor = m.scaled(0.45f).withAlpha(240);
+    if (const PicturePtr& t = num.picture())
+        p.blit(*t, {48 - t->width / 2.f, 47 - t->height / 2.f, float(t->width), float(t->height)});
+    pic->touch();
+    cache[place] = pic;
+    return pic;
+}
+
+// A speech bubble with its tail on the left.
+PicturePtr bubblePicture() {
+    static PicturePtr pic;
+    if (pic) return pic;
+    pic = std::make_shared<Picture>(240, 78, "bubble");
+    Painter p(*pic);
+    p.fillPolygon({{6, 58}, {34, 30}, {44, 52}}, Color(255, 255, 255));
+    p.fillRoundRect({22, 4, 214, 66}, 30, Color(0, 0, 0, 50));
+    p.fillRoundRect({20, 2, 214, 64}, 30, Color(255, 255, 255));
+    pic->touch();
+    return pic;
+}
+
+PicturePtr rowPicture(bool mine) {
+    const Color top = mine ? Color(255, 236, 170) : Color(226, 236, 255);
+    const Color bottom = mine ? Color(255, 206, 90) : Color(186, 204, 246);
+    return ui::roundedRect(kRowSize.x, kRowSize.y, 26, Paint::linear({0, 0}, top, {0, kRowSize.y}, bottom), 3,
+                           mine ? Color(230, 150, 20) : Color(150, 170, 220));
+}
+
+std::string placeText(int position) {
+    switch (position) {
+        case 1: return "YOU WON!";
+        case 2: return "2ND PLACE";
+        case 3: return "3RD PLACE";
+        case 4: return "4TH PLACE";
+        default: return "GAME OVER";
+    }
+}
+
+}  // namespace
+
+GameFinishWindowController::GameFinishWindowController(std::string name) : CanvasElement(std::move(name)) {
+    position = {360, 640};
+    size = {720, 1280};
+    coinTemplate = Art::CoinIcon();
+    m_AudioClipIn = engine::clip("chest_open");
+    m_AudioClipOut = engine::clip("whoosh");
+    messageClip = engine::clip("message");
+    m_CoinsAudioClip = engine::clip("coins");
+    Build();
+}
+
+GameFinishWindowController* GameFinishWindowController::AddTo(Node* sceneRoot) {
+    if (!sceneRoot) return nullptr;
+    Node* parent = sceneRoot;
+    std::vector<CanvasManager*> managers;
+    sceneRoot->collect(managers);
+    if (!managers.empty()) parent = managers.front();
+    return parent->make<GameFinishWindowController>();
+}
+
+int GameFinishWindowController::ChestKindForRegion(int region) {
+    if (region >= 2 && region <= 4) return 1;
+    if (region >= 5 && region <= 7) return 2;
+    return 0;
+}
+
+int GameFinishWindowController::ExperienceForWin(GameType type) {
+    if (type == GameType::TwoPlayer) return 20;
+    if (type == GameType::FourPlayer) return 40;
+    return 0;
+}
+
+// ---------------------------------------------------------------- layout
+
+void GameFinishWindowController::Build() {
+    mWindow = make<Node>("Window");
+    mWindow->size = size;
+    Theme::dimmer(mWindow, 190);
+    auto* panel = Theme::popupPanel(mWindow, "RESULTS", kPanelSize);
+    panel->position = {0, 40};
+
+    mOutcome = panel->make<Text>("Outcome", "", 44, Theme::kOrange);
+    mOutcome->bold = true;
+    mOutcome->outline = 3;
+    mOutcome->outlineColor = Color(110, 50, 0, 230);
+    mOutcome->size = {560, 60};
+    mOutcome->position = {0, -396};
+
+    for (int i = 0; i < kRows; ++i) BuildRow(panel, i);
+
+    // The prize, the friendly-game title and the chest won share one place.
+    mCoinsObject = panel->make<Node>("Coins");
+    mCoinsObject->position = kPrizeAt;
+    mCoinsObject->size = {360, 110};
+    auto* plate = mCoinsObject->make<Image>("Plate", ui::pill(340, 96, Color(40, 48, 110), 3, Theme::kGold), Vec2{340, 96});
+    (void)plate;
+    auto* coin = mCoinsObject->make<Image>("Coin", coinTemplate, Vec2{104, 104});
+    coin->preserveAspect = true;
+    coin->position = {-120, -4};
+    mPrize = mCoinsObject->make<Text>("Prize", "", 56, Theme::kGold);
+    mPrize->bold = true;
+    mPrize->outline = 4;
+    mPrize->outlineColor = Color(90, 40, 0, 240);
+    mPrize->size = {220, 84};
+    mPrize->bestFit = true;
+    mPrize->position = {40, 0};
+
+    mTitleObject = panel->make<Image>("Title", ui::pill(440, 90, Paint::linear({0, 0}, Color(170, 110, 240), {0, 90},
+                                                                             Color(110, 60, 200)),
+                                                        3, Color(255, 255, 255, 200)),
+                                      Vec2{440, 90});
+    mTitleObject->position = kPrizeAt;
+    Theme::label(mTitleObject, "Text", "FRIENDLY MATCH", 40, {0, -2}, Theme::kText, true, {420, 80});
+
+    collectedCoinPosition = panel->make<Node>("CollectedCoins");
+    collectedCoinPosition->position = kPrizeAt;
+
+    mChestObject = panel->make<Image>("Chest", nullptr, Vec2{200, 200});
+    mChestObject->preserveAspect = true;
+    mChestObject->position = kPrizeAt;
+
+    mGameHint = panel->make<Text>("Hint", "", 28, Theme::kTextDark);
+    mGameHint->size = {580, 44};
+    mGameHint->position = {0, 312};
+
+    mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-232, 408}, 96, Theme::kBlue);
+    mChatButton->addListener([this] { ShowChat(); });
+    mBackButton = Theme::button(panel, "BackButton", "HOME", {0, 408}, {300, 108}, Theme::kGreen);
+    mBackButton->addListener([this] { OnClose(); });
+    mRematch = Theme::button(panel, "Rematch", "REMATCH", {232, 408}, {180, 96}, Theme::kOrange, 30);
+
+    // The balance at the top of the screen (display only: the rewards here
+    // are paid straight to the profile, the level-up popup has its own bar).
+    mCurrency = CurrencyController::Create(mWindow, {180, -578}, true);
+
+    mLevelUp = make<LevelUp>();
+}
+
+void GameFinishWindowController::BuildRow(Node* panel, int i) {
+    auto* row = panel->make<Button>("Row" + std::to_string(i));
+    row->size = kRowSize;
+    row->position = {0, kRowTop + kRowStep * i};
+    row->picture = rowPicture(false);
+    row->raycastTarget = true;
+    auto* place = row->make<Image>("Place", medal(i + 1), Vec2{70, 70});
+    place->position = {-246, 0};
+    auto* avatar = row->make<Image>("Avatar", nullptr, Vec2{78, 78});
+    avatar->position = {-158, 0};
+    auto* frame = row->make<Image>("Frame", nullptr, Vec2{100, 100});
+    frame->position = {-158, 0};
+    auto* badge = row->make<Image>("RankBadge", ui::circle(38, Paint(Theme::kPurple), 3, Color(255, 255, 255)), Vec2{38, 38});
+    badge->position = {-122, 34};
+    auto* rank = badge->make<Text>("Rank", "1", 20, Theme::kText);
+    rank->bold = true;
+    rank->size = {38, 38};
+    rank->bestFit = true;
+    auto* name = row->make<Text>("Name", "", 32, Theme::kTextDark);
+    name->bold = true;
+    name->alignment = TextAlign::Left;
+    name->size = {250, 50};
+    name->bestFit = true;
+    name->minFontSize = 18;
+    name->position = {-98 + 125, 0};
+    auto* add = Theme::iconButton(row, "AddFriend", Theme::Glyph::Plus, {246, 0}, 66, Theme::kGreen);
+    const size_t idx = size_t(i);
+    add->addListener([this, idx] {
+        if (idx >= mPlayers.size() || !mPlayers[idx]) return;
+        // There is no friends service behind the game: the request is noted only.
+        Log::info("Friend request sent to " + mPlayers[idx]->mId);
+        mAdFriends[idx]->setActive(false);
+    });
+
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{240, 78});
+    bubble->position = {138, -8};
+    auto* bubbleText = bubble->make<Text>("Text", "", 24, Theme::kTextDark);
+    bubbleText->bold = true;
+    bubbleText->size = {200, 60};
+    bubbleText->bestFit = true;
+    bubbleText->minFontSize = 12;
+    bubbleText->position = {10, -5};
+    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{58, 58});
+    bubbleImage->position = {10, -5};
+
+    mObjects.push_back(row);
+    mAvatars.push_back(avatar);
+    mFrames.push_back(frame);
+    mRanks.push_back(rank);
+    mNames.push_back(name);
+    mAdFriends.push_back(add);
+    mChatBubble.push_back(bubble);
+    mChatBubbleText.push_back(bubbleText);
+    mChatbubbleImage.push_back(bubbleImage);
+}
+
+// ---------------------------------------------------------------- coin pool
+
+void GameFinishWindowController::onEnable() {
+    for (int i = 0; i < maxCoins; ++i) {
+        auto* c = collectedCoinPosition->make<Image>("Coin", coinTemplate, Vec2{56, 56});
+        c->preserveAspect = true;
+        c->pivot = {0.5f, 0.5f};
+        c->position = {0, 0};
+        c->setActive(false);
+        coinsQueue.push_back(c);
+    }
+}
+
+void GameFinishWindowController::onDisable() {
+    for (Image* c : coinsQueue) c->destroy();
+    coinsQueue.clear();
+}
+
+// ---------------------------------------------------------------- opening
+
+bool GameFinishWindowController::IsLocal(const PlayerController* seat) const {
+    if (!seat) return false;
+    if (GameGUIController::Instance && !GameGUIController::Instance->myId.empty())
+        return seat->mId == GameGUIController::Instance->myId;
+    if (PlayFabManager::Instance && !PlayFabManager::Instance->PlayFabId.empty())
+        return seat->mId == PlayFabManager::Instance->PlayFabId;
+    return seat->mId == profile().PlayerID();
+}
+
+int GameFinishWindowController::LocalRow() const {
+    for (size_t i = 0; i < mPlayers.size() && i < size_t(kRows); ++i)
+        if (IsLocal(mPlayers[i])) return int(i);
+    return -1;
+}
+
 void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order, int firstPrize, int secondPrize) {
-    engine::Log::info("Results: " + std::to_string(order.size()) + " seats, prizes " + std::to_string(firstPrize) +
-                      " / " + std::to_string(secondPrize));
-    if (!target) {
-        size = {720, 1280};
-        Theme::dimmer(this);
-        target = Theme::popupPanel(this, "RESULTS", {600, 640});
-        auto* home = Theme::button(target, "HomeButton", "CONTINUE", {0, 220}, {320, 100}, Theme::kGreen);
-        home->addListener([] {
-            auto& prefs = engine::Engine::get().prefs();
-            prefs.SetInt("GamesPlayed", prefs.GetInt("GamesPlayed", 1) + 1);
-            GameManager::Instance()->RoomOwner = false;
-            GameManager::Instance()->resetAllData();
-            GameGUIController::GoHome();
-        });
+    ++serial_;
+    mPlayers = std::move(order);
+    firstPlacePrize = firstPrize;
+    secondPlacePrize = secondPrize;
+    playerPosition = 4;
+    paid_ = chestChecked_ = chestDone_ = levelChecked_ = leaving_ = false;
+    stopAllRoutines();
+
+    InstantShow();
+    SetAsLastSibling();
+    auto popIn = [this] {
+        mWindow->setActive(true);
+        if (Node* panel = mWindow->find("Panel")) {
+            panel->scale = {0.85f, 0.85f};
+            if (auto t = tween::scale(panel, {1, 1}, 0.3f, Ease::OutBack)) t->setRealtime();
+        }
+    };
+    BannerController* banner = GameGUIController::Instance ? GameGUIController::Instance->BannerContainer : nullptr;
+    if (banner) {
+        mWindow->setActive(false);
+        std::weak_ptr<void> alive = lifeToken();
+        banner->HideAds([alive, popIn] {
+            if (!alive.expired()) popIn();
+        }, true);
+    } else {
+        popIn();
     }
-    for (size_t i = 0; i < 4; ++i) {
-        std::string name = "Place" + std::to_string(i + 1);
-        auto* row = target->findAs<engine::Text>(name);
-        if (!row) row = Theme::label(target, name, "", 34, {0, -170 + 80.f * i}, Theme::kTextDark, true, {520, 60});
-        row->text = i < order.size() && order[i] ? std::to_string(i + 1) + ".  " + order[i]->mName : "";
+
+    mRematch->setActive(false);
+    mTitleObject->setActive(false);
+    mChatButton->setActive(false);
+    mCoinsObject->setActive(false);
+    mChestObject->setActive(false);
+    mBackButton->setActive(true);
+    mChestObject->setParent(mCoinsObject->parent());
+    mChestObject->position = mCoinsObject->position;
+    mPrize->text = "";
+    mOutcome->text = "";
+    mGameHint->text = "";
+
+    for (int i = 0; i < kRows; ++i) {
+        mObjects[size_t(i)]->setActive(false);
+        mObjects[size_t(i)]->removeAllListeners();
+        mObjects[size_t(i)]->picture = rowPicture(false);
+        mAdFriends[size_t(i)]->setActive(false);
+        mChatBubble[size_t(i)]->setActive(false);
+        mChatBubbleText[size_t(i)]->setActive(false);
+        mChatbubbleImage[size_t(i)]->setActive(false);
     }
-    AnimateShow();
+    startRoutine(ResultsRoutine(serial_));
+}
+
+Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
+    co_await EndOfFrame{};
+    const GameType type = GameManager::Instance()->Type;
+    for (int i = 0; i < kRows; ++i) {
+        const size_t r = size_t(i);
+        if (r < mPlayers.size() && mPlayers[r]) {
+            PlayerController* seat = mPlayers[r];
+            Button* row = mObjects[r];
+            row->setActive(true);
+            mAvatars[r]->picture = seat->mAvatar;
+            mFrames[r]->picture = seat->mFrame;
+            mRanks[r]->text = std::to_string(seat->mRank);
+            mNames[r]->text = seat->mName;
+            const std::string id = seat->mId;
+            row->addListener([id] { Events::RequestPlayerInfo.Call(id); });
+            const bool local = IsLocal(seat);
+            const bool bot = id.find("_BOT") != std::string::npos;
+            if (bot || local)
+                mAdFriends[r]->setActive(false);
+            else if (type != GameType::Private && type != GameType::Challange)
+                mAdFriends[r]->setActive(true);
+            if (local) {
+                playerPosition = seat->matchPosition;
+                row->picture = rowPicture(true);
+            }
+            row->scale = {0.9f, 0.9f};
+            if (auto t = tween::scale(row, {1, 1}, 0.25f, Ease::OutBack)) t->setRealtime();
+        }
+        co_await WaitRealtime{0.1f};
+    }
+    mOutcome->text = placeText(playerPosition);
+    mGameHint->text = GameManager::Instance()->Mode == GameMode::Quick ? "Score 2 pawns to win the game"
+                                                                        : "Score all 4 pawns to win the game";
+    co_await WaitRealtime{0.3f};
+    if (serial == serial_) PayOut();
+}
+
+// ---------------------------------------------------------------- payout
+
+void GameFinishWindowController::PayOut() {
+    if (paid_) return;
+    paid_ = true;
+    GameManager* gm = GameManager::Instance();
+    PlayerData& pd = *gm->PlayerData;
+    const GameType type = gm->Type;
+    if (type == GameType::Private) {
+        mTitleObject->setActive(true);
+        if (playerPosition == 1) pd.TotalWins(pd.TotalWins() + 1);
+    } else if (playerPosition == 2) {
+        pd.Coins(pd.Coins() + secondPlacePrize);
+        pd.TotalEarnings(pd.TotalEarnings() + secondPlacePrize);
+        PlayGamesController::ReportPrize(secondPlacePrize);
+        LevelCheckLater();
+    } else if (playerPosition == 1) {
+        mCoinsObject->setActive(true);
+        mCoinsObject->scale = {0.4f, 0.4f};
+        if (auto t = tween::scale(mCoinsObject, {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
+        mPrize->text = Config::GetAbreviation(firstPlacePrize);
+        if (activeInHierarchy()) startRoutine(PrizeRoutine(serial_));
+        PlayGamesController::ReportPrize(firstPlacePrize);
+        PlayGamesController::ReportFirstPlace(type);
+        pd.Coins(pd.Coins() + firstPlacePrize);
+        pd.TotalEarnings(pd.TotalEarnings() + firstPlacePrize);
+        pd.TotalWins(pd.TotalWins() + 1);
+        if (type == GameType::TwoPlayer) {
+            pd.TwoPlayerWins(pd.TwoPlayerWins() + 1);
+            pd.PlayerXp(pd.PlayerXp() + ExperienceForWin(type));
+        } else if (type == GameType::FourPlayer) {
+            pd.FourPlayerWins(pd.FourPlayerWins() + 1);
+            pd.PlayerXp(pd.PlayerXp() + ExperienceForWin(type));
+        }
+    }
+    mBackButton->setActive(true);
+    PlayGamesController::ReportWins(pd.TotalWins());
+}
+
+Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
+    co_await WaitRealtime{1.0f};
+    if (serial != serial_) co_return;
+    // The prize pours onto the winner's row.
+    auto& rnd = Random::instance();
+    const Vec2 from = mCoinsObject->worldPosition();
+    const Vec2 row = mObjects[0]->worldPosition();
+    const size_t n = coinsQueue.size();
+    for (size_t k = 0; k < n; ++k) {
+        Image* c = coinsQueue.front();
+        coinsQueue.pop_front();
+        c->setActive(true);
+        c->setAsLastSibling();
+        c->setWorldPosition(from);
+        c->scale = {1, 1};
+        const Vec2 to = row + Vec2{rnd.range(-100.f, 100.f), rnd.range(-30.f, 30.f)};
+        if (auto t = tween::moveWorld(c, to, 0.45f, Ease::InOutQuad)) {
+            t->setRealtime().setDelay(0.03f * float(k));
+            t->onComplete([c] { c->setActive(false); });
+        }
+        coinsQueue.push_back(c);
+    }
+    mCoinsObject->setActive(false);
+    mCoinsObject->scale = {1, 1};
+    mPrize->text = "";
+    play(m_CoinsAudioClip);
+    if (!chestChecked_) startRoutine(ChestCheck(serial));
+}
+
+void GameFinishWindowController::AwardChest() {
+    chestDone_ = true;
+    PlayerData& pd = profile();
+    mChest = StaticDataController::Instance()->mConfig.CreateChest(ChestKindForRegion(GameManager::Instance()->mRegion));
+    pd.AddToChests(mChest);
+}
+
+Routine GameFinishWindowController::ChestCheck(uint64_t serial) {
+    chestChecked_ = true;
+    bool full = false;
+    try {
+        full = profile().ChestList().size() > 3;
+    } catch (const std::exception& e) {
+        Log::error(std::string("Chest check failed: ") + e.what(), path());
+    }
+    if (full) {
+        chestDone_ = true;
+        LevelCheckLater();
+        co_return;
+    }
+    co_await WaitRealtime{0.5f};
+    if (serial != serial_ || chestDone_) co_return;
+    try {
+        AwardChest();
+        mChestObject->picture = mChest.mIcon.get();
+        mChestObject->setActive(true);
+        mChestObject->scale = {0.2f, 0.2f};
+        if (auto t = tween::scale(mChestObject, {1, 1}, 0.45f, Ease::OutBack)) t->setRealtime();
+        play(m_AudioClipIn);
+    } catch (const std::exception& e) {
+        Log::error(std::string("Chest check failed: ") + e.what(), path());
+    }
+    co_await WaitRealtime{2.0f};
+    if (serial != serial_) co_return;
+    play(m_AudioClipOut);
+    mChestObject->setActive(false);
+    mChestObject->setParent(mCoinsObject->parent());
+    mChestObject->position = mCoinsObject->position;
+    LevelCheckLater();
+}
+
+// ---------------------------------------------------------------- level
+
+void GameFinishWindowController::LevelCheckLater() {
+    const uint64_t serial = serial_;
+    DelayAction(1, [this, serial] {
+        if (serial == serial_ && !levelChecked_) CheckForLevelUp();
+    }, true);
+}
+
+void GameFinishWindowController::CheckForLevelUp() {
+    levelChecked_ = true;
+    mBackButton->setActive(true);
+    PlayerData& pd = profile();
+    const int level = pd.PlayerLevel();
+    const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
+    if (reached > level) {
+        pd.PlayerLevel(reached);
+        if (Events::RequestLevelUp.count() > 0) {
+            std::weak_ptr<void> alive = lifeToken();
+            const uint64_t serial = serial_;
+            Events::RequestLevelUp.Call([this, alive, serial] {
+                if (!alive.expired() && serial == serial_) AfterLevelCheck();
+            });
+            return;
+        }
+        LevelUp::GrantReward();  // no popup in this scene to hand it out
+    }
+    AfterLevelCheck();
+}
+
+void GameFinishWindowController::AfterLevelCheck() {
+    mChatButton->setActive(true);
+    if (GameManager::Instance()->Type == GameType::FourPlayer) return;
+    for (size_t i = 0; i < mPlayers.size() && i < size_t(kRows); ++i)
+        if (mPlayers[i] && !IsLocal(mPlayers[i])) ShowMessage(int(i), kCantPlay);
+}
+
+// ---------------------------------------------------------------- bubbles and chat
+
+void GameFinishWindowController::ShowMessage(int row, const std::string& messageText) {
+    if (row < 0 || row >= kRows) return;
+    const size_t r = size_t(row);
+    mChatBubble[r]->setActive(true);
+    mChatBubbleText[r]->setActive(true);
+    mChatbubbleImage[r]->setActive(false);
+    mChatBubbleText[r]->text = messageText;
+    // "MessageBubbleAnimation": the bubble pops out of the avatar.
+    mChatBubble[r]->scale = {0.3f, 0.3f};
+    if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
+    play(messageClip);
+}
+
+void GameFinishWindowController::ShowChat() {
+    const int row = LocalRow();
+    if (row < 0) return;
+    const size_t r = size_t(row);
+    Events::RequestChatPopup.Call(mChatBubble[r], mChatBubbleText[r], mChatbubbleImage[r]);
+}
+
+// ---------------------------------------------------------------- leaving
+
+// What the result has earned, for a player who leaves before the window
+// got there: nothing of it is lost by tapping home early.
+void GameFinishWindowController::Settle() {
+    GameManager* gm = GameManager::Instance();
+    if (!paid_) {
+        if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;
+        PayOut();
+    }
+    const GameType type = gm->Type;
+    if (type == GameType::Private || (playerPosition != 1 && playerPosition != 2)) return;
+    if (playerPosition == 1 && !chestDone_) {
+        chestChecked_ = chestDone_ = true;
+        if (profile().ChestList().size() <= 3) AwardChest();
+    }
+    if (!levelChecked_) {
+        levelChecked_ = true;
+        PlayerData& pd = profile();
+        const int level = pd.PlayerLevel();
+        const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
+        if (reached > level) {
+            pd.PlayerLevel(reached);
+            LevelUp::GrantReward();
+        }
+    }
+}
+
+void GameFinishWindowController::OnClose() {
+    if (leaving_) return;
+    leaving_ = true;
+    Settle();
+    auto& prefs = Engine::get().prefs();
+    prefs.SetInt("GamesPlayed", prefs.GetInt("GamesPlayed", 1) + 1);
+    prefs.Save();
+    GameManager* gm = GameManager::Instance();
+    gm->RoomOwner = false;
+    gm->resetAllData();
+    GameGUIController::GoHome();
+    if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
 }

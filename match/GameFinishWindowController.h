@@ -1,16 +1,112 @@
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "framework/BasePopup.h"
+#include "economy/Chest.h"
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Routine.h"
+#include "engine/Text.h"
+#include "framework/CanvasElement.h"
+#include "table/GameMode.h"
 
+class CurrencyController;
+class LevelUp;
 class PlayerController;
 
-// The results window: the final order of the table with prizes.
-class GameFinishWindowController : public BasePopup {
+// The results window of a finished game: the players in finishing order,
+// the local player's prize flying in, wins and experience counted, the
+// game services told, a chest for a winner, the level check with its
+// level-up popup, and the way back home.
+//
+// Leaving before the window is done still pays everything the result has
+// earned (prize, wins, experience, chest, a new level and its reward).
+class GameFinishWindowController : public CanvasElement {
 public:
-    explicit GameFinishWindowController(std::string name = "GameFinishWindowController") : BasePopup(std::move(name)) {}
+    static constexpr int kRows = 4;
+    static constexpr const char* kCantPlay = "Can't Play right now";
 
-    // Opens the window for the final order (first place first) and the coins
-    // of the first two places.
+    explicit GameFinishWindowController(std::string name = "GameFinishWindowController");
+
+    engine::Node* mWindow = nullptr;
+    std::vector<engine::Button*> mObjects;  // result rows, top to bottom
+    std::vector<engine::Image*> mAvatars;
+    std::vector<engine::Image*> mFrames;
+    std::vector<engine::Text*> mRanks;
+    std::vector<engine::Text*> mNames;
+    std::vector<engine::Button*> mAdFriends;
+    std::vector<engine::Node*> mChatBubble;
+    std::vector<engine::Text*> mChatBubbleText;
+    std::vector<engine::Image*> mChatbubbleImage;
+    engine::Node* mTitleObject = nullptr;
+    engine::Node* mCoinsObject = nullptr;
+    engine::Text* mPrize = nullptr;
+    engine::Image* mChestObject = nullptr;
+    engine::Button* mRematch = nullptr;
+    engine::Button* mChatButton = nullptr;
+    engine::Button* mBackButton = nullptr;
+    engine::Text* mGameHint = nullptr;
+    engine::Text* mOutcome = nullptr;
+    engine::ClipPtr m_AudioClipIn, m_AudioClipOut, messageClip, m_CoinsAudioClip;
+    engine::PicturePtr coinTemplate;
+    int32_t maxCoins = 12;
+    std::deque<engine::Image*> coinsQueue;
+    engine::Node* collectedCoinPosition = nullptr;
+    std::vector<PlayerController*> mPlayers;
+    int32_t firstPlacePrize = 0;
+    int32_t secondPlacePrize = 0;
+    // The local player's finishing place, 4 until their row is found (named
+    // apart from Node::position, the window's placement).
+    int32_t playerPosition = 4;
+    Chest mChest;
+    LevelUp* mLevelUp = nullptr;
+    CurrencyController* mCurrency = nullptr;  // shows the balance; collects nothing
+
+    // The results window (with its level-up popup) for the table scene,
+    // under the first CanvasManager at or below `sceneRoot`, before its Setup().
+    static GameFinishWindowController* AddTo(engine::Node* sceneRoot);
+
+    // The chest kind won at table tier `region`.
+    static int ChestKindForRegion(int region);
+    // Experience for winning a game of `type` (0 when nothing is earned).
+    static int ExperienceForWin(GameType type);
+
+    // Called by the table 1.5 s after the game finished.
     void ShowWindow(std::vector<PlayerController*> order, int firstPrize, int secondPrize);
+    void ShowMessage(int mPlayer, const std::string& messageText);
+    void ShowChat();
+    void OnClose();
+
+    // The result's bookkeeping: prize, wins, experience and reports.
+    void PayOut();
+    void CheckForLevelUp();
+
+    // Where the window is in its work.
+    bool paidOut() const { return paid_; }
+    bool levelChecked() const { return levelChecked_; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    bool paid_ = false, levelChecked_ = false, leaving_ = false;
+    bool chestChecked_ = false;  // the chest check has begun
+    bool chestDone_ = false;     // the chest is given, or there was no room
+    uint64_t serial_ = 0;  // one per ShowWindow, so a late step of an earlier one does nothing
+    void Build();
+    void BuildRow(engine::Node* panel, int i);
+    bool IsLocal(const PlayerController* seat) const;
+    int LocalRow() const;
+    void AwardChest();
+    void AfterLevelCheck();
+    void LevelCheckLater();
+    void Settle();
+    engine::Routine ResultsRoutine(uint64_t serial);
+    engine::Routine PrizeRoutine(uint64_t serial);
+    engine::Routine ChestCheck(uint64_t serial);
 };

@@ -49,6 +49,11 @@ public:
     void Subscribe() override;
     void Unsubscribe() override;
     void OnStartShowing() override;
+    void onDestroy() override;
+
+    // The level reward straight into the profile, for a level reached where
+    // no popup can hand it out.
+    static void GrantReward();
 
     void OnRequestLevelUp(std::function<void()> continuation);
     // Runs the continuation once, forgets it and hides the popup.

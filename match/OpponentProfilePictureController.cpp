@@ -1,6 +1,8 @@
 #include "match/OpponentProfilePictureController.h"
 
+#include <cmath>
 #include <exception>
+#include <vector>
 
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
@@ -71,7 +73,10 @@ void OpponentProfilePictureController::OnUpdateUI() {
     if (mOpponent) {
         const Opponent& o = *mOpponent;
         if (opponentDp) opponentDp->picture = o.mAvatar ? o.mAvatar : EmptySeatPicture();
-        if (opponentFrame) opponentFrame->picture = o.mFrame;
+        if (opponentFrame) {
+            opponentFrame->picture = o.mFrame;
+            opponentFrame->setActive(o.mFrame != nullptr);  // no frame: no empty box either
+        }
         const std::string level = profileValue(o, "PLAYER_LEVEL");
         const std::string name = profileValue(o, "PLAYER_NAME");
         if (opponentLevel) opponentLevel->text = level.empty() ? "1" : level;
@@ -80,6 +85,7 @@ void OpponentProfilePictureController::OnUpdateUI() {
         if (opponentDp && !IsAnimating) opponentDp->picture = EmptySeatPicture();
         if (opponentName) opponentName->text = "Searching...";
     }
+    if (emptyRing) emptyRing->setActive(!connected || !opponentFrame || !opponentFrame->picture);
     if (button) button->interactable = GameManager::Instance()->isConnected;
 }
 
@@ -134,54 +140,76 @@ PicturePtr OpponentProfilePictureController::EmptySeatPicture() {
     return pic;
 }
 
+PicturePtr OpponentProfilePictureController::EmptySeatRing() {
+    static PicturePtr pic;
+    if (pic) return pic;
+    const float s = 244, c = s / 2;
+    pic = std::make_shared<Picture>(int(s), int(s), "seat_ring");
+    Painter p(*pic);
+    // A thick ring whose opening matches an avatar's round face.
+    std::vector<Vec2> outer, inner;
+    for (int i = 0; i < 96; ++i) {
+        const float a = float(i) / 96 * 6.2831853f;
+        outer.push_back({c + std::cos(a) * (c - 2), c + std::sin(a) * (c - 2)});
+        inner.push_back({c + std::cos(-a) * 88, c + std::sin(-a) * 88});
+    }
+    p.fillContours({outer, inner}, Paint::linear({0, 0}, Color(64, 78, 170), {0, s}, Color(26, 32, 92)));
+    p.strokeCircle({c, c}, c - 4, 5, Color(255, 214, 90, 230));
+    p.strokeCircle({c, c}, 89, 3, Color(255, 214, 90, 160));
+    pic->touch();
+    return pic;
+}
+
 OpponentProfilePictureController* OpponentProfilePictureController::Create(Node* parent, const std::string& name,
                                                                            Vec2 pos) {
     auto* seat = parent->make<OpponentProfilePictureController>(name);
     seat->position = pos;
-    seat->size = {250, 320};
+    seat->size = {240, 300};
+    const Vec2 face{0, -30};
 
-    // A glowing ring that stays when nobody sits here.
-    auto* plate = seat->make<Image>("Plate", ui::circle(236, Paint::radial({118, 118}, 118, Color(255, 255, 255, 60),
-                                                                            Color(120, 140, 255, 20)),
-                                                         5, Color(255, 214, 90, 220)),
-                                    Vec2{236, 236});
-    plate->position = {0, -34};
+    auto* glow = seat->make<Image>("Glow", ui::circle(250, Paint::radial({125, 125}, 125, Color(255, 255, 255, 70),
+                                                                           Color(120, 140, 255, 0))),
+                                   Vec2{250, 250});
+    glow->position = face;
 
-    seat->opponentDp = seat->make<Image>("Avatar", EmptySeatPicture(), Vec2{200, 200});
-    seat->opponentDp->position = {0, -34};
+    seat->opponentDp = seat->make<Image>("Avatar", EmptySeatPicture(), Vec2{180, 180});
+    seat->opponentDp->position = face;
+
+    seat->emptyRing = seat->make<Image>("Ring", EmptySeatRing(), Vec2{244, 244});
+    seat->emptyRing->position = face;
 
     seat->opponentDpParent = seat->make<Node>("Picture");
-    seat->opponentDpParent->position = {0, -34};
-    seat->opponentFrame = seat->opponentDpParent->make<Image>("Frame", nullptr, Vec2{258, 258});
+    seat->opponentDpParent->position = face;
+    seat->opponentFrame = seat->opponentDpParent->make<Image>("Frame", nullptr, Vec2{234, 234});
 
     seat->button = seat->make<Button>("Button");
-    seat->button->size = {220, 220};
-    seat->button->position = {0, -34};
+    seat->button->size = {200, 200};
+    seat->button->position = face;
     seat->button->color = Color(0, 0, 0, 0);
     seat->button->raycastTarget = true;
     seat->button->addListener([seat] { seat->OnClick(); });
 
-    seat->opponentBadge = seat->make<Image>("LevelBadge", ui::circle(66, Paint::linear({0, 0}, Color(255, 222, 90),
-                                                                                      {0, 66}, Color(240, 150, 20)),
+    seat->opponentBadge = seat->make<Image>("LevelBadge", ui::circle(60, Paint::linear({0, 0}, Color(255, 222, 90),
+                                                                                      {0, 60}, Color(240, 150, 20)),
                                                                      4, Color(255, 255, 255)),
-                                            Vec2{66, 66});
-    seat->opponentBadge->position = {84, 40};
-    seat->opponentLevel = Theme::label(seat->opponentBadge, "Level", "1", 28, {0, 0}, Theme::kText, true, {60, 40});
+                                            Vec2{60, 60});
+    seat->opponentBadge->position = {76, 40};
+    seat->opponentLevel = Theme::label(seat->opponentBadge, "Level", "1", 26, {0, 0}, Theme::kText, true, {56, 38});
     seat->opponentLevel->outlineColor = Color(140, 70, 0, 230);
 
-    seat->opponentNameParent = seat->make<Image>("NamePlate", ui::pill(236, 54, Color(10, 14, 50, 200), 2,
+    seat->opponentNameParent = seat->make<Image>("NamePlate", ui::pill(210, 50, Color(10, 14, 50, 210), 2,
                                                                        Color(255, 255, 255, 60)),
-                                                 Vec2{236, 54});
-    seat->opponentNameParent->position = {0, 126};
-    seat->opponentName = Theme::label(seat->opponentNameParent, "Name", "Searching...", 26, {0, 0}, Theme::kText,
-                                      true, {220, 44});
+                                                 Vec2{210, 50});
+    seat->opponentNameParent->position = {0, 122};
+    seat->opponentName = Theme::label(seat->opponentNameParent, "Name", "Searching...", 24, {0, 0}, Theme::kText,
+                                      true, {196, 40});
     seat->opponentName->bestFit = true;
 
-    seat->inviteButton = Theme::iconButton(seat, "InviteButton", Theme::Glyph::Plus, {0, -34}, 96, Theme::kGreen);
+    seat->inviteButton = Theme::iconButton(seat, "InviteButton", Theme::Glyph::Plus, face, 90, Theme::kGreen);
     seat->inviteButton->setActive(false);
 
     seat->coinsToAnimate = seat->make<AnimateCoins>("Coins");
-    seat->coinsToAnimate->position = {0, -34};
+    seat->coinsToAnimate->position = face;
     seat->coinsToAnimate->size = {80, 80};
     return seat;
 }

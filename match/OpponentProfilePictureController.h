@@ -26,6 +26,7 @@ public:
     engine::Image* opponentDp = nullptr;         // avatar
     engine::Image* opponentFrame = nullptr;
     engine::Node* opponentBadge = nullptr;       // level badge (shown while connected)
+    engine::Image* emptyRing = nullptr;          // the ring an empty seat wears instead of a frame
     engine::Text* opponentLevel = nullptr;
     engine::Text* opponentName = nullptr;
     engine::Button* inviteButton = nullptr;      // invites a friend into a private room
@@ -55,6 +56,7 @@ public:
 
     // The picture an empty seat shows.
     static engine::PicturePtr EmptySeatPicture();
+    static engine::PicturePtr EmptySeatRing();
     // A seat laid out under `parent`.
     static OpponentProfilePictureController* Create(engine::Node* parent, const std::string& name, engine::Vec2 pos);
 

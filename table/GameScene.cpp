@@ -319,10 +319,7 @@ void BuildGameScene(Node* root) {
 
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
-    auto* results = canvas->make<GameFinishWindowController>();
-    results->position = {360, 640};
-    results->size = {720, 1280};
-    table->mGameFinishWindow = results;
+    table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

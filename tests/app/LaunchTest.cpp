@@ -161,7 +161,7 @@ TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
     }
 }
 
-TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercent) {
+TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpeed) {
     AppHarness h;
     ASSERT_TRUE(h.untilScene("MenuScene"));
     auto* loading = h.find("CanvasManager/Loading");
@@ -171,6 +171,8 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercent) {
     EXPECT_FALSE(screen->activeSelf());
 
     engine::Node* oldRoot = h.engine().sceneRoot();
+    // The app is away and game time crawls: the load goes on regardless.
+    h.engine().time.timeScale = ApplicationManager::kAwayTimeScale;
     Events::RequestLoading.Call(1);
     EXPECT_TRUE(screen->activeInHierarchy());
     int framesHeld = 0;
@@ -181,6 +183,7 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercent) {
         }
         h.frames(1);
     }
+    h.engine().time.timeScale = 1;
     EXPECT_NE(h.engine().sceneRoot(), oldRoot);
     EXPECT_EQ(h.engine().scenes.activeName(), "MenuScene");
     EXPECT_GE(framesHeld, 1);

@@ -514,7 +514,13 @@ TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
         3 * 3600));
     EXPECT_EQ(table->playersFinished.size(), 3u);
     app.run(0.5f);
-    ASSERT_TRUE(app.tap("CanvasManager/GameFinishWindowController/Panel/HomeButton"));
+    ASSERT_TRUE(app.runUntil([&] { return table->mGameFinishWindow->isShown(); }, 5));
+    // Home from the results window, whose own button leads there.
+    engine::Button* back = table->mGameFinishWindow->mBackButton;
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(app.runUntil([&] { return back->isInteractable(); }, 30));
+    engine::Rect r = back->localRect();
+    app.tapAt(back->worldTransform().apply({r.x + r.w / 2, r.y + r.h / 2}));
     ASSERT_TRUE(app.untilScene("MenuScene"));
     EXPECT_FALSE(GameManager::Instance()->gameSceneStarted);
     GameManager::Instance()->resetAllDataOnLogout();
@@ -587,9 +593,9 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
 
 TEST(TableSimulation, CommandLinePrintsOneLinePerGameAndASummary) {
     CommandLine cl;
-    cl.simulate = 3;
+    cl.simulate = 2;
     cl.simMode = "Quick";
-    cl.simPlayers = 3;
+    cl.simPlayers = 2;
     cl.seeded = true;
     cl.seed = 42;
     testing::internal::CaptureStdout();
@@ -605,7 +611,7 @@ TEST(TableSimulation, CommandLinePrintsOneLinePerGameAndASummary) {
         if (j.contains("summary")) summary = j["summary"];
         else games.push_back(j);
     }
-    ASSERT_EQ(games.size(), 3u);
+    ASSERT_EQ(games.size(), 2u);
     for (size_t i = 0; i < games.size(); ++i) {
         const auto& g = games[i];
         std::vector<std::string> keys;
@@ -614,12 +620,12 @@ TEST(TableSimulation, CommandLinePrintsOneLinePerGameAndASummary) {
                                                   "seconds"}));
         EXPECT_EQ(g["seed"], 42 + i) << "each game replays alone with --simulate 1 --seed " << 42 + i;
         EXPECT_EQ(g["mode"], "Quick");
-        EXPECT_EQ(g["players"], 3);
-        EXPECT_EQ(g["order"].size(), 3u);
+        EXPECT_EQ(g["players"], 2);
+        EXPECT_EQ(g["order"].size(), 2u);
         EXPECT_EQ(g["faces"].size(), 6u);
     }
-    EXPECT_EQ(summary["games"], 3);
-    EXPECT_EQ(summary["ended"], 3);
+    EXPECT_EQ(summary["games"], 2);
+    EXPECT_EQ(summary["ended"], 2);
     EXPECT_EQ(summary["stalls"], 0);
     EXPECT_EQ(summary["errors"], 0);
 

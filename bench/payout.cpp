@@ -1,0 +1,109 @@
+// The results window's payout as the winner's frame pays for it: the prize,
+// earnings, wins, per-type wins and experience written to the profile
+// (each write stored at once) and the game-service reports kept in the same
+// store, against the real SQLite store in a temporary directory. Target: all
+// of it together within 1 ms. Each payout is timed on its own; median, p99
+// and max are reported as counters. idle() runs between payouts outside
+// the timed part, as the engine runs it between frames.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "economy/PlayerData.h"
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "framework/CanvasManager.h"
+#include "match/GameFinishWindowController.h"
+#include "services/PlayGamesController.h"
+#include "table/GameManager.h"
+#include "table/PlayerController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchDir {
+    fs::path path;
+    BenchDir() {
+        std::string tmpl = (fs::temp_directory_path() / "ludo-payout-XXXXXX").string();
+        if (char* p = mkdtemp(tmpl.data())) path = p;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+void report(benchmark::State& state, std::vector<double>& us) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, std::size_t(q * double(us.size())))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = us.back();
+}
+
+void payout(benchmark::State& state, GameType type, int place, int players) {
+    BenchDir dir;
+    engine::Engine eng;
+    eng.replacePrefs(engine::openSqlitePrefs((dir.path / "prefs.db").string()));
+    if (!eng.prefs().persistent()) {
+        state.SkipWithError("the store is not persistent");
+        return;
+    }
+    StaticDataController::Load();
+    GameManager::Instance()->resetAllDataOnLogout();
+    GameManager* gm = GameManager::Instance();
+    gm->Type = type;
+    PlayerData& pd = *gm->PlayerData;
+    pd.InitialUserData();
+    eng.root()->make<PlayGamesController>();
+    auto* cm = eng.root()->make<CanvasManager>();
+    auto* win = GameFinishWindowController::AddTo(eng.root());
+    cm->Setup();
+    eng.step(1 / 60.f);
+
+    std::vector<PlayerController*> order;
+    for (int p = 1; p <= players; ++p) {
+        auto* s = eng.root()->make<PlayerController>();
+        s->mId = p == place ? pd.PlayerID() : "_BOT_" + std::to_string(p);
+        s->matchPosition = p;
+        order.push_back(s);
+    }
+    const int fee = 1000;
+    std::vector<double> us;
+    us.reserve(std::size_t(state.max_iterations));
+    for (auto _ : state) {
+        win->ShowWindow(order, players * fee, fee * (players - 2));
+        win->playerPosition = place;  // as the rows have found it
+        eng.prefs().idle();           // between frames, not timed
+        auto t0 = std::chrono::steady_clock::now();
+        win->PayOut();
+        auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        us.push_back(s * 1e6);
+    }
+    if (!eng.prefs().persistent()) state.SkipWithError("the store stopped saving");
+    report(state, us);
+}
+
+void BM_PayoutFourPlayerWin(benchmark::State& state) { payout(state, GameType::FourPlayer, 1, 4); }
+BENCHMARK(BM_PayoutFourPlayerWin)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_PayoutTwoPlayerWin(benchmark::State& state) { payout(state, GameType::TwoPlayer, 1, 2); }
+BENCHMARK(BM_PayoutTwoPlayerWin)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_PayoutFourPlayerSecond(benchmark::State& state) { payout(state, GameType::FourPlayer, 2, 4); }
+BENCHMARK(BM_PayoutFourPlayerSecond)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

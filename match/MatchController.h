@@ -1,0 +1,95 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Routine.h"
+#include "engine/Text.h"
+#include "framework/CanvasElement.h"
+#include "match/Opponent.h"
+
+class AnimateCoins;
+class CounterText;
+class OpponentProfilePictureController;
+
+// The matchmaking screen. Public tables show the player, roll random avatars
+// in the empty seats, then seat a generated computer opponent every 2 s until
+// the table is full, show every seat paying its entry fee into the pot and
+// open the table. Private rooms and challenges wait for friends who never
+// come; the player can only go back. Opens on Events::RequestGameMatch.
+class MatchController : public CanvasElement {
+public:
+    explicit MatchController(std::string name = "MatchController");
+
+    engine::Node* randomMatch = nullptr;   // public tables
+    engine::Node* privateMatch = nullptr;  // private rooms
+    engine::Node* matchPlayers = nullptr;  // every seat
+    engine::Node* mPlayer = nullptr;       // the local player's seat
+    OpponentProfilePictureController* Me = nullptr;
+    std::vector<OpponentProfilePictureController*> Opponents;
+    engine::Node* vsObject = nullptr;
+    engine::Node* coinsTarget = nullptr;   // the pot
+    CounterText* potCounter = nullptr;
+    engine::Text* gameHint = nullptr;
+    engine::Node* gameTip = nullptr;
+    engine::Text* targetText = nullptr;
+    engine::Node* bubbleMessage = nullptr;
+    engine::Button* backButton = nullptr;
+    engine::Button* buttonStart = nullptr;
+    engine::Button* buttonShare = nullptr;
+    engine::Text* roomIDText = nullptr;
+    engine::Text* titleText = nullptr;
+    engine::Text* entryFeeText = nullptr;
+    engine::Node* searching = nullptr;     // spinner and caption while seats are empty
+    engine::ClipPtr m_initClip, m_PlayerJoinClip;
+    std::unique_ptr<engine::AudioSource> mAudioSource;  // the looping search sound
+    std::string mRoomID;
+    std::vector<AnimateCoins*> coinsToAnimate;
+
+    static constexpr float kBotArrivalSeconds = 2;
+    static constexpr float kSceneLoadSeconds = 3;
+    static constexpr const char* kBotArrival = "BotArrival";
+    static constexpr const char* kLoadTable = "LoadGameScene";
+
+    // --- share settings ---
+    static inline std::string ProductName = "Ludo Party";
+    static inline std::string StorePageAddress = "https://play.google.com/store/apps/details?id=";
+    static constexpr const char* kShareSubject = "LET'S PLAY THIS AWESOME GAME";
+    static std::string StoreLink();
+    // The invitation text for a room code (message lines, then the store link).
+    static std::string ShareText(const std::string& roomCode);
+    // Opens the share sheet with the invitation; the answer is only logged.
+    static void ShareRoomCode(const std::string& roomCode);
+
+    void Subscribe() override;
+    void Unsubscribe() override;
+    void OnStartShowing() override;
+    void OnFinishShowing() override;
+    void OnFinishHiding() override;
+
+    void OnRequestGameMatch(const std::string& roomID);
+    void OnOpponentJoined(const Opponent& opponent);
+    void ApplyRoomCode(const std::string& code);
+    void BotArrival();
+    void StartPrivateGame();
+    void StopMatching();
+    void OnBack();
+    void OnShare();
+    void OnInvite();
+    void LoadGameScene();
+
+    // The search and the pot, as routines on the screen.
+    engine::Routine Search();
+    engine::Routine Pot();
+
+    bool isPrivate() const;
+
+    static MatchController* Create(engine::Node* parent);
+
+private:
+    void layoutSeats(int players);
+    void seatMe();
+    void stopSearchSound();
+};

@@ -1,0 +1,324 @@
+// The game in its real window, driven only by pointer and key events pushed
+// into SDL's queue at the pixels where things are drawn: the window itself,
+// a game against the computer from the home screen to the table and back,
+// and a whole game to the results. Without a display these skip.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <set>
+
+#include "app/AppHarness.h"
+#include "app/GameApp.h"
+#include "app/MainMenu.h"
+#include "economy/CurrencyController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "framework/Events.h"
+#include "match/GameFinishWindowController.h"
+#include "match/OfflineConfigrationController.h"
+#include "services/HouseAd.h"
+#include "table/GameDiceController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+#include "table/LudoPawnController.h"
+#include "table/PlayerController.h"
+#include "tests/app/WindowDriver.h"
+#include "ui/ExitPopup.h"
+#include "ui/LeaveRoomPopup.h"
+
+using namespace windowtest;
+using engine::Node;
+
+namespace {
+
+const char* kVsComputer = "CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer";
+
+class WindowFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameManager::Instance()->resetAllDataOnLogout();
+        GameManager::IsRestarting = false;
+        GameDiceController::forcedRolls.clear();
+    }
+    void TearDown() override {
+        driver.reset();
+        eng.reset();
+        GameDiceController::forcedRolls.clear();
+        GameManager::Instance()->resetAllDataOnLogout();
+    }
+
+    // A windowed engine on the virtual clock; false when no window opens.
+    bool open(const std::string& dataDir, int renderEvery = 1) {
+        if (!haveDisplay()) return false;
+        eng = std::make_unique<engine::Engine>(engine::EngineOptions{
+            .window = true, .virtualClock = true, .dataDir = dataDir, .seeded = true, .seed = 7});
+        if (!eng->window()) {
+            eng.reset();
+            return false;
+        }
+        eng->device.setReachableOverride(true);
+        driver = std::make_unique<WindowDriver>(*eng, renderEvery);
+        return true;
+    }
+
+    Node* scene() { return eng->sceneRoot(); }
+    Node* top() { return eng->root(); }
+    bool inScene(const std::string& name) {
+        return eng->scenes.activeName() == name && !eng->scenes.loading();
+    }
+
+    // A house ad in front: tap its close button once it takes taps.
+    void closeAdIfShown() {
+        auto* ad = findShown<HouseAd>(eng->persistentRoot());
+        if (ad && !ad->isClosed() && ad->elapsed > 0.2f && driver->reachable(ad->closeButton)) {
+            ++adsClosed;
+            driver->tap(ad->closeButton);
+        }
+    }
+    bool untilClosingAds(const std::function<bool()>& pred, float maxSeconds) {
+        return driver->runUntil([&] {
+            closeAdIfShown();
+            return pred();
+        }, maxSeconds);
+    }
+    bool tapClosingAds(const std::function<Node*()>& locate, float maxSeconds) {
+        if (!untilClosingAds([&] { return driver->reachable(locate()); }, maxSeconds)) return false;
+        return driver->tapWhenReady(locate, 2);
+    }
+
+    // From launch (or from a table) to a home screen that takes taps.
+    bool reachHome(float maxSeconds) {
+        return untilClosingAds([&] { return inScene("MenuScene") && driver->reachable(scene()->find(kVsComputer)); },
+                               maxSeconds);
+    }
+
+    // Home -> "VS COMPUTER" -> the setup popup, shown and settled.
+    OfflineConfigrationController* openOfflineSetup() {
+        if (!tapClosingAds([&] { return scene()->find(kVsComputer); }, 5)) return nullptr;
+        OfflineConfigrationController* setup = nullptr;
+        untilClosingAds([&] {
+            setup = findShown<OfflineConfigrationController>(scene());
+            return setup && setup->BtnPlay && driver->reachable(setup->BtnPlay);
+        }, 10);
+        return setup;
+    }
+
+    // Setup -> Play -> a table whose start banner is over.
+    GameGUIController* playAtTable(OfflineConfigrationController* setup) {
+        if (!driver->tapWhenReady(setup->BtnPlay, 3)) return nullptr;
+        bool ok = untilClosingAds([&] {
+            return inScene("GameScene") && GameGUIController::Instance &&
+                   GameGUIController::Instance->activeInHierarchy();
+        }, 10);
+        return ok ? GameGUIController::Instance : nullptr;
+    }
+
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<WindowDriver> driver;
+    int adsClosed = 0;
+};
+
+PlayerController* localSeat() {
+    auto* t = GameGUIController::Instance;
+    return t && !t->mPlayers.empty() ? t->mPlayers.front() : nullptr;
+}
+
+LudoPawnController* highlightedPawn(PlayerController* seat, int preferred) {
+    if (!seat) return nullptr;
+    LudoPawnController* any = nullptr;
+    for (int i = 0; i < int(seat->mPawns.size()); ++i) {
+        LudoPawnController* p = seat->mPawns[size_t(i)];
+        if (!p || !p->highlight || !p->highlight->activeInHierarchy()) continue;
+        if (i == preferred) return p;
+        if (!any) any = p;
+    }
+    return any;
+}
+
+std::string coinsShown() {
+    auto* menu = MainMenu::instance;
+    auto* bar = menu ? dynamic_cast<CurrencyController*>(menu->CurrencyBar) : nullptr;
+    return bar && bar->playerCoins ? bar->playerCoins->text : std::string("<no coin counter>");
+}
+
+}  // namespace
+
+TEST_F(WindowFlow, PortraitWindowDrawsTakesTheBackKeyAndClosesCleanly) {
+    TempDir dir;
+    if (!open(dir.path)) GTEST_SKIP() << "no display to open the game's window on";
+    SDL_Window* win = eng->window()->sdl();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win, &w, &h);
+    EXPECT_GT(h, w);
+    EXPECT_NEAR(float(w) / float(h), 720.f / 1280.f, 0.005f) << w << "x" << h;
+
+    // The start scene: the splash's title and pawns, not an empty frame.
+    GameApp::boot(*eng);
+    driver->run(0.5f);
+    ASSERT_TRUE(driver->screenshot("window_start.png"));
+    engine::PicturePtr shot = eng->renderer()->capture();
+    ASSERT_EQ(shot->width, 720);
+    ASSERT_EQ(shot->height, 1280);
+    std::set<uint32_t> colours;
+    int clear = 0;
+    for (int y = 0; y < shot->height; y += 4)
+        for (int x = 0; x < shot->width; x += 4) {
+            const uint8_t* p = shot->at(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            if (p[0] == 20 && p[1] == 24 && p[2] == 40) ++clear;
+        }
+    EXPECT_GT(colours.size(), 100u);
+    EXPECT_LT(clear, (shot->width / 4) * (shot->height / 4) / 2);
+
+    // Escape is the back key: on the home screen it asks whether to quit.
+    ASSERT_TRUE(reachHome(15));
+    EventSpy<> exits(Events::RequestExitGame);
+    driver->pushKey(SDL_SCANCODE_ESCAPE);
+    driver->frame();
+    EXPECT_EQ(exits.count, 1);
+    ExitPopup* exit = nullptr;
+    ASSERT_TRUE(driver->runUntil([&] { return (exit = findShown<ExitPopup>(top())) != nullptr; }, 2));
+    driver->run(0.6f);
+    ASSERT_TRUE(driver->screenshot("window_exit_question.png"));
+
+    // A window of another shape letterboxes the game; "NO" is still hit
+    // where it is drawn, and the bars take no taps.
+    SDL_SetWindowSize(win, 1000, 900);
+    ASSERT_TRUE(driver->runUntil([&] {
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(win, &cw, &ch);
+        return cw == 1000 && ch == 900;
+    }, 2)) << "the window was not resized";
+    driver->run(0.2f);
+    driver->tapPixels({20, 450});  // the bar left of the game
+    driver->run(0.3f);
+    EXPECT_TRUE(exit->activeInHierarchy());
+    EXPECT_EQ(exits.count, 1);
+    ASSERT_TRUE(driver->tapWhenReady(exit->mBtnNo, 2));
+    EXPECT_TRUE(driver->runUntil([&] { return !exit->activeInHierarchy(); }, 2));
+    EXPECT_FALSE(eng->quitRequested());
+
+    // Closing the window ends the pump; the engine then goes away for good.
+    driver->pushWindowClose();
+    EXPECT_FALSE(driver->frame());
+    driver.reset();
+    eng.reset();
+    EXPECT_FALSE(engine::Engine::exists());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the window left the video subsystem up";
+
+    // A later launch opens a window again; the quit event closes it too.
+    GameManager::Instance()->resetAllDataOnLogout();
+    ASSERT_TRUE(open(dir.path));
+    GameApp::boot(*eng);
+    driver->run(0.2f);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(driver->frame());
+}
+
+TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
+    TempDir dir;
+    if (!open(dir.path)) GTEST_SKIP() << "no display to open the game's window on";
+    engine::LogCapture log;
+    GameApp::boot(*eng);
+    ASSERT_TRUE(reachHome(15)) << "the home screen never took taps";
+    EXPECT_GE(adsClosed, 1) << "the app-open ad should have been up on a fresh install";
+    ASSERT_TRUE(driver->screenshot("window_home.png"));
+
+    OfflineConfigrationController* setup = openOfflineSetup();
+    ASSERT_NE(setup, nullptr) << "VS COMPUTER did not open the offline setup";
+    ASSERT_EQ(setup->playerCountToggles.size(), 3u);
+    // The player count follows the taps.
+    ASSERT_TRUE(driver->tapWhenReady(setup->playerCountToggles[2], 2));
+    EXPECT_EQ(setup->mPlayerCount, PlayerCount::FourPlayers);
+    ASSERT_TRUE(driver->tapWhenReady(setup->playerCountToggles[0], 2));
+    EXPECT_EQ(setup->mPlayerCount, PlayerCount::TwoPlayers);
+
+    // The first roll is a six, the second a two.
+    GameDiceController::forcedRolls = {6, 2};
+    GameGUIController* table = playAtTable(setup);
+    ASSERT_NE(table, nullptr) << "Play did not open the table";
+    EXPECT_EQ(GameManager::Instance()->mActivePlayers.size(), 2u);
+    PlayerController* me = localSeat();
+    ASSERT_NE(me, nullptr);
+    ASSERT_EQ(me->mPawns.size(), 4u);
+
+    // My dice, once it is my turn: a six lets any pawn out, so all four
+    // light up and wait for a tap.
+    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 15)) << "the local dice never took a tap";
+    LudoPawnController* chosen = nullptr;
+    ASSERT_TRUE(driver->runUntil([&] { return (chosen = highlightedPawn(me, 2)) != nullptr; }, 3));
+    ASSERT_TRUE(driver->screenshot("window_table.png"));
+    for (LudoPawnController* p : me->mPawns) EXPECT_TRUE(p->highlight->activeInHierarchy()) << p->name;
+    ASSERT_TRUE(driver->tapWhenReady(chosen, 2));
+    ASSERT_TRUE(driver->runUntil([&] { return chosen->isOnBoard && !chosen->isWalking(); }, 3))
+        << "the tapped pawn did not come out";
+    for (LudoPawnController* p : me->mPawns) {
+        if (p != chosen) EXPECT_FALSE(p->isOnBoard) << p->name << " moved instead of the tapped pawn";
+    }
+    const int outAt = chosen->currentPosition;
+
+    // The six rolls again; the two moves the only pawn out by itself.
+    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 5)) << "no second roll after the six";
+    EXPECT_TRUE(driver->runUntil([&] { return chosen->currentPosition == outAt + 2 && !chosen->isWalking(); }, 5));
+    EXPECT_TRUE(driver->runUntil([&] { return !GameManager::Instance()->IsMyTurn; }, 5));
+    ASSERT_TRUE(driver->screenshot("window_table_moved.png"));
+
+    // Leave through the menu and the confirmation.
+    ASSERT_TRUE(driver->tapWhenReady(scene()->find("MenuButton"), 3));
+    ASSERT_TRUE(driver->tapWhenReady([&] { return scene()->find("Menu/Panel/LeaveButton"); }, 3))
+        << "the in-game menu has no leave button";
+    LeaveRoomPopup* confirm = nullptr;
+    ASSERT_TRUE(driver->runUntil([&] { return (confirm = findShown<LeaveRoomPopup>(scene())) != nullptr; }, 2));
+    ASSERT_TRUE(driver->tapWhenReady(confirm->mBtnLeave, 3));
+    ASSERT_TRUE(reachHome(15)) << "leaving the table did not come back home";
+    EXPECT_EQ(GameGUIController::Instance, nullptr);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
+    TempDir dir;
+    if (!open(dir.path, 6)) GTEST_SKIP() << "no display to open the game's window on";
+    engine::LogCapture log;
+    GameApp::boot(*eng);
+    ASSERT_TRUE(reachHome(15));
+    const int coinsBefore = GameManager::Instance()->PlayerData->Coins();
+    EXPECT_EQ(coinsShown(), CurrencyController::AmountText(coinsBefore));
+
+    OfflineConfigrationController* setup = openOfflineSetup();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(driver->tapWhenReady(setup->playerCountToggles[0], 2));
+    GameGUIController* table = playAtTable(setup);
+    ASSERT_NE(table, nullptr);
+    const int fee = GameManager::Instance()->PayoutCoins;
+
+    // Nobody touches the table: after a few turns the clock plays for me.
+    bool autoPlayShown = false;
+    GameFinishWindowController* results = table->mGameFinishWindow;
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(driver->runUntil([&] {
+        autoPlayShown = autoPlayShown || (table->autoPlay && table->autoPlay->activeInHierarchy());
+        return results->activeInHierarchy() && table->resultsOpened;
+    }, 1500)) << "the game did not reach its results";
+    EXPECT_TRUE(autoPlayShown) << "automatic play never showed";
+    ASSERT_EQ(table->playersFinished.size(), 2u);
+    const bool iWon = table->playersFinished.front()->mId == table->myId;
+    const int prize = iWon ? table->firstPlacePrize : table->secondPlacePrize;
+    driver->setRenderEvery(1);
+    driver->run(1);
+    ASSERT_TRUE(driver->screenshot("window_results.png"));
+
+    ASSERT_TRUE(driver->tapWhenReady([&] { return results->findDeep("HomeButton"); }, 5))
+        << "the results window has no way home";
+    ASSERT_TRUE(reachHome(15));
+    const int expected = coinsBefore - fee + prize;
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), expected);
+    EXPECT_TRUE(driver->runUntil([&] { return coinsShown() == CurrencyController::AmountText(expected); }, 5))
+        << "home shows " << coinsShown() << ", the results paid " << prize << " after a fee of " << fee;
+    ASSERT_TRUE(driver->screenshot("window_home_after_game.png"));
+    EXPECT_EQ(log.errors(), 0);
+}

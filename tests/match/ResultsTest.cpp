@@ -1,0 +1,305 @@
+#include "match/GameFinishWindowController.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/CurrencyController.h"
+#include "economy/PlayerData.h"
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "framework/CanvasManager.h"
+#include "framework/Events.h"
+#include "match/LevelUp.h"
+#include "services/GameServiceIds.h"
+#include "services/GameServices.h"
+#include "services/PlayGamesController.h"
+#include "table/GameManager.h"
+#include "table/PlayerController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<int> g_loads;
+void OnLoading(int scene) { g_loads.push_back(scene); }
+
+// The results window on its own scene: the window (with its level-up
+// popup), the game services, and seats the table would hand over.
+class ResultsTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::unique_ptr<engine::Engine> eng;
+    GameFinishWindowController* win = nullptr;
+    PlayerData* pd = nullptr;
+
+    void SetUp() override {
+        static int n = 0;
+        dir = fs::temp_directory_path() / ("ludo-results-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        Events::RequestLoading += &OnLoading;
+        boot();
+    }
+    void TearDown() override {
+        eng.reset();
+        Events::RequestLoading -= &OnLoading;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void boot() {
+        engine::EngineOptions o;
+        o.dataDir = dir.string();
+        eng = std::make_unique<engine::Engine>(o);
+        StaticDataController::Load();
+        GameManager::Instance()->resetAllDataOnLogout();
+        GameManager::Instance()->isConnected = true;
+        pd = GameManager::Instance()->PlayerData.get();
+        eng->root()->make<PlayGamesController>();
+        auto* cm = eng->root()->make<CanvasManager>();
+        win = GameFinishWindowController::AddTo(eng->root());
+        cm->Setup();
+        g_loads.clear();
+        eng->step(1 / 60.f);
+    }
+    void restart() {
+        eng.reset();
+        boot();
+    }
+    PlayerController* seat(const std::string& id, int place) {
+        auto* s = eng->root()->make<PlayerController>();
+        s->mId = id;
+        s->mName = id == pd->PlayerID() ? "Me" : "Guest_" + std::to_string(place);
+        s->IsBot = id != pd->PlayerID();
+        s->mRank = 3;
+        s->matchPosition = place;
+        return s;
+    }
+    // A finished game of `players` seats where the local player came `place`.
+    void finish(GameType type, int place, int players, int firstPrize, int secondPrize, int region = 0) {
+        GameManager::Instance()->Type = type;
+        GameManager::Instance()->mRegion = region;
+        std::vector<PlayerController*> order;
+        for (int p = 1; p <= players; ++p)
+            order.push_back(seat(p == place ? pd->PlayerID() : "_BOT_" + std::to_string(p), p));
+        win->ShowWindow(order, firstPrize, secondPrize);
+    }
+    int bubblesSaying(const std::string& text) {
+        int n = 0;
+        for (size_t i = 0; i < win->mChatBubble.size(); ++i)
+            n += win->mChatBubble[i]->activeSelf() && win->mChatBubbleText[i]->text == text;
+        return n;
+    }
+    static double progress(const char* role) { return GameServices::Progress(GameServiceIds::Id(role)); }
+};
+
+struct Profile {
+    int coins, earnings, wins, two, four, xp, chests;
+    static Profile of(PlayerData& pd) {
+        return {pd.Coins(), pd.TotalEarnings(), pd.TotalWins(), pd.TwoPlayerWins(), pd.FourPlayerWins(), pd.PlayerXp(),
+                int(pd.ChestList().size())};
+    }
+};
+
+TEST_F(ResultsTest, PayoutByPlaceAndGameType) {
+    struct Case {
+        const char* name;
+        GameType type;
+        int place, players, first, second;
+        Profile gain;
+        bool chatButton, cantPlay;
+    };
+    // Prizes as the table fixes them: P x F and F x (P - 2); a private
+    // table pays nothing even when handed amounts.
+    const Case cases[] = {
+        {"two-player win", GameType::TwoPlayer, 1, 2, 2000, 0, {2000, 2000, 1, 1, 0, 20, 1}, true, true},
+        {"two-player second", GameType::TwoPlayer, 2, 2, 2000, 0, {0, 0, 0, 0, 0, 0, 0}, true, true},
+        {"four-player win", GameType::FourPlayer, 1, 4, 4000, 2000, {4000, 4000, 1, 0, 1, 40, 1}, true, false},
+        {"four-player second", GameType::FourPlayer, 2, 4, 4000, 2000, {2000, 2000, 0, 0, 0, 0, 0}, true, false},
+        {"four-player third", GameType::FourPlayer, 3, 4, 4000, 2000, {0, 0, 0, 0, 0, 0, 0}, false, false},
+        {"four-player fourth", GameType::FourPlayer, 4, 4, 4000, 2000, {0, 0, 0, 0, 0, 0, 0}, false, false},
+        {"challenge win", GameType::Challange, 1, 2, 2000, 0, {2000, 2000, 1, 0, 0, 0, 1}, true, true},
+        {"private win", GameType::Private, 1, 2, 5000, 1000, {0, 0, 1, 0, 0, 0, 0}, false, false},
+        {"private second", GameType::Private, 2, 2, 5000, 1000, {0, 0, 0, 0, 0, 0, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const Profile before = Profile::of(*pd);
+        finish(c.type, c.place, c.players, c.first, c.second);
+        eng->runFor(7);
+        const Profile after = Profile::of(*pd);
+        EXPECT_EQ(after.coins - before.coins, c.gain.coins);
+        EXPECT_EQ(after.earnings - before.earnings, c.gain.earnings);
+        EXPECT_EQ(after.wins - before.wins, c.gain.wins);
+        EXPECT_EQ(after.two - before.two, c.gain.two);
+        EXPECT_EQ(after.four - before.four, c.gain.four);
+        EXPECT_EQ(after.xp - before.xp, c.gain.xp);
+        EXPECT_EQ(after.chests - before.chests, c.gain.chests);
+        EXPECT_EQ(win->playerPosition, c.place);
+        EXPECT_EQ(win->mChatButton->activeSelf(), c.chatButton);
+        EXPECT_EQ(bubblesSaying(GameFinishWindowController::kCantPlay), c.cantPlay ? c.players - 1 : 0);
+        EXPECT_EQ(win->mTitleObject->activeSelf(), c.type == GameType::Private);
+        EXPECT_TRUE(win->mBackButton->activeSelf());
+        EXPECT_FALSE(win->mLevelUp->isShown());
+    }
+}
+
+TEST_F(ResultsTest, LocalPlayerMissingFromTheOrderEarnsNothing) {
+    const Profile before = Profile::of(*pd);
+    GameManager::Instance()->Type = GameType::TwoPlayer;
+    win->ShowWindow({seat("_BOT_1", 1), seat("_BOT_2", 2), nullptr}, 2000, 0);
+    eng->runFor(7);
+    const Profile after = Profile::of(*pd);
+    EXPECT_EQ(win->playerPosition, 4);
+    EXPECT_EQ(after.coins, before.coins);
+    EXPECT_EQ(after.wins, before.wins);
+    EXPECT_FALSE(win->mObjects[2]->activeSelf());
+}
+
+TEST_F(ResultsTest, AWinnerGetsTheChestOfTheTierWhileASlotIsFree) {
+    struct Tier {
+        int region, kind;
+    };
+    const Tier tiers[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 0}, {12, 0}};
+    for (const Tier& t : tiers) EXPECT_EQ(GameFinishWindowController::ChestKindForRegion(t.region), t.kind) << t.region;
+
+    // Three chests held: exactly one more; four held: none, and the level
+    // check still comes.
+    for (int i = 0; i < 3; ++i) {
+        pd->ChestList();
+        pd->AddToChests(StaticDataController::Instance()->mConfig.CreateChest(0));
+    }
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 6);
+    eng->runFor(7);
+    auto chests = pd->ChestList();
+    ASSERT_EQ(chests.size(), 4u);
+    EXPECT_EQ(chests.back().mType, 2);
+    EXPECT_EQ(chests.back().mSlot, 3);
+    EXPECT_EQ(win->mChest.mId, chests.back().mId);
+
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 6);
+    eng->runFor(7);
+    EXPECT_EQ(pd->ChestList().size(), 4u);
+    EXPECT_TRUE(win->mChatButton->activeSelf());
+}
+
+TEST_F(ResultsTest, ExperienceReachingTheNextStepRaisesTheLevelWithItsReward) {
+    // Level 1 steps at 152 experience: 131 + 20 stays level 1, 132 + 20 is level 2.
+    for (int xp : {131, 132}) {
+        SCOPED_TRACE(xp);
+        restart();
+        pd->PlayerXp(xp);
+        const int coins = pd->Coins(), gems = pd->Gems();
+        finish(GameType::TwoPlayer, 1, 2, 2000, 0);
+        ASSERT_TRUE(eng->runUntil([&] { return win->levelChecked(); }, 10));
+        eng->runFor(0.1f);
+        const bool up = xp == 132;
+        EXPECT_EQ(pd->PlayerLevel(), up ? 2 : 1);
+        EXPECT_EQ(win->mLevelUp->isShown(), up);
+        if (up) {
+            EXPECT_EQ(win->mLevelUp->mLevelText->text, "2");
+            EXPECT_EQ(win->mLevelUp->mCoinsText->text, "1000");
+            EXPECT_EQ(win->mLevelUp->mGemsText->text, "10");
+            EXPECT_EQ(win->mLevelUp->mChestText->text, "1x Wooden Chest");
+            // The chat button and the bubbles wait for the popup to close.
+            EXPECT_FALSE(win->mChatButton->activeSelf());
+            ASSERT_TRUE(eng->runUntil([&] { return !win->mLevelUp->isShown(); }, 15));
+        }
+        eng->runFor(0.5f);
+        EXPECT_EQ(pd->Coins() - coins, 2000 + (up ? 1000 : 0));
+        EXPECT_EQ(pd->Gems() - gems, up ? 10 : 0);
+        const auto chests = pd->ChestList();
+        ASSERT_EQ(chests.size(), up ? 2u : 1u);
+        if (up) EXPECT_EQ(chests.back().mType, 0);
+        EXPECT_TRUE(win->mChatButton->activeSelf());
+        EXPECT_EQ(bubblesSaying(GameFinishWindowController::kCantPlay), 1);
+    }
+}
+
+TEST_F(ResultsTest, ClosingTheLevelUpEarlyStillHandsOutTheReward) {
+    pd->PlayerXp(500);  // several levels at once: one popup, one reward
+    const int coins = pd->Coins(), gems = pd->Gems();
+    finish(GameType::FourPlayer, 1, 4, 4000, 2000);
+    ASSERT_TRUE(eng->runUntil([&] { return win->mLevelUp->isShown(); }, 10));
+    EXPECT_EQ(pd->PlayerLevel(), 4);  // 540 / 152 + 1
+    eng->runFor(0.7f);                // the coins are on their way, the gems not asked for yet
+    win->mLevelUp->mCloseButton->invokeClick();
+    eng->runFor(2);
+    EXPECT_FALSE(win->mLevelUp->isShown());
+    EXPECT_EQ(pd->Coins() - coins, 4000 + 1000);
+    EXPECT_EQ(pd->Gems() - gems, 10);
+    EXPECT_TRUE(win->mChatButton->activeSelf());
+    win->mLevelUp->Close();  // once closed, a second close runs nothing again
+    eng->runFor(1);
+    EXPECT_EQ(pd->Coins() - coins, 5000);
+}
+
+TEST_F(ResultsTest, LeavingAtOnceStillPaysTheWholeResult) {
+    pd->PlayerXp(132);
+    const Profile before = Profile::of(*pd);
+    const int gems = pd->Gems();
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 3);
+    eng->step(1 / 60.f);
+    win->mBackButton->invokeClick();
+    win->mBackButton->invokeClick();
+    eng->step(1 / 60.f);
+    const Profile after = Profile::of(*pd);
+    EXPECT_EQ(after.coins - before.coins, 2000 + 1000);
+    EXPECT_EQ(after.wins - before.wins, 1);
+    EXPECT_EQ(after.xp - before.xp, 20);
+    EXPECT_EQ(pd->PlayerLevel(), 2);
+    EXPECT_EQ(pd->Gems() - gems, 10);
+    ASSERT_EQ(after.chests, 2);
+    EXPECT_EQ(pd->mChestList[0].mType, 1);  // the tier's chest, then the level's
+    EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
+    EXPECT_EQ(g_loads, std::vector<int>{1});
+}
+
+TEST_F(ResultsTest, ReportsThePrizeAndTheWinsToTheGameServices) {
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0);
+    eng->runFor(2);
+    using G = GameServiceIds;
+    EXPECT_EQ(GameServices::BestScore(G::Id(G::kWinnings)), 2000);
+    EXPECT_DOUBLE_EQ(progress(G::kPrize50), 40);
+    EXPECT_DOUBLE_EQ(progress(G::kPrize2000), 1);
+    EXPECT_DOUBLE_EQ(progress(G::kPrize1000), 2);
+    EXPECT_DOUBLE_EQ(progress(G::kPrize500), 4);
+    EXPECT_TRUE(GameServices::IsUnlocked(G::Id(G::kFirstWin)));
+    EXPECT_TRUE(GameServices::IsUnlocked(G::Id(G::kTwoPlayerWin)));
+    EXPECT_FALSE(GameServices::IsUnlocked(G::Id(G::kFourPlayerWin)));
+    EXPECT_DOUBLE_EQ(progress(G::kWins5), 20);
+    EXPECT_DOUBLE_EQ(progress(G::kWins10), 10);
+}
+
+TEST_F(ResultsTest, AWonGameIsStillThereAfterARestart) {
+    pd->PlayerXp(132);
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 5);
+    ASSERT_TRUE(eng->runUntil([&] { return win->levelChecked() && !win->mLevelUp->isShown(); }, 20));
+    eng->runFor(1);
+    win->OnClose();
+    eng->step(1 / 60.f);
+
+    restart();
+    EXPECT_EQ(pd->Coins(), 10000 + 2000 + 1000);
+    EXPECT_EQ(pd->Gems(), 10 + 10);
+    EXPECT_EQ(pd->PlayerLevel(), 2);
+    EXPECT_EQ(pd->PlayerXp(), 152);
+    EXPECT_EQ(pd->TotalWins(), 1);
+    EXPECT_EQ(pd->TwoPlayerWins(), 1);
+    EXPECT_EQ(pd->TotalEarnings(), 2000);
+    EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
+    const auto chests = pd->ChestList();
+    ASSERT_EQ(chests.size(), 2u);
+    EXPECT_EQ(chests[0].mType, 2);
+    EXPECT_EQ(chests[1].mType, 0);
+    auto* bar = CurrencyController::Create(eng->root(), {540, 70});
+    eng->step(1 / 60.f);
+    EXPECT_EQ(bar->playerCoins->text, "13,000");
+    EXPECT_EQ(bar->playerGems->text, "20");
+}
+
+}  // namespace
