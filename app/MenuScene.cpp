@@ -5,10 +5,11 @@
 #include "app/MainMenu.h"
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
-#include "engine/Log.h"
 #include "economy/ChestController.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
+#include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
 #include "ui/CommonPopups.h"
@@ -23,6 +24,7 @@ namespace {
 // under `canvas`; they are drawn above the home screen in this order. Add a
 // family here (the home screen's layout is in MainMenu.cpp).
 void AddMenuScreens(Node* canvas) {
+    //TMP MatchScreens::AddTo(canvas);
     OfflineConfigrationController::Create(canvas);
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);

@@ -182,13 +182,13 @@ void ChestSlot::Build(Vec2 S) {
     const float W = S.x, H = S.y;
 
     // An empty place: a faint outline with a chest shadow.
-    auto* empty = make<Image>("Empty", ui::roundedRect(W, H, 22 * k, Color(255, 255, 255, 20), 3 * k,
-                                                       Color(255, 255, 255, 70)),
+    auto* empty = make<Image>("Empty", ui::roundedRect(W, H, 22 * k, Color(30, 40, 110, 80), 3 * k,
+                                                       Color(120, 140, 220, 150)),
                               S);
     auto* ghost = empty->make<Image>("Ghost", Art::ChestIcon(0), Vec2{84 * k, 84 * k});
-    ghost->color = Color(0, 0, 0, 70);
+    ghost->color = Color(20, 30, 90, 90);
     ghost->position = {0, -14 * k};
-    auto* emptyText = empty->make<Text>("Text", "Empty Slot", int(18 * k), Color(255, 255, 255, 140));
+    auto* emptyText = empty->make<Text>("Text", "Empty Slot", int(18 * k), Color(150, 162, 215));
     emptyText->bold = true;
     emptyText->size = {W - 10, 28 * k};
     emptyText->position = {0, 52 * k};
@@ -247,8 +247,8 @@ void ChestSlot::Build(Vec2 S) {
     outlined(hint, "Text", "TAP TO UNLOCK", 13 * k, {0, 0}, {94 * k, 22 * k}, Color(120, 60, 0, 230));
     mHint = hint;
 
-    auto* ad = chest->make<Image>("AdIcon", VideoIcon(), Vec2{40 * k, 40 * k});
-    ad->position = {W / 2 - 16 * k, -H / 2 + 16 * k};
+    auto* ad = chest->make<Image>("AdIcon", VideoIcon(), Vec2{38 * k, 38 * k});
+    ad->position = {W / 2 - 22 * k, -40 * k};
     mAdIcon = ad;
 
     mButton = make<Button>("Button");

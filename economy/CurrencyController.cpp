@@ -190,8 +190,13 @@ void CurrencyController::onDestroy() {
         f.onComplete = nullptr;
         Credit(std::move(f));
     }
-    for (auto& f : flying_)
-        if (!f.alive.expired() && f.icon->parent() && !f.icon->findParentOfType<CurrencyController>()) f.icon->destroy();
+    // Icons away from the bar go the frame after, unless their tree goes first.
+    for (auto& f : flying_) {
+        if (f.alive.expired()) continue;
+        Image* icon = f.icon;
+        icon->setActive(false);
+        if (Engine::exists()) Engine::get().scheduler.delay(0, [icon] { icon->destroy(); }, true, icon->lifeToken());
+    }
     flying_.clear();
 }
 

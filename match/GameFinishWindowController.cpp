@@ -16,6 +16,7 @@
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "framework/Format.h"
 #include "match/LevelUp.h"
 #include "services/BannerController.h"
 #include "services/PlayFabManager.h"
@@ -37,9 +38,9 @@ void play(const ClipPtr& clip) {
 }
 
 constexpr Vec2 kPanelSize{660, 1000};
-constexpr Vec2 kRowSize{590, 110};
-constexpr float kRowTop = -300, kRowStep = 122;
-constexpr Vec2 kPrizeAt{0, 200};
+constexpr Vec2 kRowSize{590, 104};
+constexpr float kRowTop = -312, kRowStep = 114;
+constexpr Vec2 kPrizeAt{0, 160};
 
 // Place medals 1 to 4: gold, silver, bronze and steel with the number.
 PicturePtr medal(int place) {
@@ -147,6 +148,11 @@ void GameFinishWindowController::Build() {
 
     for (int i = 0; i < kRows; ++i) BuildRow(panel, i);
 
+    mSummary = panel->make<Text>("Summary", "", 30, Theme::kTextDark);
+    mSummary->bold = true;
+    mSummary->size = {580, 44};
+    mSummary->position = {0, 238};
+
     // The prize, the friendly-game title and the chest won share one place.
     mCoinsObject = panel->make<Node>("Coins");
     mCoinsObject->position = kPrizeAt;
@@ -174,13 +180,17 @@ void GameFinishWindowController::Build() {
     collectedCoinPosition = panel->make<Node>("CollectedCoins");
     collectedCoinPosition->position = kPrizeAt;
 
-    mChestObject = panel->make<Image>("Chest", nullptr, Vec2{200, 200});
+    mChestObject = panel->make<Image>("Chest", nullptr, Vec2{150, 150});
     mChestObject->preserveAspect = true;
     mChestObject->position = kPrizeAt;
+    auto* chestCaption = Theme::label(mChestObject, "Caption", "NEW CHEST!", 34, {186, -10}, Theme::kText, true, {220, 50});
+    chestCaption->rotation = -8;
+    chestCaption->outline = 3;
+    chestCaption->outlineColor = Color(150, 80, 0, 230);
 
     mGameHint = panel->make<Text>("Hint", "", 28, Theme::kTextDark);
     mGameHint->size = {580, 44};
-    mGameHint->position = {0, 312};
+    mGameHint->position = {0, 298};
 
     mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-232, 408}, 96, Theme::kBlue);
     mChatButton->addListener([this] { ShowChat(); });
@@ -193,6 +203,7 @@ void GameFinishWindowController::Build() {
     mCurrency = CurrencyController::Create(mWindow, {180, -578}, true);
 
     mLevelUp = make<LevelUp>();
+    mLevelUp->position = {0, 0};  // centred on the window, which is centred on the screen
 }
 
 void GameFinishWindowController::BuildRow(Node* panel, int i) {
@@ -216,10 +227,10 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     auto* name = row->make<Text>("Name", "", 32, Theme::kTextDark);
     name->bold = true;
     name->alignment = TextAlign::Left;
-    name->size = {250, 50};
+    name->size = {196, 50};
     name->bestFit = true;
-    name->minFontSize = 18;
-    name->position = {-98 + 125, 0};
+    name->minFontSize = 16;
+    name->position = {-100 + 98, 0};
     auto* add = Theme::iconButton(row, "AddFriend", Theme::Glyph::Plus, {246, 0}, 66, Theme::kGreen);
     const size_t idx = size_t(i);
     add->addListener([this, idx] {
@@ -229,11 +240,11 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
         mAdFriends[idx]->setActive(false);
     });
 
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{240, 78});
-    bubble->position = {138, -8};
-    auto* bubbleText = bubble->make<Text>("Text", "", 24, Theme::kTextDark);
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{220, 72});
+    bubble->position = {182, -6};
+    auto* bubbleText = bubble->make<Text>("Text", "", 22, Theme::kTextDark);
     bubbleText->bold = true;
-    bubbleText->size = {200, 60};
+    bubbleText->size = {184, 56};
     bubbleText->bestFit = true;
     bubbleText->minFontSize = 12;
     bubbleText->position = {10, -5};
@@ -265,7 +276,12 @@ void GameFinishWindowController::onEnable() {
 }
 
 void GameFinishWindowController::onDisable() {
-    for (Image* c : coinsQueue) c->destroy();
+    // Destroyed from the next frame on: a disable can be part of the scene
+    // going away, and then the coins go with it.
+    for (Image* c : coinsQueue) {
+        c->setActive(false);
+        Engine::get().scheduler.delay(0, [c] { c->destroy(); }, true, c->lifeToken());
+    }
     coinsQueue.clear();
 }
 
@@ -325,6 +341,7 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     mChestObject->position = mCoinsObject->position;
     mPrize->text = "";
     mOutcome->text = "";
+    mSummary->text = "";
     mGameHint->text = "";
 
     for (int i = 0; i < kRows; ++i) {
@@ -390,6 +407,7 @@ void GameFinishWindowController::PayOut() {
     } else if (playerPosition == 2) {
         pd.Coins(pd.Coins() + secondPlacePrize);
         pd.TotalEarnings(pd.TotalEarnings() + secondPlacePrize);
+        mSummary->text = "+" + Format::Amount(secondPlacePrize) + " coins";
         PlayGamesController::ReportPrize(secondPlacePrize);
         LevelCheckLater();
     } else if (playerPosition == 1) {
@@ -410,6 +428,8 @@ void GameFinishWindowController::PayOut() {
             pd.FourPlayerWins(pd.FourPlayerWins() + 1);
             pd.PlayerXp(pd.PlayerXp() + ExperienceForWin(type));
         }
+        mSummary->text = "+" + Format::Amount(firstPlacePrize) + " coins";
+        if (ExperienceForWin(type) > 0) mSummary->text += "   +" + std::to_string(ExperienceForWin(type)) + " XP";
     }
     mBackButton->setActive(true);
     PlayGamesController::ReportWins(pd.TotalWins());

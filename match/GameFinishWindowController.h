@@ -52,6 +52,7 @@ public:
     engine::Button* mBackButton = nullptr;
     engine::Text* mGameHint = nullptr;
     engine::Text* mOutcome = nullptr;
+    engine::Text* mSummary = nullptr;  // what this result added to the profile
     engine::ClipPtr m_AudioClipIn, m_AudioClipOut, messageClip, m_CoinsAudioClip;
     engine::PicturePtr coinTemplate;
     int32_t maxCoins = 12;

@@ -115,7 +115,7 @@ LevelUp::LevelUp() : BasePopup("LevelUp") {
     mCloseButton->addListener([this] { Close(); });
 
     // The chest of the reward, shown big at the end.
-    auto* chestPopup = panel->make<Image>("ChestPopup", Theme::panelFace({560, 560}, Color(40, 30, 90, 245), 34,
+    auto* chestPopup = panel->make<Image>("ChestPopup", Theme::panelFace({560, 560}, Color(40, 30, 90), 34,
                                                                        Color(255, 214, 90), 4),
                                           Vec2{560, 560});
     chestPopup->position = {0, -80};
@@ -153,6 +153,10 @@ void LevelUp::OnRequestLevelUp(std::function<void()> continuation) {
 void LevelUp::OnStartShowing() {
     closing_ = false;
     coinsGiven_ = gemsGiven_ = false;
+    // One bar credits a collection: when another one is listening already,
+    // the reward flies to that one and this popup's bar stays away.
+    mCurrency->setActive(true);
+    if (Events::RequesCoinsColectionAnimation.count() > 1) mCurrency->setActive(false);
     PlayerData& pd = profile();
     mChest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
     // AddToChests works on the list as last read: read it first.

@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/LevelUp.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/HouseAd.h"
 #include "table/GameDiceController.h"
@@ -42,12 +43,16 @@ protected:
         GameManager::Instance()->resetAllDataOnLogout();
         GameManager::IsRestarting = false;
         GameDiceController::forcedRolls.clear();
+        // Frames are drawn as fast as the virtual clock runs, not paced by
+        // the display.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         GameDiceController::forcedRolls.clear();
         GameManager::Instance()->resetAllDataOnLogout();
+        SDL_ResetHint(SDL_HINT_RENDER_VSYNC);
     }
 
     // A windowed engine on the virtual clock; false when no window opens.
@@ -282,11 +287,12 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
 
 TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
     TempDir dir;
-    if (!open(dir.path, 6)) GTEST_SKIP() << "no display to open the game's window on";
+    if (!open(dir.path)) GTEST_SKIP() << "no display to open the game's window on";
     engine::LogCapture log;
     GameApp::boot(*eng);
     ASSERT_TRUE(reachHome(15));
     const int coinsBefore = GameManager::Instance()->PlayerData->Coins();
+    const int levelBefore = GameManager::Instance()->PlayerData->PlayerLevel();
     EXPECT_EQ(coinsShown(), CurrencyController::AmountText(coinsBefore));
 
     OfflineConfigrationController* setup = openOfflineSetup();
@@ -297,6 +303,8 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
     const int fee = GameManager::Instance()->PayoutCoins;
 
     // Nobody touches the table: after a few turns the clock plays for me.
+    // The long middle of the game is drawn at a few frames a second.
+    driver->setRenderEvery(30);
     bool autoPlayShown = false;
     GameFinishWindowController* results = table->mGameFinishWindow;
     ASSERT_NE(results, nullptr);
@@ -309,16 +317,28 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
     const bool iWon = table->playersFinished.front()->mId == table->myId;
     const int prize = iWon ? table->firstPlacePrize : table->secondPlacePrize;
     driver->setRenderEvery(1);
-    driver->run(1);
+
+    // The window counts out the result; a new level brings its popup,
+    // which is closed by its button.
+    bool leveledUp = false;
+    ASSERT_TRUE(untilClosingAds([&] {
+        if (auto* up = findShown<LevelUp>(scene()); up && driver->reachable(up->mCloseButton)) {
+            leveledUp = true;
+            driver->tapWhenReady(up->mCloseButton, 2);
+        }
+        return results->levelChecked() && !findShown<LevelUp>(scene()) && driver->reachable(results->mBackButton);
+    }, 15)) << "the results window never finished its count";
     ASSERT_TRUE(driver->screenshot("window_results.png"));
 
-    ASSERT_TRUE(driver->tapWhenReady([&] { return results->findDeep("HomeButton"); }, 5))
-        << "the results window has no way home";
+    ASSERT_TRUE(driver->tapWhenReady(results->mBackButton, 3));
     ASSERT_TRUE(reachHome(15));
-    const int expected = coinsBefore - fee + prize;
+    const bool levelRose = GameManager::Instance()->PlayerData->PlayerLevel() > levelBefore;
+    EXPECT_EQ(levelRose, leveledUp);
+    const int expected = coinsBefore - fee + prize + (levelRose ? LevelUp::kRewardCoins : 0);
     EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), expected);
     EXPECT_TRUE(driver->runUntil([&] { return coinsShown() == CurrencyController::AmountText(expected); }, 5))
-        << "home shows " << coinsShown() << ", the results paid " << prize << " after a fee of " << fee;
+        << "home shows " << coinsShown() << "; the results paid " << prize << " after a fee of " << fee
+        << (levelRose ? ", and a new level its reward" : "");
     ASSERT_TRUE(driver->screenshot("window_home_after_game.png"));
     EXPECT_EQ(log.errors(), 0);
 }

@@ -73,8 +73,16 @@ protected:
         cm->Setup();
         frames(2);
     }
+    // The app started again on the same data.
     void restart() {
         eng.reset();
+        boot();
+    }
+    // A new install: nothing stored.
+    void reinstall() {
+        eng.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
         boot();
     }
     void frames(int n = 1) {
@@ -169,8 +177,7 @@ TEST_F(ChestTest, ChestsUnlockingDecideWhatALockedChestOffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unlocking);
-        restart();
-        pd->ChestList({});
+        reinstall();
         add(0, 3, 0, 0);
         for (int i = 0; i < c.unlocking; ++i) add(1, 3, 0, 0, 1, 60);
         openPanel();
@@ -231,7 +238,7 @@ TEST_F(ChestTest, SkipByVideoTakesAllOrOneAndAHalfHours) {
                           {3, 15, SloteInfoPopUp::kSkipSome, false, "Unlocked in : 01h 15m 00s"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        restart();
+        reinstall();
         ads();
         const Chest chest = add(2, c.hours, 0, 0, 1, c.startedAgoMinutes * 60);
         openPanel();
@@ -298,7 +305,7 @@ TEST_F(ChestTest, ParallelUnlockByVideoStartsASecondTimer) {
 TEST_F(ChestTest, OpenByGemsNeedsTheWholePrice) {
     for (int spare : {0, -1}) {
         SCOPED_TRACE(spare);
-        restart();
+        reinstall();
         const Chest chest = add(1, 3, 0, 0);
         pd->Gems(chest.UnLockGems + spare);
         openPanel();

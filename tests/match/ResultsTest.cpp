@@ -65,8 +65,16 @@ protected:
         g_loads.clear();
         eng->step(1 / 60.f);
     }
+    // The app started again on the same data.
     void restart() {
         eng.reset();
+        boot();
+    }
+    // A new install: nothing stored.
+    void reinstall() {
+        eng.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
         boot();
     }
     PlayerController* seat(const std::string& id, int place) {
@@ -127,7 +135,7 @@ TEST_F(ResultsTest, PayoutByPlaceAndGameType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
+        reinstall();
         const Profile before = Profile::of(*pd);
         finish(c.type, c.place, c.players, c.first, c.second);
         eng->runFor(7);
@@ -191,7 +199,7 @@ TEST_F(ResultsTest, ExperienceReachingTheNextStepRaisesTheLevelWithItsReward) {
     // Level 1 steps at 152 experience: 131 + 20 stays level 1, 132 + 20 is level 2.
     for (int xp : {131, 132}) {
         SCOPED_TRACE(xp);
-        restart();
+        reinstall();
         pd->PlayerXp(xp);
         const int coins = pd->Coins(), gems = pd->Gems();
         finish(GameType::TwoPlayer, 1, 2, 2000, 0);
