@@ -185,8 +185,6 @@ Button* topButton(Node* parent, const std::string& name, const std::string& capt
     return b;
 }
 
-void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- registry of menu screens
@@ -229,7 +227,8 @@ void MainMenu::Unsubscribe() {
 }
 
 void MainMenu::onEnable() {
-    // Nothing to show until the layout is complete (Create enables the screen then).
+    // Nothing to show until the layout is complete (the scene enables the
+    // screen once everything is in place).
     if (!built_) return;
     Subscribe();
     if (MainBanner) MainBanner->ShowAdsOnDemand();
@@ -246,7 +245,7 @@ void MainMenu::onDestroy() {
 
 void MainMenu::ShowHome() {
     UpdateUI();
-    analyticsEvent("Entering_MainMenu");
+    Analytics::LogEvent("Entering_MainMenu");
 }
 
 void MainMenu::UpdateUI() {

@@ -24,10 +24,10 @@ namespace {
 // under `canvas`; they are drawn above the home screen in this order. Add a
 // family here (the home screen's layout is in MainMenu.cpp).
 void AddMenuScreens(Node* canvas) {
-    //TMP MatchScreens::AddTo(canvas);
     OfflineConfigrationController::Create(canvas);
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
+    MatchScreens::AddTo(canvas);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "match/GameFinishWindowController.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -129,9 +128,6 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         r.ended = true;
         for (PlayerController* p : table->playersFinished) r.order.push_back(p->mId);
     }
-    // The results window closes before the next table opens.
-    if (table->mGameFinishWindow) table->mGameFinishWindow->setActive(false);
-    eng.step(1 / frameRate);
     return r;
 }
 

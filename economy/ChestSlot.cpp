@@ -188,8 +188,10 @@ void ChestSlot::Build(Vec2 S) {
     auto* ghost = empty->make<Image>("Ghost", Art::ChestIcon(0), Vec2{84 * k, 84 * k});
     ghost->color = Color(20, 30, 90, 90);
     ghost->position = {0, -14 * k};
-    auto* emptyText = empty->make<Text>("Text", "Empty Slot", int(18 * k), Color(150, 162, 215));
+    auto* emptyText = empty->make<Text>("Text", "Empty Slot", int(18 * k), Color(225, 232, 255));
     emptyText->bold = true;
+    emptyText->outline = std::max(1, int(2 * k));
+    emptyText->outlineColor = Color(30, 40, 100, 200);
     emptyText->size = {W - 10, 28 * k};
     emptyText->position = {0, 52 * k};
     mEmptyObject = empty;

@@ -128,8 +128,10 @@ void Engine::updateTree(bool late) {
         auto& ch = n->children();
         for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i].get());
     }
+    const uint64_t version = Node::treeVersion;
     for (Node* n : walk_) {
-        if (n->isDestroyed() || !n->activeInHierarchy()) continue;
+        // Only when something changed during the walk can a listed node have gone.
+        if (Node::treeVersion != version && (n->isDestroyed() || !n->activeInHierarchy())) continue;
         try {
             if (late) {
                 n->lateUpdate();

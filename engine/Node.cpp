@@ -29,6 +29,7 @@ Node::~Node() {
 
 void Node::adopt(std::unique_ptr<Node> child, int index) {
     if (!child) return;
+    ++treeVersion;
     bool wasActive = child->activeInHierarchy();
     child->parent_ = this;
     if (index < 0 || index >= int(children_.size()))
@@ -42,6 +43,7 @@ void Node::adopt(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::release(Node* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
     if (it == children_.end()) return nullptr;
+    ++treeVersion;
     std::unique_ptr<Node> out = std::move(*it);
     children_.erase(it);
     out->parent_ = nullptr;
@@ -131,6 +133,7 @@ bool Node::activeInHierarchy() const {
 
 void Node::setActive(bool on) {
     if (on == activeSelf_) return;
+    ++treeVersion;
     bool was = activeInHierarchy();
     activeSelf_ = on;
     propagateActive(was, activeInHierarchy());
@@ -194,6 +197,7 @@ float Node::worldAlpha() const {
 void Node::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    ++treeVersion;
     if (Engine::exists())
         Engine::get().deferDestroy(this);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,9 @@ public:
     void runDestroyHooks();
     bool started_ = false;
     bool destroyed_ = false;
+    // Bumped whenever activation, parenting or destruction changes anywhere,
+    // so the frame walk knows when its list may be stale.
+    static inline uint64_t treeVersion = 0;
 
 private:
     Node* parent_ = nullptr;

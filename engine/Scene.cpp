@@ -1,5 +1,7 @@
 #include "engine/Scene.h"
 
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -69,6 +71,16 @@ void SceneManager::activate(const SceneLoadPtr& l, Node* engineRoot) {
     // The old scene goes (its nodes are destroyed at once, hooks first); kept nodes live under the persistent root.
     if (sceneRoot_) {
         sceneRoot_->setActive(false);
+        // Everything of the old scene counts as destroyed before any of its
+        // hooks runs, so a hook that destroys a node queues nothing that
+        // would outlive the scene.
+        std::vector<Node*> stack{sceneRoot_};
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            n->destroyed_ = true;
+            for (auto& c : n->children()) stack.push_back(c.get());
+        }
         sceneRoot_->runDestroyHooks();
         auto old = engineRoot->release(sceneRoot_);
         sceneRoot_ = nullptr;

@@ -365,8 +365,9 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
             PlayerController* seat = mPlayers[r];
             Button* row = mObjects[r];
             row->setActive(true);
-            mAvatars[r]->picture = seat->mAvatar;
-            mFrames[r]->picture = seat->mFrame;
+            // A seat without pictures still shows a face in a frame.
+            mAvatars[r]->picture = seat->mAvatar ? seat->mAvatar : (seat->IsBot ? Art::BotAvatar(0) : Art::Avatar(0));
+            mFrames[r]->picture = seat->mFrame ? seat->mFrame : Art::Frame(0);
             mRanks[r]->text = std::to_string(seat->mRank);
             mNames[r]->text = seat->mName;
             const std::string id = seat->mId;

@@ -56,11 +56,11 @@ Node* InviteFriendsPopup::CreateDefaultItem(Node* list, const PlayerFriend& f, c
         auto* fr = row->make<Image>("Frame", frame, Vec2{104, 104});
         fr->position = avatar->position;
     }
-    auto* name = Theme::label(row, "Name", f.mName.empty() ? f.mId : f.mName, 28, {-40, -20}, Theme::kTextDark, true,
-                              {250, 36});
+    auto* name = Theme::label(row, "Name", f.mName.empty() ? f.mId : f.mName, 28, {-24, -20}, Theme::kTextDark, true,
+                              {230, 36});
     name->alignment = TextAlign::Left;
-    auto* status = Theme::label(row, "Status", f.isOnline ? "Online" : "Offline", 22, {-40, 18},
-                                f.isOnline ? Color(40, 160, 60) : Theme::kGrey, false, {250, 30});
+    auto* status = Theme::label(row, "Status", f.isOnline ? "Online" : "Offline", 22, {-24, 18},
+                                f.isOnline ? Color(40, 160, 60) : Theme::kGrey, false, {230, 30});
     status->alignment = TextAlign::Left;
     auto* invite = Theme::button(row, "InviteButton", "INVITE", {180, -3}, {150, 70}, Theme::kGreen, 28);
     const std::string id = f.mId;

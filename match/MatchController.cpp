@@ -138,6 +138,7 @@ void MatchController::OnStartShowing() {
     setShown(buttonStart, false);
     if (targetText) targetText->text.clear();
     for (Node* n : {matchPlayers, randomMatch, privateMatch, bubbleMessage, mPlayer, coinsTarget, vsObject}) setShown(n, false);
+    setShown(gameTip, false);
 
     for (auto* seat : Opponents) {
         seat->StopAvatarRoll();
@@ -209,10 +210,10 @@ void MatchController::layoutSeats(int players) {
         if (!Opponents.empty()) Opponents[0]->position = {548, 560};
         if (vsObject) vsObject->position = {360, 524};
     } else {
-        if (mPlayer) mPlayer->position = {168, 428};
-        const Vec2 places[] = {{552, 428}, {168, 792}, {552, 792}};
+        if (mPlayer) mPlayer->position = {168, 450};
+        const Vec2 places[] = {{552, 450}, {168, 814}, {552, 814}};
         for (size_t i = 0; i < Opponents.size() && i < 3; ++i) Opponents[i]->position = places[i];
-        if (vsObject) vsObject->position = {360, 610};
+        if (vsObject) vsObject->position = {360, 632};
     }
     if (coinsTarget && vsObject) coinsTarget->position = vsObject->position;
 }
@@ -469,13 +470,13 @@ MatchController* MatchController::Create(Node* parent) {
     // Private rooms: the room code to share and the start button.
     s->privateMatch = s->make<Node>("PrivateMatch");
     {
-        auto* panel = s->privateMatch->make<Image>("RoomCode", Theme::panelFace({560, 150}, Color(10, 14, 50), 30,
+        auto* panel = s->privateMatch->make<Image>("RoomCode", Theme::panelFace({560, 124}, Color(10, 14, 50), 30,
                                                                                 Color(255, 214, 90), 3),
-                                                   Vec2{560, 150});
-        panel->position = {360, 240};
-        Theme::label(panel, "Caption", "ROOM CODE", 26, {-60, -36}, Color(255, 226, 140), true, {300, 36});
-        s->roomIDText = Theme::label(panel, "Code", "Fetching...", 44, {-60, 22}, Theme::kText, true, {360, 60});
-        s->buttonShare = Theme::iconButton(panel, "ShareButton", Theme::Glyph::Share, {200, 0}, 96, Theme::kBlue);
+                                                   Vec2{560, 124});
+        panel->position = {360, 190};
+        Theme::label(panel, "Caption", "ROOM CODE", 24, {-60, -32}, Color(255, 226, 140), true, {300, 32});
+        s->roomIDText = Theme::label(panel, "Code", "Fetching...", 40, {-60, 16}, Theme::kText, true, {360, 54});
+        s->buttonShare = Theme::iconButton(panel, "ShareButton", Theme::Glyph::Share, {206, -4}, 88, Theme::kBlue);
         s->buttonShare->addListener([s] { s->OnShare(); });
         s->buttonStart = Theme::button(s->privateMatch, "StartButton", "START", {360, 1130}, {360, 116}, Theme::kGreen, 48);
         s->buttonStart->addListener([s] { s->StartPrivateGame(); });

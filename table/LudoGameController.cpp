@@ -87,6 +87,33 @@ LudoPawnController* LudoGameController::NotMainOf(LudoPawnController* pawn) {
     return pawn->mainInJoint ? pawn->pawnInJoint : pawn;
 }
 
+// With the home column locked until a capture, a seat whose pawns all wait
+// at the door of their home column can neither move nor capture, and when
+// every seat is in that state the game could never end. Such a seat's home
+// column opens: at once when every pawn still in play stands on the last
+// ring square, or after three rolls in a row without a possible move while
+// every pawn still in play is within the last six ring squares.
+bool LudoGameController::OpenHomeIfParked(PlayerController* seat) {
+    if (!seat || seat->canEnterHome || !gm()->needToKillOpponentToEnterHome) return false;
+    int& stuck = stuckRolls_[seat];
+    bool any = false, allAtDoor = true, allNear = true;
+    for (auto* pawn : seat->mPawns) {
+        if (!pawn) continue;
+        const int L = int(pawn->mPath.size());
+        if (pawn->currentPosition == L - 1) continue;  // home already
+        if (!pawn->isOnBoard) return false;            // a yard pawn can still come out and capture
+        any = true;
+        allAtDoor = allAtDoor && pawn->currentPosition == L - 7;
+        allNear = allNear && pawn->currentPosition >= L - 12;
+    }
+    if (!any || !(allAtDoor || (allNear && stuck >= 3))) return false;
+    seat->canEnterHome = true;
+    stuck = 0;
+    if (seat->mHomeLock) seat->mHomeLock->setActive(false);
+    engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
+    return true;
+}
+
 void LudoGameController::HighlightPawnsToMove(int steps) {
     PlayerController* seat = gm()->mCurrentPlayer;
     const bool bot = isBotSeat(seat);
@@ -116,6 +143,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     possiblePawns = 0;
     possible = false;
     botPawns.clear();
+    OpenHomeIfParked(seat);
     if (seat) {
         for (auto* pawn : seat->mPawns) {
             if (!pawn) continue;
@@ -146,6 +174,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         // The local player taps one of the highlighted pawns, or the clock picks.
     }
 
+    if (seat) stuckRolls_[seat] = movePossible ? 0 : stuckRolls_[seat] + 1;
     if (!movePossible) {
         pauseClock();
         invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });

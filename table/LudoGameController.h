@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     bool possible = false;
 
     void HighlightPawnsToMove(int steps);
+    // Opens a seat's home column when its pawns are stuck at its door (see the .cpp).
+    bool OpenHomeIfParked(PlayerController* seat);
     void MovePawn(LudoPawnController* pawn, bool delay);
     void AutoMove();
     void Unhighlight();
@@ -54,6 +57,7 @@ public:
     void start() override;
 
 private:
+    std::map<PlayerController*, int> stuckRolls_;  // rolls in a row without a possible move
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);
     engine::Routine AutoMoveAfterDelay(PlayerController* seat);
 };

@@ -374,7 +374,8 @@ void LudoPawnController::ApplyLanding() {
                 for (auto* q : S->Pawns)
                     if (q && q->mPlayerId == P->mPlayerId) ++sameSeat;
                 if (sameSeat == 1 || canMakeJoint) Capture(P, S);
-            } else if (canMakeJoint && !pawnInJoint) {
+            } else if (canMakeJoint && !pawnInJoint && !P->pawnInJoint) {
+                // A pawn that already belongs to a joint is never taken into a second one.
                 pawnInJoint = P;
                 mainInJoint = true;
                 P->mainInJoint = false;

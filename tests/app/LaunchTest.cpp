@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "engine/Engine.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
+#include "services/Analytics.h"
 #include "services/FacebookManager.h"
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
@@ -70,6 +72,7 @@ TEST_F(LaunchTest, FreshInstallInitialisesTheProfileOnceAndLaterLaunchesKeepIt) 
 
 TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
     AppHarness h;
+    Analytics::clearRecorded();
     EventSpy<int> loads(Events::RequestLoading);
     ASSERT_TRUE(h.runUntil([] { return AdsManagerAdmob::Instance != nullptr; }, 1));
     // Until the app-open step is over nobody asks for the menu.
@@ -82,6 +85,8 @@ TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
     ASSERT_TRUE(h.untilScene("MenuScene", 2));
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 1);
+    const auto& events = Analytics::recorded();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.name == "Entering_MainMenu"; }), 1);
 
     // The services came up and stay across the scene change.
     EXPECT_NE(ConnectionController::Instance, nullptr);

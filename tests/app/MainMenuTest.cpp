@@ -122,6 +122,19 @@ TEST_F(MainMenuTest, EveryLossOfConnectionAsksForTheNetworkPopupOnce) {
 TEST_F(MainMenuTest, PlayButtonsSetTheGameTypeAndAskForTheMatchingSetup) {
     MainMenu* m = boot();
     ASSERT_NE(m, nullptr);
+    // With the banner slot, the request waits until its loader has run out.
+    BannerController* banner = m->MainBanner;
+    ASSERT_NE(banner, nullptr);
+    {
+        EventSpy<> configs(Events::RequestGameConfig);
+        ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/FourPlayers"));
+        EXPECT_EQ(configs.count, 0);
+        EXPECT_TRUE(banner->AdLoader->activeInHierarchy());
+        ASSERT_TRUE(h->runUntil([&] { return configs.count > 0; }, BannerController::BannerTimeLong + 2));
+        EXPECT_EQ(configs.count, 1);
+        EXPECT_EQ(GameManager::Instance()->Type, GameType::FourPlayer);
+    }
+
     struct Case {
         int index;
         GameType before, after;
@@ -134,7 +147,6 @@ TEST_F(MainMenuTest, PlayButtonsSetTheGameTypeAndAskForTheMatchingSetup) {
         {3, GameType::FourPlayer, GameType::FourPlayer, false},  // any other index keeps the type
         {3, GameType::Private, GameType::Private, true},
     };
-    BannerController* banner = m->MainBanner;
     m->MainBanner = nullptr;  // without a banner slot the request goes out at once
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -147,17 +159,7 @@ TEST_F(MainMenuTest, PlayButtonsSetTheGameTypeAndAskForTheMatchingSetup) {
         EXPECT_EQ(privates.count, c.privateRoom ? 1 : 0);
         if (c.privateRoom) EXPECT_EQ(std::get<0>(privates.last), 0);
     }
-
-    // With the banner slot, the request waits until its loader has run out.
     m->MainBanner = banner;
-    ASSERT_NE(banner, nullptr);
-    EventSpy<> configs(Events::RequestGameConfig);
-    ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/FourPlayers"));
-    EXPECT_EQ(configs.count, 0);
-    EXPECT_TRUE(banner->AdLoader->activeInHierarchy());
-    ASSERT_TRUE(h->runUntil([&] { return configs.count > 0; }, BannerController::BannerTimeLong + 2));
-    EXPECT_EQ(configs.count, 1);
-    EXPECT_EQ(GameManager::Instance()->Type, GameType::FourPlayer);
 }
 
 TEST_F(MainMenuTest, ButtonsRaiseTheEventsOfTheScreensTheyOpen) {

@@ -6,6 +6,9 @@
 // and whether it is there yet.
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +43,26 @@ struct TempDir {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+};
+
+// One game window on the display at a time, across the test processes
+// that run side by side: without a window manager each new window takes
+// the keyboard focus, and the game all but stops while it is away from it
+// (as a phone app sent to the background does).
+class DisplayLock {
+public:
+    DisplayLock() {
+        fd_ = ::open((std::string(LUDO_BUILD_DIR) + "/window-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DisplayLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 inline std::string screenPath(const std::string& file) {
@@ -102,6 +125,7 @@ public:
     // the draw when it is due. False once the window was closed.
     bool frame() {
         if (!window().pump(eng_.input)) closed_ = true;
+        keepFocus();
         eng_.step(kDt);
         if (++frames_ % renderEvery_ == 0) eng_.render();
         return !closed_;
@@ -115,6 +139,14 @@ public:
             frame();
         }
         return pred();
+    }
+
+    // Windows of other programs on the display (a renderer test, say) take
+    // the focus as they open and leave it with nobody as they close: take
+    // it back, as a player clicks the window again.
+    void keepFocus() {
+        if (!closed_ && !(SDL_GetWindowFlags(window().sdl()) & SDL_WINDOW_INPUT_FOCUS))
+            SDL_SetWindowInputFocus(window().sdl());
     }
 
     // Logical point -> window pixel, through the letterbox.
@@ -188,6 +220,18 @@ public:
         if (!n || !n->activeInHierarchy() || !n->interactable()) return false;
         engine::Node* h = eng_.input.hit(eng_.root(), centreOf(n));
         return h && isWithin(h, n);
+    }
+
+    // Why a tap at the node would not reach it now (for failure messages).
+    std::string whyNotReachable(const engine::Node* n) {
+        std::string clock = " (game time " + std::to_string(eng_.time.time) + " s, time scale " +
+                            std::to_string(eng_.time.timeScale) + ")";
+        if (!n) return "not there" + clock;
+        if (!n->activeInHierarchy()) return n->path() + " is not shown" + clock;
+        if (!n->interactable()) return n->path() + " takes no taps" + clock;
+        engine::Node* h = eng_.input.hit(eng_.root(), centreOf(n));
+        if (!h || !isWithin(h, n)) return n->path() + " is covered by " + (h ? h->path() : "nothing") + clock;
+        return n->path() + " is reachable" + clock;
     }
 
     // Waits until the node `locate` gives is shown, takes taps, stands

@@ -50,6 +50,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
+        displayLock.reset();
         GameDiceController::forcedRolls.clear();
         GameManager::Instance()->resetAllDataOnLogout();
         SDL_ResetHint(SDL_HINT_RENDER_VSYNC);
@@ -58,6 +59,7 @@ protected:
     // A windowed engine on the virtual clock; false when no window opens.
     bool open(const std::string& dataDir, int renderEvery = 1) {
         if (!haveDisplay()) return false;
+        if (!displayLock) displayLock = std::make_unique<DisplayLock>();
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{
             .window = true, .virtualClock = true, .dataDir = dataDir, .seeded = true, .seed = 7});
         if (!eng->window()) {
@@ -121,6 +123,7 @@ protected:
         return ok ? GameGUIController::Instance : nullptr;
     }
 
+    std::unique_ptr<DisplayLock> displayLock;
     std::unique_ptr<engine::Engine> eng;
     std::unique_ptr<WindowDriver> driver;
     int adsClosed = 0;
@@ -254,7 +257,8 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
 
     // My dice, once it is my turn: a six lets any pawn out, so all four
     // light up and wait for a tap.
-    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 15)) << "the local dice never took a tap";
+    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 15))
+        << "the local dice never took a tap: " << driver->whyNotReachable(me->mDice->mButton);
     LudoPawnController* chosen = nullptr;
     ASSERT_TRUE(driver->runUntil([&] { return (chosen = highlightedPawn(me, 2)) != nullptr; }, 3));
     ASSERT_TRUE(driver->screenshot("window_table.png"));
@@ -268,7 +272,8 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
     const int outAt = chosen->currentPosition;
 
     // The six rolls again; the two moves the only pawn out by itself.
-    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 5)) << "no second roll after the six";
+    ASSERT_TRUE(driver->tapWhenReady(me->mDice->mButton, 5))
+        << "no second roll after the six: " << driver->whyNotReachable(me->mDice->mButton);
     EXPECT_TRUE(driver->runUntil([&] { return chosen->currentPosition == outAt + 2 && !chosen->isWalking(); }, 5));
     EXPECT_TRUE(driver->runUntil([&] { return !GameManager::Instance()->IsMyTurn; }, 5));
     ASSERT_TRUE(driver->screenshot("window_table_moved.png"));

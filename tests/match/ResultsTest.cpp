@@ -267,6 +267,35 @@ TEST_F(ResultsTest, LeavingAtOnceStillPaysTheWholeResult) {
     EXPECT_EQ(g_loads, std::vector<int>{1});
 }
 
+TEST_F(ResultsTest, TheSceneGoingAwayMidRewardLosesNothing) {
+    // The window on a scene of its own, left for another while the level-up
+    // coins are in the air and the gems not asked for yet.
+    GameFinishWindowController* onScene = nullptr;
+    eng->scenes.registerScene(7, "Results", [&](engine::Node* root) {
+        auto* cm = root->make<CanvasManager>();
+        onScene = GameFinishWindowController::AddTo(root);
+        cm->Setup();
+    });
+    eng->scenes.registerScene(8, "Elsewhere", [](engine::Node*) {});
+    eng->scenes.load(7);
+    eng->runFor(0.1f);
+    ASSERT_NE(onScene, nullptr);
+    pd->PlayerXp(132);
+    const int coins = pd->Coins(), gems = pd->Gems();
+    GameManager::Instance()->Type = GameType::TwoPlayer;
+    auto* me = eng->sceneRoot()->make<PlayerController>();
+    me->mId = pd->PlayerID();
+    me->matchPosition = 1;
+    onScene->ShowWindow({me}, 2000, 0);
+    ASSERT_TRUE(eng->runUntil([&] { return onScene->mLevelUp->isShown(); }, 10));
+    eng->runFor(0.8f);
+    eng->scenes.load(8);
+    eng->runFor(1);
+    EXPECT_EQ(eng->scenes.activeName(), "Elsewhere");
+    EXPECT_EQ(pd->Coins() - coins, 2000 + 1000);
+    EXPECT_EQ(pd->Gems() - gems, 10);
+}
+
 TEST_F(ResultsTest, ReportsThePrizeAndTheWinsToTheGameServices) {
     finish(GameType::TwoPlayer, 1, 2, 2000, 0);
     eng->runFor(2);

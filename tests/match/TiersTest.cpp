@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/AppHarness.h"
-#include "app/MainMenu.h"
 #include "economy/Art.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
@@ -18,7 +17,6 @@
 #include "match/BidCardItem.h"
 #include "match/ChallengeConfigration.h"
 #include "match/GameConfigrationController.h"
-#include "match/MatchScreens.h"
 #include "match/OpponentProfilePictureController.h"
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
@@ -34,8 +32,6 @@ const std::string kPrivate = "CanvasManager/PrivateConfigrationController";
 class TiersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = (MenuScreens::Register(&MatchScreens::AddTo), true);
-        (void)registered;
         GameManager::Instance()->resetAllDataOnLogout();
         GameManager::IsRestarting = false;
         h = std::make_unique<AppHarness>();

@@ -404,3 +404,47 @@ TEST_F(PawnRules, AJointArrivingHomeCountsBothPawns) {
     EXPECT_FALSE(me()->isFinished);
     EXPECT_TRUE(me()->mDice->mButton->interactable) << "home gives another roll";
 }
+
+// With the home locked until a capture, pawns that all wait at the door of
+// their home column could stop the game for good: the column opens for them.
+TEST_F(PawnRules, AHomeColumnOpensForPawnsStuckAtItsDoor) {
+    Open2(GameMode::Quick);
+    // Every pawn of the seat on the last ring square: the column opens at the roll.
+    for (int k = 0; k < 4; ++k) Place(pawn(me(), k), L - 7);
+    StartTurn(me());
+    Roll(3);
+    EXPECT_TRUE(me()->canEnterHome);
+    EXPECT_FALSE(me()->mHomeLock->activeSelf());
+
+    // A seat with a pawn still in its yard may yet come out and capture: it stays locked.
+    ASSERT_FALSE(opposite()->canEnterHome);
+    for (int k = 1; k < 4; ++k) Place(pawn(opposite(), k), L - 8);
+    logic->OpenHomeIfParked(opposite());
+    EXPECT_FALSE(opposite()->canEnterHome);
+
+    // Pawns near the door that cannot move three rolls in a row open it too.
+    Place(pawn(opposite(), 0), L - 8);
+    g->mCurrentPlayer = opposite();
+    for (int i = 0; i < 3; ++i) logic->HighlightPawnsToMove(5);  // 5 from L-8 runs into the locked column
+    EXPECT_FALSE(opposite()->canEnterHome) << "three rolls without a move, not yet a fourth";
+    logic->HighlightPawnsToMove(5);
+    EXPECT_TRUE(opposite()->canEnterHome);
+}
+
+TEST_F(PawnRules, APawnLandingBesideItsOwnJointNeverJoinsAPawnAlreadyJoined) {
+    Open2(GameMode::Master);
+    auto* c = pawn(me(), 2);
+    auto* d = pawn(me(), 3);
+    Place(d, 10);  // a plain square
+    Place(a, 10);
+    Place(b, 10);
+    Join(a, b);
+    StartTurn(me());
+    c->isOnBoard = true;
+    c->currentPosition = 10;
+    c->MoveFinished();
+    EXPECT_EQ(a->pawnInJoint, b);
+    EXPECT_EQ(b->pawnInJoint, a);
+    EXPECT_EQ(c->pawnInJoint, d) << "the newcomer pairs with the single pawn";
+    EXPECT_EQ(d->pawnInJoint, c);
+}

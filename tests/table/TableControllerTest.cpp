@@ -547,6 +547,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
     engine::LogCapture log;
 
     std::array<long, 6> faces{};
+    int opened = 0;
     uint64_t seed = 9000;
     for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
         for (int players = 2; players <= 4; ++players) {
@@ -572,7 +573,10 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
                 EXPECT_LT(r.rolls, 3000) << what;
                 EXPECT_GT(r.seconds, 60) << what;
                 EXPECT_LT(r.seconds, 3 * 3600) << what;
-                if (mode != GameMode::Classic) EXPECT_GE(r.captures, 1) << what << ": the home opens with a capture";
+                // The home column opens with a capture, or for pawns stuck at its door.
+                if (mode != GameMode::Classic && r.captures == 0)
+                    EXPECT_GT(log.count("wait at their home column"), opened) << what;
+                opened = log.count("wait at their home column");
             }
         }
     }
