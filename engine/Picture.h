@@ -32,3 +32,24 @@ struct Picture {
 using PicturePtr = std::shared_ptr<Picture>;
 
 }  // namespace engine
+
+namespace engine {
+// A copy of `src` turned by quarter turns clockwise on screen (y down).
+inline PicturePtr rotatedQuarterTurns(const Picture& src, int quarterTurns) {
+    int q = ((quarterTurns % 4) + 4) % 4;
+    int w = src.width, h = src.height;
+    auto out = std::make_shared<Picture>(q % 2 ? h : w, q % 2 ? w : h, src.name);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int dx = x, dy = y;
+            if (q == 1) { dx = h - 1 - y; dy = x; }
+            else if (q == 2) { dx = w - 1 - x; dy = h - 1 - y; }
+            else if (q == 3) { dx = y; dy = w - 1 - x; }
+            const uint8_t* s = src.at(x, y);
+            uint8_t* d = out->at(dx, dy);
+            d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = s[3];
+        }
+    out->touch();
+    return out;
+}
+}  // namespace engine

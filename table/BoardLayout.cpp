@@ -1,5 +1,6 @@
 #include "table/BoardLayout.h"
 
+#include <cmath>
 #include <string>
 
 #include "table/BoardArt.h"
@@ -100,4 +101,29 @@ void BoardLayout::SetupSeats(int rotation, const std::vector<PlayerController*>&
 void BoardLayout::ApplyRotation(int rotation) {
     if (((rotation % 4) + 4) % 4 == 0) return;
     this->rotation = BoardAngle(rotation);
+}
+
+void BoardLayout::lateUpdate() {
+    if (!boardImage) return;
+    const float angle = grid->worldRotation();
+    const float s = grid->worldScale().x;
+    if (std::fabs(angle - drawnAngle_) < 0.01f && std::fabs(s - drawnScale_) < 1e-4f) return;
+    drawnAngle_ = angle;
+    drawnScale_ = s;
+    const float quarters = angle / 90.f;
+    const int q = int(std::lround(quarters));
+    if (std::fabs(quarters - float(q)) > 1e-3f || !(s > 0.05f)) {
+        // Mid-turn: the plain picture, turned and scaled by the frame.
+        boardImage->picture = BoardArt::Board(int(kSize));
+        boardImage->rotation = 0;
+        boardImage->scale = {1, 1};
+        boardImage->size = size;
+        return;
+    }
+    const int px = int(std::lround(kSize * s));
+    auto plain = BoardArt::Board(px);
+    boardImage->picture = q % 4 == 0 ? plain : engine::rotatedQuarterTurns(*plain, q);
+    boardImage->rotation = -angle;  // upright on screen; the pixels carry the turn
+    boardImage->scale = {1 / s, 1 / s};
+    boardImage->size = {float(px), float(px)};
 }

@@ -32,6 +32,9 @@ public:
 
     engine::Node* grid = nullptr;          // turned by kArtTurn; squares and pawns live in its space
     engine::Image* boardImage = nullptr;
+    // Keeps the board picture drawn at its on-screen size and turn, so the
+    // frame copies it pixel for pixel instead of filtering every frame.
+    void lateUpdate() override;
     engine::Node* squaresLayer = nullptr;
     engine::Node* pawnsLayer = nullptr;
     std::vector<LudoPathObjectController*> ring;  // 52, clockwise from yellow's start
@@ -60,5 +63,6 @@ public:
     void ApplyRotation(int rotation);
 
 private:
+    float drawnAngle_ = 0, drawnScale_ = 1;
     LudoPathObjectController* MakeSquare(const char* name, engine::Vec2 at, bool safe);
 };

@@ -77,7 +77,15 @@ Image* background(Node* parent, Color top, Color bottom) {
         for (int i = 0; i < 9; ++i)
             for (int j = 0; j < 16; ++j)
                 if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
-        pic->touch();
+        // Doubled to the full screen, so the frame copies it without filtering.
+        auto full = std::make_shared<Picture>(720, 1280, "background");
+        for (int y = 0; y < 1280; ++y) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(pic->at(0, y / 2));
+            uint32_t* dst = reinterpret_cast<uint32_t*>(full->at(0, y));
+            for (int x = 0; x < 720; ++x) dst[x] = src[x / 2];
+        }
+        full->touch();
+        pic = full;
         cache[key] = pic;
     }
     auto* img = parent->make<Image>("Background");

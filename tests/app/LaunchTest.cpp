@@ -155,7 +155,9 @@ TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
         EXPECT_FALSE(GameManager::Instance()->isLogedIn);
         for (const char* key : {"SOME_SETTING", "PLAYER_NAME", "COINS", Config::TITLE_FIRST_LOGIN_KEY})
             EXPECT_EQ(prefs().HasKey(key), c.keysKept) << key;
-        if (!c.softreset) EXPECT_TRUE(profile().data.empty());
+        if (!c.softreset) {
+            EXPECT_TRUE(profile().data.empty());
+        }
 
         ASSERT_TRUE(h.untilScene("StartScene", 1));
         ASSERT_TRUE(h.untilScene("MenuScene", 2));
@@ -183,7 +185,9 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpee
     int framesHeld = 0;
     for (int i = 0; i < 60 && h.engine().sceneRoot() == oldRoot; ++i) {
         if (auto op = screen->operation) {
-            if (op->progress < 0.9f) EXPECT_FALSE(op->allowSceneActivation) << "at progress " << op->progress;
+            if (op->progress < 0.9f) {
+                EXPECT_FALSE(op->allowSceneActivation) << "at progress " << op->progress;
+            }
             if (!op->allowSceneActivation) ++framesHeld;
         }
         h.frames(1);

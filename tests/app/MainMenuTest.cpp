@@ -68,7 +68,9 @@ protected:
 }  // namespace
 
 TEST_F(MainMenuTest, OfflineStartLocksTheHomeUntilARefreshFindsTheConnection) {
-    MainMenu* m = boot({.offline = true});
+    AppHarness::Options offline;
+    offline.offline = true;
+    MainMenu* m = boot(offline);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->mTopButtons.size(), 6u);
     ASSERT_EQ(m->mMiddleButtons.size(), 4u);
@@ -157,7 +159,9 @@ TEST_F(MainMenuTest, PlayButtonsSetTheGameTypeAndAskForTheMatchingSetup) {
         EXPECT_EQ(GameManager::Instance()->Type, c.after);
         EXPECT_EQ(configs.count, c.privateRoom ? 0 : 1);
         EXPECT_EQ(privates.count, c.privateRoom ? 1 : 0);
-        if (c.privateRoom) EXPECT_EQ(std::get<0>(privates.last), 0);
+        if (c.privateRoom) {
+            EXPECT_EQ(std::get<0>(privates.last), 0);
+        }
     }
     m->MainBanner = banner;
 }

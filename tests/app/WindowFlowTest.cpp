@@ -57,7 +57,7 @@ protected:
     }
 
     // A windowed engine on the virtual clock; false when no window opens.
-    bool open(const std::string& dataDir, int renderEvery = 1) {
+    bool open(const std::string& dataDir) {
         if (!haveDisplay()) return false;
         if (!displayLock) displayLock = std::make_unique<DisplayLock>();
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{
@@ -67,7 +67,7 @@ protected:
             return false;
         }
         eng->device.setReachableOverride(true);
-        driver = std::make_unique<WindowDriver>(*eng, renderEvery);
+        driver = std::make_unique<WindowDriver>(*eng);
         return true;
     }
 
@@ -106,14 +106,14 @@ protected:
     OfflineConfigrationController* openOfflineSetup() {
         if (!tapClosingAds([&] { return scene()->find(kVsComputer); }, 5)) return nullptr;
         OfflineConfigrationController* setup = nullptr;
-        untilClosingAds([&] {
+        bool ok = untilClosingAds([&] {
             setup = findShown<OfflineConfigrationController>(scene());
             return setup && setup->BtnPlay && driver->reachable(setup->BtnPlay);
         }, 10);
-        return setup;
+        return ok ? setup : nullptr;
     }
 
-    // Setup -> Play -> a table whose start banner is over.
+    // Setup -> Play -> the table scene, open.
     GameGUIController* playAtTable(OfflineConfigrationController* setup) {
         if (!driver->tapWhenReady(setup->BtnPlay, 3)) return nullptr;
         bool ok = untilClosingAds([&] {
@@ -146,6 +146,13 @@ LudoPawnController* highlightedPawn(PlayerController* seat, int preferred) {
     return any;
 }
 
+std::string errorsIn(const engine::LogCapture& log) {
+    std::string out;
+    for (const engine::LogEntry& e : log.entries())
+        if (e.level == engine::LogLevel::Error) out += "\n  " + e.message + (e.trace.empty() ? "" : " | " + e.trace);
+    return out;
+}
+
 std::string coinsShown() {
     auto* menu = MainMenu::instance;
     auto* bar = menu ? dynamic_cast<CurrencyController*>(menu->CurrencyBar) : nullptr;
@@ -163,7 +170,7 @@ TEST_F(WindowFlow, PortraitWindowDrawsTakesTheBackKeyAndClosesCleanly) {
     EXPECT_GT(h, w);
     EXPECT_NEAR(float(w) / float(h), 720.f / 1280.f, 0.005f) << w << "x" << h;
 
-    // The start scene: the splash's title and pawns, not an empty frame.
+    // The start scene draws a whole frame, not the bare clear colour.
     GameApp::boot(*eng);
     driver->run(0.5f);
     ASSERT_TRUE(driver->screenshot("window_start.png"));
@@ -287,7 +294,7 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
     ASSERT_TRUE(driver->tapWhenReady(confirm->mBtnLeave, 3));
     ASSERT_TRUE(reachHome(15)) << "leaving the table did not come back home";
     EXPECT_EQ(GameGUIController::Instance, nullptr);
-    EXPECT_EQ(log.errors(), 0);
+    EXPECT_EQ(log.errors(), 0) << errorsIn(log);
 }
 
 TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
@@ -345,5 +352,5 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
         << "home shows " << coinsShown() << "; the results paid " << prize << " after a fee of " << fee
         << (levelRose ? ", and a new level its reward" : "");
     ASSERT_TRUE(driver->screenshot("window_home_after_game.png"));
-    EXPECT_EQ(log.errors(), 0);
+    EXPECT_EQ(log.errors(), 0) << errorsIn(log);
 }

@@ -106,8 +106,12 @@ protected:
             EXPECT_NEAR(t.joined[first + size_t(k)] - opened, 2.6 + 2.0 * k, 0.07);
             EXPECT_EQ(t.ids[first + size_t(k)], "_BOT_" + std::to_string(k + 2));
         }
-        if (players == 2) EXPECT_NEAR(loaded - t.joined[first], 4.5, 0.1);
-        if (players == 4) EXPECT_NEAR(loaded - opened, 12.1, 0.12);
+        if (players == 2) {
+            EXPECT_NEAR(loaded - t.joined[first], 4.5, 0.1);
+        }
+        if (players == 4) {
+            EXPECT_NEAR(loaded - opened, 12.1, 0.12);
+        }
         EXPECT_EQ(gm()->GameScene, "GameScene");
         EXPECT_EQ(gm()->RequiredPlayers, players);
         EXPECT_EQ(gm()->mPlayersCount, players);
@@ -151,7 +155,9 @@ protected:
         const int place = results->playerPosition;
         SCOPED_TRACE("finished in place " + std::to_string(place));
         // The places that earn something finish with the level check (after the chest).
-        if (place <= 2) ASSERT_TRUE(h->runUntil([&] { return results->levelChecked(); }, 30));
+        if (place <= 2) {
+            ASSERT_TRUE(h->runUntil([&] { return results->levelChecked(); }, 30));
+        }
         const int prize = place == 1 ? players * fee : place == 2 ? (players - 2) * fee : 0;
         EXPECT_EQ(gm()->PlayerData->Coins(), coinsBefore - fee + prize);
         auto& chests = gm()->PlayerData->ChestList();

@@ -68,8 +68,12 @@ protected:
         EXPECT_EQ(s->nextButton->interactable, i < n - 1);
         EXPECT_EQ(s->previousButton->interactable, i > 0);
         EXPECT_NEAR(cards[size_t(i)]->scale.x, 3.f, 0.01f);
-        if (i > 0) EXPECT_NEAR(cards[size_t(i - 1)]->scale.x, 1.f, 0.01f);
-        if (i + 1 < n) EXPECT_NEAR(cards[size_t(i + 1)]->scale.x, 1.f, 0.01f);
+        if (i > 0) {
+            EXPECT_NEAR(cards[size_t(i - 1)]->scale.x, 1.f, 0.01f);
+        }
+        if (i + 1 < n) {
+            EXPECT_NEAR(cards[size_t(i + 1)]->scale.x, 1.f, 0.01f);
+        }
     }
 
     // Swipes across the carousel's middle and lets it settle; returns how
