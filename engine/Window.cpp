@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <cstring>
 #include "engine/Window.h"
 
 #include <SDL.h>
@@ -30,6 +32,15 @@ bool rendererConverts(SDL_Window* w) {
 std::unique_ptr<Window> Window::create(const std::string& title, float scale) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {  // counted: the destructor gives it back
         Log::error(std::string("No display: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only
+    // use them when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        Log::error("No display could be opened (only SDL's invisible '" + std::string(driver) + "' driver is there)");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

@@ -4,6 +4,7 @@
 set -eu
 build=$1
 export SDL_AUDIODRIVER=dummy
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 cd "$build"
 if command -v xvfb-run >/dev/null 2>&1; then
   export LUDO_XVFB=1

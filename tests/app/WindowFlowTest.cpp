@@ -62,7 +62,11 @@ protected:
         if (!displayLock) displayLock = std::make_unique<DisplayLock>();
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{
             .window = true, .virtualClock = true, .dataDir = dataDir, .seeded = true, .seed = 7});
-        if (!eng->window()) {
+        // SDL falls back to its invisible offscreen driver when the display
+        // cannot be reached: that is no window to play in.
+        const char* driverName = SDL_GetCurrentVideoDriver();
+        if (!eng->window() || !driverName || std::string(driverName) == "offscreen" ||
+            std::string(driverName) == "dummy") {
             eng.reset();
             return false;
         }
