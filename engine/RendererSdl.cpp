@@ -1,3 +1,4 @@
+#include "engine/SystemAllocations.h"
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -708,6 +709,7 @@ public:
     }
 
     void endFrame() override {
+        SystemAllocations systemOnly;
         if (window_) SDL_RenderPresent(r_);
         else SDL_RenderFlush(r_);
     }
@@ -802,6 +804,7 @@ private:
             e.tex = nullptr;
         }
         if (!e.tex) {
+            SystemAllocations systemOnly;
             e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic.width, pic.height);
             if (!e.tex) {
                 if (!reportedTexture_) Log::error(std::string("A picture could not become a texture: ") + SDL_GetError());
@@ -854,6 +857,7 @@ std::unique_ptr<Renderer> makeSdlSurfaceRenderer() {
 }
 
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window) {
+    SystemAllocations systemOnly;
     if (!window) return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

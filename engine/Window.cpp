@@ -1,3 +1,4 @@
+#include "engine/SystemAllocations.h"
 #include <cstdlib>
 #include <cstring>
 #include "engine/Window.h"
@@ -30,6 +31,7 @@ bool rendererConverts(SDL_Window* w) {
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const std::string& title, float scale) {
+    SystemAllocations systemOnly;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {  // counted: the destructor gives it back
         Log::error(std::string("No display: ") + SDL_GetError());
         return nullptr;
@@ -70,6 +72,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, float scale) {
 }
 
 Window::~Window() {
+    SystemAllocations systemOnly;
     if (win_) {
         SDL_StopTextInput();
         SDL_DestroyWindow(win_);
@@ -106,6 +109,7 @@ void Window::notify(State s) {
 }
 
 bool Window::pump(Input& input) {
+    SystemAllocations systemOnly;
     bool open = true;
     const bool converted = rendererConverts(win_);
     auto mouse = [&](int x, int y) {
