@@ -1,3 +1,5 @@
+#include <map>
+#include <tuple>
 #include "match/BidCardItem.h"
 
 #include <cctype>
@@ -39,6 +41,11 @@ std::string upper(std::string s) {
 
 // The card face at design size: a tall panel in the tier's colours.
 PicturePtr cardFace(int tier, Vec2 size) {
+    // Both carousels show the same cards: one face per tier and size.
+    static std::map<std::tuple<int, int, int>, PicturePtr> cache;
+    auto key = std::make_tuple(tier, int(size.x), int(size.y));
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    PicturePtr& slot = cache[key];
     const Accent a = accentOf(tier);
     const Color light = Color::hex(a.light), dark = Color::hex(a.dark);
     auto pic = std::make_shared<Picture>(int(size.x), int(size.y), "tier_card");
@@ -52,10 +59,13 @@ PicturePtr cardFace(int tier, Vec2 size) {
     p.fillRoundRect({22, h * 0.55f, w - 44, h * 0.43f - 12}, 30, Color(0, 0, 0, 70));
     p.strokeRoundRect({4, 4, w - 8, h - 18}, 40, 6, Color(255, 236, 170, 230));
     pic->touch();
+    slot = pic;
     return pic;
 }
 
 PicturePtr lockIcon(float s) {
+    static std::map<int, PicturePtr> cache;
+    if (auto it = cache.find(int(s)); it != cache.end()) return it->second;
     auto pic = std::make_shared<Picture>(int(s), int(s), "lock");
     Painter p(*pic);
     p.strokeCircle({s / 2, s * 0.38f}, s * 0.2f, s * 0.09f, Color(255, 255, 255));
@@ -64,6 +74,7 @@ PicturePtr lockIcon(float s) {
     p.fillCircle({s / 2, s * 0.58f}, s * 0.06f, Color(120, 60, 0));
     p.line({s / 2, s * 0.6f}, {s / 2, s * 0.74f}, s * 0.05f, Color(120, 60, 0));
     pic->touch();
+    cache[int(s)] = pic;
     return pic;
 }
 
