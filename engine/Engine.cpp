@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -82,8 +83,15 @@ Engine::~Engine() {
 
 Renderer* Engine::renderer() {
     if (!renderer_) {
-        if (window_)
-            renderer_ = makeWindowRenderer(window_->sdl());
+        if (window_) {
+            // The game's own rasteriser unless the GPU path is asked for
+            // (LUDO_GPU=1): it is fast enough, looks the same as headless
+            // and needs no graphics driver.
+            const char* gpu = std::getenv("LUDO_GPU");
+            if (gpu && std::string(gpu) == "1") renderer_ = makeWindowRenderer(window_->sdl());
+            if (!renderer_) renderer_ = makeSurfaceWindowRenderer(window_->sdl());
+            if (!renderer_) renderer_ = makeWindowRenderer(window_->sdl());
+        }
         if (!renderer_) renderer_ = makeSoftwareRenderer();
     }
     return renderer_.get();

@@ -44,6 +44,8 @@ public:
 std::unique_ptr<Renderer> makeSoftwareRenderer();
 // The window's SDL renderer (GPU when there is one), scaled and letterboxed.
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
+// The window shows frames drawn by the software rasteriser (no GPU needed).
+std::unique_ptr<Renderer> makeSurfaceWindowRenderer(SDL_Window* window);
 // The window's drawing code on SDL's own software renderer over a surface:
 // headless, so tests and benchmarks can check it against the other one.
 std::unique_ptr<Renderer> makeSdlSurfaceRenderer();

@@ -310,6 +310,12 @@ public:
         }
     }
 
+    // The finished frame: premultiplied RGBA bytes, kW x kH, rows of kW.
+    const uint32_t* pixels() {
+        flushClear();
+        return fb_.data();
+    }
+
 private:
     std::vector<uint32_t> fb_;
     std::unordered_map<uint64_t, SoftTexture> cache_;
@@ -840,6 +846,73 @@ private:
 }  // namespace
 
 std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
+
+namespace {
+// Draws with the game's own rasteriser and shows each finished frame in the
+// window through SDL's software renderer: one smooth scaled copy a frame,
+// letterboxed. Needs no graphics driver, so on machines without a GPU it
+// avoids a heavy software GL stack.
+class SurfaceWindowRenderer final : public Renderer {
+public:
+    SurfaceWindowRenderer(SDL_Renderer* r, SDL_Texture* t) : r_(r), tex_(t) {}
+    ~SurfaceWindowRenderer() override {
+        SystemAllocations systemOnly;
+        SDL_DestroyTexture(tex_);
+        SDL_DestroyRenderer(r_);
+    }
+    void beginFrame(Color clear) override { soft_.beginFrame(clear); }
+    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+                     const FillSpec& fill) override {
+        soft_.drawPicture(pic, world, local, tint, alpha, fill);
+    }
+    void fillRect(const Affine& world, Rect local, Color c, float alpha) override { soft_.fillRect(world, local, c, alpha); }
+    void pushClip(Rect logical) override { soft_.pushClip(logical); }
+    void popClip() override { soft_.popClip(); }
+    bool savePNG(const std::string& path) override { return soft_.savePNG(path); }
+    PicturePtr capture() override { return soft_.capture(); }
+    void collectGarbage() override { soft_.collectGarbage(); }
+    void endFrame() override {
+        SystemAllocations systemOnly;
+        soft_.endFrame();
+        SDL_UpdateTexture(tex_, nullptr, soft_.pixels(), kW * 4);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r_, &w, &h);
+        const float s = std::min(float(w) / kW, float(h) / kH);
+        SDL_Rect dst{int(std::lround((w - kW * s) / 2)), int(std::lround((h - kH * s) / 2)), int(std::lround(kW * s)),
+                     int(std::lround(kH * s))};
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        SDL_RenderCopy(r_, tex_, nullptr, &dst);
+        SDL_RenderPresent(r_);
+    }
+
+private:
+    SDL_Renderer* r_;
+    SDL_Texture* tex_;
+    SoftRenderer soft_;
+};
+}  // namespace
+
+std::unique_ptr<Renderer> makeSurfaceWindowRenderer(SDL_Window* window) {
+    SystemAllocations systemOnly;
+    if (!window) return nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::error(std::string("No software renderer for the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    if (!t) {
+        Log::error(std::string("No frame texture for the window: ") + SDL_GetError());
+        SDL_DestroyRenderer(r);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return std::make_unique<SurfaceWindowRenderer>(r, t);
+}
 
 std::unique_ptr<Renderer> makeSdlSurfaceRenderer() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
