@@ -30,15 +30,6 @@ namespace {
 
 GameManager* gm() { return GameManager::Instance(); }
 
-int profileInt(const Opponent& o, const char* key) {
-    auto it = o.data.find(key);
-    if (it == o.data.end()) return 0;
-    try {
-        return std::stoi(it->second.Value);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 std::string replaceAll(std::string s, const std::string& what, const std::string& with) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
@@ -282,8 +273,8 @@ void MatchController::BotArrival() {
         Opponent o;
         o.mId = "_BOT_" + std::to_string(n);
         if (PlayFabManager::Instance) o.data = PlayFabManager::CreateFakeData();
-        const int avatar = profileInt(o, "AVATAR_INDEX");
-        const int frame = profileInt(o, "AVATAR_FRAME_INDEX");
+        const int avatar = o.IntValue("AVATAR_INDEX");
+        const int frame = o.IntValue("AVATAR_FRAME_INDEX");
         const Config& cfg = StaticDataController::Instance()->mConfig;
         o.mAvatar = cfg.RandomAvatar(avatar);
         o.mFrame = cfg.GetFrame(frame);

@@ -25,15 +25,6 @@ int firstOn(const std::vector<Toggle*>& toggles) {
     return 0;
 }
 
-int readInt(const Opponent& o, const char* key) {
-    auto it = o.data.find(key);
-    if (it == o.data.end()) return 0;
-    try {
-        return std::stoi(it->second.Value);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 // A pill-shaped choice: grey while off, the group's colour while on.
 Toggle* choice(Node* parent, ToggleGroup* group, const std::string& name, const std::string& text, Vec2 pos,
@@ -143,8 +134,8 @@ void OfflineConfigrationController::Play() {
         Opponent o;
         o.mId = "_BOT_" + std::to_string(a);
         o.data = PlayFabManager::CreateFakeData();
-        o.mAvatar = cfg.RandomAvatar(readInt(o, "AVATAR_INDEX"));
-        o.mFrame = cfg.GetFrame(readInt(o, "AVATAR_FRAME_INDEX"));
+        o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
+        o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
         gm->mOpponents.push_back(std::move(o));
     }
 

@@ -16,4 +16,6 @@ public:
     std::map<std::string, UserDataRecord> data;
 
     bool isBot() const;
+    // A whole-number profile value; `def` when it is missing or not a number (logged).
+    int IntValue(const std::string& key, int def = 0) const;
 };

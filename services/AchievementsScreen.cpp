@@ -47,16 +47,6 @@ PicturePtr medal(bool unlocked) {
     return pic;
 }
 
-Text* leftText(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 pos, Vec2 size,
-               Color color, bool bold) {
-    auto* t = parent->make<Text>(name, text, fontSize, color);
-    t->alignment = TextAlign::Left;
-    t->bold = bold;
-    t->bestFit = true;
-    t->size = size;
-    t->position = pos;
-    return t;
-}
 
 }  // namespace
 
@@ -113,8 +103,8 @@ AchievementsScreen::AchievementsScreen() : BasePopup("AchievementsScreen") {
         r.medal = r.node->make<Image>("Medal");
         r.medal->size = {112, 112};
         r.medal->position = {-kRowSize.x / 2 + 72, 0};
-        leftText(r.node, "Title", e->title, 30, {0, -40}, {300, 44}, Theme::kTextDark, true);
-        leftText(r.node, "Description", e->description, 22, {65, 0}, {430, 36}, kSubText, false);
+        Theme::leftLabel(r.node, "Title", e->title, 30, {0, -40}, {300, 44}, Theme::kTextDark, true);
+        Theme::leftLabel(r.node, "Description", e->description, 22, {65, 0}, {430, 36}, kSubText, false);
 
         auto* back = r.node->make<Image>("BarBack");
         back->picture = engine::ui::pill(kBarWidth, kBarHeight, Paint(Color(222, 216, 204)));

@@ -31,16 +31,6 @@ constexpr Vec2 kCardSize{596, 340};
 constexpr Vec2 kEntrySize{556, 176};
 constexpr Color kSubText{105, 100, 125};
 
-Text* leftText(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 pos, Vec2 size,
-               Color color, bool bold) {
-    auto* t = parent->make<Text>(name, text, fontSize, color);
-    t->alignment = TextAlign::Left;
-    t->bold = bold;
-    t->bestFit = true;
-    t->size = size;
-    t->position = pos;
-    return t;
-}
 
 }  // namespace
 
@@ -98,8 +88,8 @@ LeaderboardScreen::LeaderboardScreen() : BasePopup("LeaderboardScreen") {
 
         auto* coin = r.node->make<Image>("Icon", Art::CoinIcon(), Vec2{72, 72});
         coin->position = {-kCardSize.x / 2 + 60, -kCardSize.y / 2 + 60};
-        leftText(r.node, "Title", e->title, 34, {40, -kCardSize.y / 2 + 44}, {420, 46}, Theme::kTextDark, true);
-        leftText(r.node, "Description", e->description, 22, {40, -kCardSize.y / 2 + 84}, {420, 32}, kSubText,
+        Theme::leftLabel(r.node, "Title", e->title, 34, {40, -kCardSize.y / 2 + 44}, {420, 46}, Theme::kTextDark, true);
+        Theme::leftLabel(r.node, "Description", e->description, 22, {40, -kCardSize.y / 2 + 84}, {420, 32}, kSubText,
                  false);
 
         auto* entry = r.node->make<Image>("Entry");
@@ -125,10 +115,10 @@ LeaderboardScreen::LeaderboardScreen() : BasePopup("LeaderboardScreen") {
         r.frame->size = {140, 140};
         r.frame->position = r.avatar->position;
 
-        r.name = leftText(entry, "PlayerName", "", 30, {125, -28}, {280, 44}, Theme::kTextDark, true);
+        r.name = Theme::leftLabel(entry, "PlayerName", "", 30, {125, -28}, {280, 44}, Theme::kTextDark, true);
         auto* scoreCoin = entry->make<Image>("ScoreCoin", Art::CoinIcon(), Vec2{40, 40});
         scoreCoin->position = {5, 30};
-        r.score = leftText(entry, "Score", "", 32, {155, 30}, {250, 44}, Color(200, 110, 10), true);
+        r.score = Theme::leftLabel(entry, "Score", "", 32, {155, 30}, {250, 44}, Color(200, 110, 10), true);
         rows.push_back(r);
     }
 

@@ -31,16 +31,6 @@ void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
 bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
 
-int profileInt(const Opponent& o, const char* key, int def) {
-    auto it = o.data.find(key);
-    if (it == o.data.end()) return def;
-    try {
-        return std::stoi(it->second.Value);
-    } catch (const std::exception&) {
-        Log::warning(std::string("Opponent ") + o.mId + ": " + key + " is not a number");
-        return def;
-    }
-}
 
 std::string winHint() {
     return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
@@ -161,8 +151,8 @@ void GameGUIController::PrepareBoard(int rotation) {
         if (!o.data.count("PLAYER_LEVEL")) o.data["PLAYER_LEVEL"].Value = "1";
         auto nameIt = o.data.find("PLAYER_NAME");
         seat->SetupPlayer(nameIt != o.data.end() ? nameIt->second.Value : "Guest", o.mId, o.mAvatar, o.mFrame,
-                          profileInt(o, "PLAYER_LEVEL", 1), profileInt(o, "PLAYER_DICE", 0),
-                          profileInt(o, "PLAYER_PAWN", 0), seat->mColor);
+                          o.IntValue("PLAYER_LEVEL", 1), o.IntValue("PLAYER_DICE", 0),
+                          o.IntValue("PLAYER_PAWN", 0), seat->mColor);
     }
 
     // 6. The seats in play, in seat order.

@@ -109,6 +109,17 @@ Text* label(Node* parent, const std::string& name, const std::string& text, int 
     return t;
 }
 
+Text* leftLabel(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 pos, Vec2 size,
+                Color color, bool bold) {
+    auto* t = parent->make<Text>(name, text, fontSize, color);
+    t->alignment = TextAlign::Left;
+    t->bold = bold;
+    t->bestFit = true;
+    t->size = size;
+    t->position = pos;
+    return t;
+}
+
 Button* button(Node* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size, Color base,
                int fontSize) {
     auto* b = parent->make<Button>(name);

@@ -42,6 +42,9 @@ engine::Image* background(engine::Node* parent, Color top = kBgTop, Color bottom
 // A label; size (0,0) fits the text.
 engine::Text* label(engine::Node* parent, const std::string& name, const std::string& text, int fontSize,
                     Vec2 pos, Color color = kText, bool bold = true, Vec2 size = {0, 0});
+// A left-aligned label that shrinks to fit its box (list rows).
+engine::Text* leftLabel(engine::Node* parent, const std::string& name, const std::string& text, int fontSize,
+                        Vec2 pos, Vec2 size, Color color, bool bold);
 // A glossy button with a bold outlined label.
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& text, Vec2 pos,
                        Vec2 size, Color base = kGreen, int fontSize = 0);
