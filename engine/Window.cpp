@@ -39,7 +39,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, float scale) {
     // Without a display SDL falls back to drivers that show nothing; only
     // use them when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or the SDL_VIDEODRIVER variable
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
         Log::error("No display could be opened (only SDL's invisible '" + std::string(driver) + "' driver is there)");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
