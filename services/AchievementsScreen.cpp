@@ -50,38 +50,10 @@ PicturePtr medal(bool unlocked) {
 
 }  // namespace
 
-AchievementsScreen* AchievementsScreen::Open() {
-    if (current && !current->isDestroyed()) {
-        current->Refresh();
-        current->setAsLastSibling();
-        current->AnimateShow();
-        return current;
-    }
-    Node* top = engine::Engine::get().persistentRoot();
-    auto* s = top->make<AchievementsScreen>();
-    s->dontDestroyOnLoad();
-    s->setAsLastSibling();
-    s->AnimateShow();
-    return s;
-}
+AchievementsScreen* AchievementsScreen::Open() { return OpenOnTop(current); }
 
-AchievementsScreen::AchievementsScreen() : BasePopup("AchievementsScreen") {
+AchievementsScreen::AchievementsScreen() : ServiceScreen("AchievementsScreen", "ACHIEVEMENTS", kPanelSize) {
     current = this;
-    size = {720, 1280};
-    position = {360, 640};
-    m_AudioClipOut = engine::clip("popup");
-
-    auto* bg = Theme::background(this);
-    bg->position = {-360, -640};
-    bg->raycastTarget = true;  // the scene below takes no taps
-
-    auto* panel = Theme::popupPanel(this, "ACHIEVEMENTS", kPanelSize);
-    panel->position = {0, 30};
-    target = panel;
-
-    closeButton = Theme::iconButton(panel, "Close", Theme::Glyph::Close,
-                                    {kPanelSize.x / 2 - 44, -kPanelSize.y / 2 + 12}, 80, Theme::kRed);
-    closeButton->addListener([this] { Close(); });
 
     summary = Theme::label(panel, "Summary", "", 30, {0, -485}, Theme::kTextDark, true, {560, 44});
 
@@ -144,7 +116,7 @@ AchievementsScreen::~AchievementsScreen() {
 
 void AchievementsScreen::onDestroy() {
     if (current == this) current = nullptr;
-    BasePopup::onDestroy();
+    ServiceScreen::onDestroy();
 }
 
 std::string AchievementsScreen::PercentText(double progress) {
@@ -174,12 +146,5 @@ void AchievementsScreen::Refresh() {
     summary->text = std::to_string(unlocked) + " of " + std::to_string(rows.size()) + " unlocked";
 }
 
-void AchievementsScreen::Close() {
-    if (!hidePending) AnimateHide();
-}
 
-void AchievementsScreen::update() {
-    if (engine::Engine::get().input.backPressed() && !hidePending) Close();
-}
 
-void AchievementsScreen::OnFinishHiding() { destroy(); }

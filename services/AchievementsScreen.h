@@ -6,13 +6,13 @@
 #include "engine/Image.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
-#include "framework/BasePopup.h"
+#include "services/ServiceScreen.h"
 
 // The game services' achievements screen: a full-screen popup over every
 // scene listing each achievement with its title, description, progress bar
 // and percentage; unlocked ones carry a gold medal and an "UNLOCKED" badge.
 // It goes away with its close buttons or the back key.
-class AchievementsScreen : public BasePopup {
+class AchievementsScreen : public ServiceScreen {
 public:
     // The open screen, if any.
     static inline AchievementsScreen* current = nullptr;
@@ -34,19 +34,15 @@ public:
 
     engine::Text* summary = nullptr;
     engine::ScrollRect* list = nullptr;
-    engine::Button* closeButton = nullptr;  // the round one in the corner
     engine::Button* okButton = nullptr;     // the wide one at the bottom
     std::vector<Row> rows;
 
     // Reads the stored progress into the rows.
-    void Refresh();
-    void Close();
+    void Refresh() override;
 
     // "45%": whole percents rounded down (so 100% means unlocked), one
     // decimal under 1 ("0.2%").
     static std::string PercentText(double progress);
 
-    void update() override;
-    void OnFinishHiding() override;
     void onDestroy() override;
 };

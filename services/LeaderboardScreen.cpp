@@ -34,38 +34,10 @@ constexpr Color kSubText{105, 100, 125};
 
 }  // namespace
 
-LeaderboardScreen* LeaderboardScreen::Open() {
-    if (current && !current->isDestroyed()) {
-        current->Refresh();
-        current->setAsLastSibling();
-        current->AnimateShow();
-        return current;
-    }
-    Node* top = engine::Engine::get().persistentRoot();
-    auto* s = top->make<LeaderboardScreen>();
-    s->dontDestroyOnLoad();
-    s->setAsLastSibling();
-    s->AnimateShow();
-    return s;
-}
+LeaderboardScreen* LeaderboardScreen::Open() { return OpenOnTop(current); }
 
-LeaderboardScreen::LeaderboardScreen() : BasePopup("LeaderboardScreen") {
+LeaderboardScreen::LeaderboardScreen() : ServiceScreen("LeaderboardScreen", "LEADERBOARD", kPanelSize) {
     current = this;
-    size = {720, 1280};
-    position = {360, 640};
-    m_AudioClipOut = engine::clip("popup");
-
-    auto* bg = Theme::background(this);
-    bg->position = {-360, -640};
-    bg->raycastTarget = true;  // the scene below takes no taps
-
-    auto* panel = Theme::popupPanel(this, "LEADERBOARD", kPanelSize);
-    panel->position = {0, 30};
-    target = panel;
-
-    closeButton = Theme::iconButton(panel, "Close", Theme::Glyph::Close,
-                                    {kPanelSize.x / 2 - 44, -kPanelSize.y / 2 + 12}, 80, Theme::kRed);
-    closeButton->addListener([this] { Close(); });
 
     Theme::label(panel, "Subtitle", "Your best results", 30, {0, -485}, Theme::kTextDark, true, {560, 44});
 
@@ -138,7 +110,7 @@ LeaderboardScreen::~LeaderboardScreen() {
 
 void LeaderboardScreen::onDestroy() {
     if (current == this) current = nullptr;
-    BasePopup::onDestroy();
+    ServiceScreen::onDestroy();
 }
 
 void LeaderboardScreen::Refresh() {
@@ -171,12 +143,5 @@ void LeaderboardScreen::Refresh() {
     }
 }
 
-void LeaderboardScreen::Close() {
-    if (!hidePending) AnimateHide();
-}
 
-void LeaderboardScreen::update() {
-    if (engine::Engine::get().input.backPressed() && !hidePending) Close();
-}
 
-void LeaderboardScreen::OnFinishHiding() { destroy(); }

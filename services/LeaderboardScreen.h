@@ -6,13 +6,13 @@
 #include "engine/Image.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
-#include "framework/BasePopup.h"
+#include "services/ServiceScreen.h"
 
 // The game services' leaderboard screen: a full-screen popup over every
 // scene with a card per leaderboard (the winnings board) showing the
 // player's avatar, name and best score, or "No score yet". It goes away with
 // its close buttons or the back key.
-class LeaderboardScreen : public BasePopup {
+class LeaderboardScreen : public ServiceScreen {
 public:
     static inline LeaderboardScreen* current = nullptr;
     // Opens the screen on top of everything; an open one is refreshed and
@@ -33,15 +33,11 @@ public:
     };
 
     engine::ScrollRect* list = nullptr;
-    engine::Button* closeButton = nullptr;
     engine::Button* okButton = nullptr;
     std::vector<Row> rows;
 
     // Reads the best scores and the player's name and avatar again.
-    void Refresh();
-    void Close();
+    void Refresh() override;
 
-    void update() override;
-    void OnFinishHiding() override;
     void onDestroy() override;
 };
