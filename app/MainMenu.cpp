@@ -187,20 +187,6 @@ Button* topButton(Node* parent, const std::string& name, const std::string& capt
 
 }  // namespace
 
-// ---------------------------------------------------------------- registry of menu screens
-
-namespace MenuScreens {
-namespace {
-std::vector<Builder>& registry() {
-    static std::vector<Builder> r;
-    return r;
-}
-}  // namespace
-void Register(Builder b) {
-    if (b) registry().push_back(std::move(b));
-}
-const std::vector<Builder>& Registered() { return registry(); }
-}  // namespace MenuScreens
 
 // ---------------------------------------------------------------- life
 

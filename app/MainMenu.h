@@ -104,15 +104,3 @@ private:
     void BuildLoader();
 };
 
-// The menu scene's screens beyond the home screen. Each screen family adds
-// itself under the scene's CanvasManager (`canvas`), so it is subscribed at
-// scene start like every other screen. The dependable place for a new
-// family is the list in app/MenuScene.cpp; Register() suits code that runs
-// before the scene is built (a registration in an object file nothing else
-// refers to is dropped by the linker of a static library).
-namespace MenuScreens {
-using Builder = std::function<void(engine::Node* canvas)>;
-void Register(Builder b);
-// The registered builders, in registration order.
-const std::vector<Builder>& Registered();
-}  // namespace MenuScreens

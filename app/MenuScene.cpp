@@ -43,13 +43,6 @@ void BuildMenuScene(Node* root) {
     canvas->pivot = {0, 0};
     MainMenu* menu = MainMenu::Create(canvas);
     AddMenuScreens(canvas);
-    for (const auto& add : MenuScreens::Registered()) {
-        try {
-            add(canvas);
-        } catch (const std::exception& e) {
-            Log::error(std::string("A menu screen could not be added: ") + e.what());
-        }
-    }
     CommonPopups::AddTo(root);
     Loading::Create(canvas);
     canvas->Setup();

@@ -6,6 +6,8 @@
 // and max are reported as counters. idle() runs between payouts outside
 // the timed part, as the engine runs it between frames.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -29,29 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "ludo-payout-XXXXXX").string();
-        if (char* p = mkdtemp(tmpl.data())) path = p;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
-void report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    auto at = [&](double q) { return us[std::min(us.size() - 1, std::size_t(q * double(us.size())))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = us.back();
-}
+using bench::report;
 
 void payout(benchmark::State& state, GameType type, int place, int players) {
-    BenchDir dir;
+    bench::BenchDir dir(fs::temp_directory_path(), "ludo-payout");
     engine::Engine eng;
     eng.replacePrefs(engine::openSqlitePrefs((dir.path / "prefs.db").string()));
     if (!eng.prefs().persistent()) {

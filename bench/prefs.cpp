@@ -6,6 +6,8 @@
 // frames, so checkpoints are not in the measured writes. The store lives in
 // the build directory, on the disk the game's data directory would be on.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -21,30 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        std::string tmpl = std::string(LUDO_BUILD_DIR) + "/prefs-bench-XXXXXX";
-        if (char* p = mkdtemp(tmpl.data())) path = p;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
-void report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    auto at = [&](double q) { return us[std::min(us.size() - 1, std::size_t(q * double(us.size())))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = us.back();
-}
+using bench::report;
 
 template <class Set>
 void timedSets(benchmark::State& state, Set set) {
-    BenchDir dir;
+    bench::BenchDir dir(fs::path(LUDO_BUILD_DIR), "prefs-bench");
     auto prefs = engine::openSqlitePrefs((dir.path / "prefs.db").string());
     if (!prefs->persistent()) {
         state.SkipWithError("the store is not persistent");
@@ -86,7 +70,7 @@ BENCHMARK(BM_PrefsSetString)->UseManualTime()->Unit(benchmark::kMicrosecond)->It
 
 // Reads come from the in-memory mirror.
 void BM_PrefsGetInt(benchmark::State& state) {
-    BenchDir dir;
+    bench::BenchDir dir(fs::path(LUDO_BUILD_DIR), "prefs-bench");
     auto prefs = engine::openSqlitePrefs((dir.path / "prefs.db").string());
     prefs->SetInt("coins", 1234);
     for (auto _ : state) benchmark::DoNotOptimize(prefs->GetInt("coins"));
@@ -95,7 +79,7 @@ BENCHMARK(BM_PrefsGetInt);
 
 // What an idle() checkpoint costs (paid between frames, not in a set).
 void BM_PrefsIdleCheckpoint(benchmark::State& state) {
-    BenchDir dir;
+    bench::BenchDir dir(fs::path(LUDO_BUILD_DIR), "prefs-bench");
     auto prefs = engine::openSqlitePrefs((dir.path / "prefs.db").string());
     long long n = 0;
     for (auto _ : state) {

@@ -57,15 +57,7 @@ AchievementsScreen::AchievementsScreen() : ServiceScreen("AchievementsScreen", "
 
     summary = Theme::label(panel, "Summary", "", 30, {0, -485}, Theme::kTextDark, true, {560, 44});
 
-    list = panel->make<engine::ScrollRect>("List");
-    list->size = kListSize;
-    list->position = {0, -10};
-    list->picture = engine::ui::roundedRect(kListSize.x, kListSize.y, 24, Paint(Color(236, 230, 216)));
-    auto* column = list->makeContent<engine::VerticalLayout>("Content");
-    column->padding = engine::Padding(12);
-    column->spacing = 12;
-    column->childAlignment = engine::ChildAlignment::UpperCenter;
-    column->fitHeight = true;
+    auto* column = makeList(kListSize, 12);
 
     for (const auto* e : GameServiceIds::Achievements()) {
         Row r;

@@ -33,7 +33,6 @@ public:
     };
 
     engine::Text* summary = nullptr;
-    engine::ScrollRect* list = nullptr;
     engine::Button* okButton = nullptr;     // the wide one at the bottom
     std::vector<Row> rows;
 

@@ -41,15 +41,7 @@ LeaderboardScreen::LeaderboardScreen() : ServiceScreen("LeaderboardScreen", "LEA
 
     Theme::label(panel, "Subtitle", "Your best results", 30, {0, -485}, Theme::kTextDark, true, {560, 44});
 
-    list = panel->make<engine::ScrollRect>("List");
-    list->size = kListSize;
-    list->position = {0, -10};
-    list->picture = engine::ui::roundedRect(kListSize.x, kListSize.y, 24, Paint(Color(236, 230, 216)));
-    auto* column = list->makeContent<engine::VerticalLayout>("Content");
-    column->padding = engine::Padding(12);
-    column->spacing = 16;
-    column->childAlignment = engine::ChildAlignment::UpperCenter;
-    column->fitHeight = true;
+    auto* column = makeList(kListSize, 16);
 
     for (const auto* e : GameServiceIds::Leaderboards()) {
         Row r;

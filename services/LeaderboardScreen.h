@@ -32,7 +32,6 @@ public:
         engine::Text* score = nullptr;
     };
 
-    engine::ScrollRect* list = nullptr;
     engine::Button* okButton = nullptr;
     std::vector<Row> rows;
 

@@ -1,6 +1,7 @@
 #include "services/ServiceScreen.h"
 
 #include "engine/Audio.h"
+#include "engine/UiShapes.h"
 #include "ui/Theme.h"
 
 ServiceScreen::ServiceScreen(const std::string& name, const std::string& title, engine::Vec2 panelSize)
@@ -31,3 +32,16 @@ void ServiceScreen::update() {
 }
 
 void ServiceScreen::OnFinishHiding() { destroy(); }
+
+engine::VerticalLayout* ServiceScreen::makeList(engine::Vec2 listSize, float spacing) {
+    list = panel->make<engine::ScrollRect>("List");
+    list->size = listSize;
+    list->position = {0, -10};
+    list->picture = engine::ui::roundedRect(listSize.x, listSize.y, 24, engine::Paint(engine::Color(236, 230, 216)));
+    auto* column = list->makeContent<engine::VerticalLayout>("Content");
+    column->padding = engine::Padding(12);
+    column->spacing = spacing;
+    column->childAlignment = engine::ChildAlignment::UpperCenter;
+    column->fitHeight = true;
+    return column;
+}

@@ -4,6 +4,8 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/Layout.h"
+#include "engine/ScrollRect.h"
 #include "framework/BasePopup.h"
 
 // The frame shared by the game services' full-screen lists: a background
@@ -15,6 +17,10 @@ public:
 
     engine::Image* panel = nullptr;
     engine::Button* closeButton = nullptr;
+    engine::ScrollRect* list = nullptr;
+
+    // The panel's scrolling list of `size`; returns its column of rows.
+    engine::VerticalLayout* makeList(engine::Vec2 size, float spacing);
 
     void Close();
     void update() override;
