@@ -322,29 +322,34 @@ int Engine::run() {
         Log::error("There is no window to run in");
         return 1;
     }
+    while (runFrame()) {
+    }
+    return 0;
+}
+
+bool Engine::runFrame() {
     // Something moving is drawn about 60 times a second; a still screen is
     // not drawn at all, and the loop sleeps until an input or the next due
     // timer, routine or time-polling node.
     constexpr double kFrameSeconds = 1.0 / 60, kLongestSleep = 0.5;
-    setDamageTracking(true);
-    bool moving = true;
-    double frameStart = clock_->now() - kFrameSeconds;
-    while (!quitRequested()) {
-        const double pace = std::max(0.0, frameStart + kFrameSeconds - clock_->now());
-        const double sleep = std::min(kLongestSleep, std::max(pace, moving ? 0.0 : idleSeconds()));
-        if (!window_->pump(input, sleep)) break;
-        if (quitRequested()) break;
-        if (window_->takeExposed()) {
-            drawList_.invalidate();
-            if (Renderer* r = renderer()) r->showWholeNextFrame();
-        }
-        plannedSleep_ = sleep;
-        frameStart = clock_->now();
-        frame();
-        moving = render();
-        prefs_->idle();
+    if (!window_ || quitRequested()) return false;
+    if (loopFrameStart_ < 0) {
+        setDamageTracking(true);
+        loopFrameStart_ = clock_->now() - kFrameSeconds;
     }
-    return 0;
+    const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
+    const double sleep = std::min(kLongestSleep, std::max(pace, loopMoving_ ? 0.0 : idleSeconds()));
+    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    if (window_->takeExposed()) {
+        drawList_.invalidate();
+        if (Renderer* r = renderer()) r->showWholeNextFrame();
+    }
+    plannedSleep_ = sleep;
+    loopFrameStart_ = clock_->now();
+    frame();
+    loopMoving_ = render();
+    prefs_->idle();
+    return !quitRequested();
 }
 
 }  // namespace engine

@@ -94,6 +94,10 @@ public:
     bool screenshot(const std::string& path);
     // The window's main loop until quit; returns the exit code.
     int run();
+    // One turn of that loop: waits as long as the screen may stay as it is
+    // (an input ends the wait), then runs and draws one frame. False once
+    // the window was closed or quit was asked for.
+    bool runFrame();
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_ || device.quitRequested() || quitSignal_; }
     // Safe to call from a signal handler: the main loop ends after its frame.
@@ -122,6 +126,8 @@ private:
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
     double plannedSleep_ = 0;
+    double loopFrameStart_ = -1;
+    bool loopMoving_ = true;
     bool quit_ = false, inFrame_ = false;
     static inline volatile std::sig_atomic_t quitSignal_ = 0;
     void updateTree(bool late);
