@@ -119,7 +119,7 @@ private:
     std::unique_ptr<Node> root_;
     Node* persistent_ = nullptr;
     std::vector<Node*> doomed_;
-    std::vector<Node*> walk_;
+    std::vector<Node*> walk_, lateWalk_;
     uint64_t walkVersion_ = ~uint64_t(0);
     bool pollingNodes_ = false;   // a listed node polls time
     DrawList drawList_;
