@@ -148,7 +148,11 @@ PicturePtr drawEmblem(int tier) {
 engine::PicturePtr TierEmblem(int tier) {
     if (tier < 0 || tier >= kTiers) tier = 0;
     static Cache<kTiers> cache;
-    return cache.get(size_t(tier), [&] { return drawEmblem(tier); });
+    // Painted when first shown: home builds the tier cards long before anyone opens them.
+    return cache.get(size_t(tier), [&] {
+        return engine::Picture::later(int(S), int(S), "tier_" + std::to_string(tier),
+                                      [tier](engine::Picture& out) { out.pixels = std::move(drawEmblem(tier)->pixels); });
+    });
 }
 
 }  // namespace Art

@@ -8,11 +8,18 @@
 namespace engine {
 
 // A sound made in code: mono 16-bit samples.
+// Clips from clip() are synthesised when first heard or measured (a silent
+// run never synthesises the music); ensure() does it at once.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> samples;
-    float length() const { return sampleRate ? float(samples.size()) / sampleRate : 0.f; }
+    float length() const {
+        ensure();
+        return sampleRate ? float(samples.size()) / sampleRate : 0.f;
+    }
+    void ensure() const;
+    std::shared_ptr<AudioClip> (*make)() = nullptr;  // the synthesis still to run
 };
 using ClipPtr = std::shared_ptr<AudioClip>;
 

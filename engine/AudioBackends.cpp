@@ -43,7 +43,8 @@ public:
         prune();
         record(played_, c, volume, loop, now_);
         int id = next_++;
-        voices_[id] = {double(c->length()), now_, loop, volume};
+        // A loop sounds until stopped, whatever its length.
+        voices_[id] = {loop ? 0.0 : double(c->length()), now_, loop, volume};
         return id;
     }
     void stop(int voice) override { voices_.erase(voice); }
@@ -167,6 +168,7 @@ private:
     Mix_Chunk* chunkFor(const ClipPtr& c) {
         auto it = chunks_.find(c.get());
         if (it != chunks_.end()) return it->second.chunk;
+        c->ensure();
         if (c->samples.empty() || c->sampleRate <= 0) return nullptr;
         Converted conv;
         conv.clip = c;

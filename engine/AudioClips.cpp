@@ -707,8 +707,24 @@ ClipPtr clip(const std::string& name) {
     if (it == m.end()) return nullptr;
     std::lock_guard<std::mutex> lock(mu);
     auto& slot = cache[name];
-    if (!slot) slot = it->second();
+    if (!slot) {
+        slot = std::make_shared<AudioClip>();
+        slot->name = name;
+        slot->make = it->second;
+    }
     return slot;
+}
+
+void AudioClip::ensure() const {
+    static std::mutex mu;
+    std::lock_guard<std::mutex> lock(mu);
+    if (!make) return;
+    ClipPtr made = make();
+    auto& self = const_cast<AudioClip&>(*this);
+    self.make = nullptr;
+    if (!made) return;
+    self.sampleRate = made->sampleRate;
+    self.samples = std::move(made->samples);
 }
 
 }  // namespace engine

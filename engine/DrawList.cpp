@@ -166,6 +166,7 @@ DrawList::Command& DrawList::push(const Affine& world, Rect local) {
 
 void DrawList::drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                            const FillSpec& fill) {
+    pic.ensure();
     Command& c = push(world, local);
     c.pic = &pic;
     c.picId = pic.id;

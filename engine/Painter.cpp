@@ -79,6 +79,8 @@ public:
         }
     }
     bool solid() const { return p_.kind == Paint::Solid; }
+    // A top-to-bottom gradient: one colour across each row.
+    bool sameAlongRows() const { return p_.kind == Paint::Linear && (degenerate_ || gx_ == 0); }
     Color at(float x, float y) const {
         if (p_.kind == Paint::Solid || degenerate_) return p_.a;
         float t;
@@ -138,18 +140,34 @@ inline void circleOuter(float cx, float cy, float r, int y, const PixelBox& box,
     o1 = std::min(box.x1, int(std::ceil(std::min(cx + hw, 1e7f))) + 1);
 }
 
-inline void fillSolidRun(uint8_t* row, int x0, int x1, const Sampler& s, int y) {
-    if (s.solid()) {
-        Color c = s.at(0, 0);
-        if (c.a == 255) {
-            uint8_t px[4] = {c.r, c.g, c.b, 255};
-            for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
-        } else {
-            for (int x = x0; x < x1; ++x) blendPixel(row + x * 4, c.r, c.g, c.b, c.a);
-        }
+// One colour over [x0, x1): opaque is a copy; a blend onto runs of the same
+// pixel (a shadow, an earlier fill) is worked out once per run.
+inline void fillColourRun(uint8_t* row, int x0, int x1, Color c) {
+    if (c.a == 255) {
+        uint8_t px[4] = {c.r, c.g, c.b, 255};
+        for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
         return;
     }
+    uint32_t lastIn = 0, lastOut = 0;
+    bool have = false;
+    for (int x = x0; x < x1; ++x) {
+        uint8_t* d = row + x * 4;
+        uint32_t in;
+        std::memcpy(&in, d, 4);
+        if (have && in == lastIn) {
+            std::memcpy(d, &lastOut, 4);
+            continue;
+        }
+        blendPixel(d, c.r, c.g, c.b, c.a);
+        lastIn = in;
+        std::memcpy(&lastOut, d, 4);
+        have = true;
+    }
+}
+
+inline void fillSolidRun(uint8_t* row, int x0, int x1, const Sampler& s, int y) {
     float cy = y + 0.5f;
+    if (s.solid() || s.sameAlongRows()) return fillColourRun(row, x0, x1, s.at(x0 + 0.5f, cy));
     for (int x = x0; x < x1; ++x) {
         Color c = s.at(x + 0.5f, cy);
         blendPixel(row + x * 4, c.r, c.g, c.b, c.a);

@@ -29,7 +29,7 @@ struct Paint {
 // game's pictures made in code. Coordinates are pixels, y down.
 class Painter {
 public:
-    explicit Painter(Picture& target) : pic_(target) {}
+    explicit Painter(Picture& target) : pic_(target) { target.ensure(); }
     Picture& target() { return pic_; }
 
     void clear(Color c = Color(0, 0, 0, 0));

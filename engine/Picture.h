@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +21,44 @@ struct Picture {
     uint32_t version = 0;
 
     Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {}
-    uint8_t* at(int x, int y) { return &pixels[(size_t(y) * width + x) * 4]; }
-    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+    uint8_t* at(int x, int y) {
+        ensure();
+        return &pixels[(size_t(y) * width + x) * 4];
+    }
+    const uint8_t* at(int x, int y) const {
+        ensure();
+        return &pixels[(size_t(y) * width + x) * 4];
+    }
     void touch() { ++version; }
+
+    // A picture painted only when first used (drawn, read through at(), or
+    // ensure()): until then it holds no pixels, so art for screens that are
+    // not showing costs neither time nor memory.
+    static std::shared_ptr<Picture> later(int w, int h, std::string n, std::function<void(Picture&)> paint) {
+        auto p = std::make_shared<Picture>(0, 0, std::move(n));
+        p->width = w;
+        p->height = h;
+        p->deferred_ = std::move(paint);
+        return p;
+    }
+    // Paints a picture made by later() now; nothing for any other.
+    void ensure() const {
+        if (!deferred_) return;
+        auto& self = const_cast<Picture&>(*this);
+        auto paint = std::move(self.deferred_);
+        self.deferred_ = nullptr;
+        self.pixels.assign(size_t(width) * height * 4, 0);
+        paint(self);
+        self.touch();
+    }
+    bool painted() const { return !deferred_; }
     static uint64_t nextId() {
         static std::atomic<uint64_t> n{1};
         return n++;
     }
+
+private:
+    std::function<void(Picture&)> deferred_;
 };
 
 using PicturePtr = std::shared_ptr<Picture>;

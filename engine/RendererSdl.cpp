@@ -41,6 +41,7 @@ IRect clipRectFrom(Rect r) {
 }
 
 bool usable(const Picture& p) {
+    p.ensure();
     return p.width > 0 && p.height > 0 && p.pixels.size() == size_t(p.width) * size_t(p.height) * 4;
 }
 

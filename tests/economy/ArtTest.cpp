@@ -64,6 +64,7 @@ TEST(ArtPictures, EveryIdDrawsAPictureOfItsSizeOnceAndDistinctFromItsSiblings) {
         for (int i = 0; i < f.count; ++i) {
             PicturePtr p = f.draw(i);
             ASSERT_TRUE(p) << "id " << i;
+            p->ensure();  // some are painted only when first shown
             EXPECT_EQ(p->width, f.w) << "id " << i;
             EXPECT_EQ(p->height, f.h) << "id " << i;
             ASSERT_EQ(p->pixels.size(), size_t(f.w) * f.h * 4);

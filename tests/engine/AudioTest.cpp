@@ -31,6 +31,13 @@ int maxStep(const std::vector<int16_t>& s) {
 // Runs first in this file, while the cache is still cold: making sounds must
 // not draw from the game's generator, or a seeded game's dice would depend on
 // which sounds happened to be made first.
+// A clip's samples, synthesised now if they were not yet.
+static const std::vector<int16_t>& heard(const std::string& name) {
+    ClipPtr c = clip(name);
+    c->ensure();
+    return c->samples;
+}
+
 TEST(AudioClips, SynthesisLeavesTheGameRandomAlone) {
     Random::instance().seed(77);
     int expected[4];
@@ -82,20 +89,20 @@ TEST(AudioClips, NoTwoClipsAreTheSameSound) {
     auto& names = clipNames();
     for (size_t i = 0; i < names.size(); ++i)
         for (size_t j = i + 1; j < names.size(); ++j)
-            EXPECT_NE(clip(names[i])->samples, clip(names[j])->samples) << names[i] << " = " << names[j];
+            EXPECT_NE(heard(names[i]), heard(names[j])) << names[i] << " = " << names[j];
 }
 
 TEST(AudioClips, LoopsJoinWithoutASeam) {
     for (const char* n : {"music", "search"}) {
         SCOPED_TRACE(n);
-        const auto& s = clip(n)->samples;
+        const auto& s = heard(n);
         ASSERT_GT(s.size(), 2u);
         // the jump from the last sample back to the first is no bigger than
         // any step inside the clip
         EXPECT_LE(std::abs(int(s.back()) - int(s.front())), maxStep(s));
     }
     // the music neither fades out nor in at the seam
-    const auto& m = clip("music")->samples;
+    const auto& m = heard("music");
     size_t edge = 44100 / 50;
     double whole = rms(m, 0, m.size());
     EXPECT_GT(rms(m, 0, edge), whole * 0.2);

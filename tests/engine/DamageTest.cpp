@@ -186,3 +186,32 @@ TEST(IdleLoop, NodesWithoutUpdateHooksLeaveTheFrameWalkButStillStart) {
     EXPECT_EQ(plain->starts, 1);
     EXPECT_EQ(ticking->updates, 60);
 }
+
+TEST(LazyPictures, PaintedOnceWhenFirstDrawnOrRead) {
+    int painted = 0;
+    auto lazy = Picture::later(16, 8, "later", [&](Picture& p) {
+        ++painted;
+        Painter(p).clear(Color(255, 0, 0));
+    });
+    EXPECT_FALSE(lazy->painted());
+    EXPECT_TRUE(lazy->pixels.empty());  // no memory until it shows
+    Engine eng;
+    auto* img = eng.root()->make<Image>("Img", lazy, Vec2{16, 8});
+    img->position = {100, 100};
+    img->setActive(false);
+    eng.render();
+    EXPECT_EQ(painted, 0);  // hidden: still not painted
+    img->setActive(true);
+    eng.render();
+    EXPECT_EQ(painted, 1);
+    PicturePtr frame = eng.renderer()->capture();
+    EXPECT_EQ(frame->at(100, 100)[0], 255);
+    EXPECT_EQ(lazy->at(3, 3)[0], 255);
+    EXPECT_EQ(painted, 1);
+
+    // Read before it is ever drawn: painted then.
+    int read = 0;
+    auto other = Picture::later(4, 4, "read", [&](Picture& p) { ++read; Painter(p).clear(Color(0, 0, 255)); });
+    EXPECT_EQ(other->at(1, 1)[2], 255);
+    EXPECT_EQ(read, 1);
+}
