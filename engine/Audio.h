@@ -30,6 +30,8 @@ using ClipPtr = std::shared_ptr<AudioClip>;
 // "safe", "joint", "error", "gem", "opp_turn", "message", "search" ("music"
 // and "search" loop without a seam). An unknown name gives none.
 ClipPtr clip(const std::string& name);
+// Bytes of samples the clips synthesised so far hold.
+size_t clipBytes();
 // Every name clip() knows.
 const std::vector<std::string>& clipNames();
 

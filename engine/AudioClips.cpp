@@ -699,9 +699,27 @@ const std::vector<std::string>& clipNames() {
     return names;
 }
 
-ClipPtr clip(const std::string& name) {
+namespace {
+std::mutex& clipLock() {
     static std::mutex mu;
+    return mu;
+}
+std::map<std::string, ClipPtr>& clipCache() {
     static std::map<std::string, ClipPtr> cache;
+    return cache;
+}
+}  // namespace
+
+size_t clipBytes() {
+    std::lock_guard<std::mutex> lock(clipLock());
+    size_t n = 0;
+    for (auto& [name, c] : clipCache()) n += c ? c->samples.capacity() * sizeof(int16_t) : 0;
+    return n;
+}
+
+ClipPtr clip(const std::string& name) {
+    auto& mu = clipLock();
+    auto& cache = clipCache();
     auto& m = makers();
     auto it = m.find(name);
     if (it == m.end()) return nullptr;

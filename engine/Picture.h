@@ -1,7 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +24,39 @@ struct Picture {
     uint64_t id;
     uint32_t version = 0;
 
-    Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {}
+    Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {
+        count(int64_t(pixels.size()));
+    }
+    ~Picture() { count(-counted_); }
+    Picture(const Picture& o) : width(o.width), height(o.height), name(o.name), id(o.id), version(o.version) {
+        o.ensure();
+        pixels = o.pixels;
+        count(int64_t(pixels.size()));
+    }
+    Picture(Picture&& o) noexcept
+        : width(o.width), height(o.height), pixels(std::move(o.pixels)), name(std::move(o.name)), id(o.id),
+          version(o.version), deferred_(std::move(o.deferred_)) {
+        count(o.counted_);
+        o.count(-o.counted_);
+    }
+    Picture& operator=(const Picture& o) {
+        if (this == &o) return *this;
+        o.ensure();
+        width = o.width; height = o.height; pixels = o.pixels; name = o.name; id = o.id; version = o.version;
+        deferred_ = nullptr;
+        count(int64_t(pixels.size()) - counted_);
+        return *this;
+    }
+    Picture& operator=(Picture&& o) noexcept {
+        if (this == &o) return *this;
+        width = o.width; height = o.height; pixels = std::move(o.pixels); name = std::move(o.name); id = o.id;
+        version = o.version; deferred_ = std::move(o.deferred_);
+        count(o.counted_ - counted_);
+        o.count(-o.counted_);
+        return *this;
+    }
+    // Bytes of pixels held by all pictures alive (as made or last painted).
+    static int64_t liveBytes() { return total().load(); }
     uint8_t* at(int x, int y) {
         ensure();
         return &pixels[(size_t(y) * width + x) * 4];
@@ -50,6 +86,7 @@ struct Picture {
         self.pixels.assign(size_t(width) * height * 4, 0);
         paint(self);
         self.touch();
+        self.count(int64_t(self.pixels.size()) - self.counted_);
     }
     bool painted() const { return !deferred_; }
     static uint64_t nextId() {
@@ -59,6 +96,32 @@ struct Picture {
 
 private:
     std::function<void(Picture&)> deferred_;
+    int64_t counted_ = 0;
+    static std::atomic<int64_t>& total() {
+        static std::atomic<int64_t> bytes{0};
+        return bytes;
+    }
+public:
+    static std::mutex& regMu() { static std::mutex m; return m; }
+    static std::set<const Picture*>& reg() { static std::set<const Picture*> r; return r; }
+    static std::string top() {
+        std::lock_guard l(regMu());
+        std::map<std::string, std::pair<int64_t,int>> by;
+        for (auto* p : reg()) { auto& e = by[p->name]; e.first += int64_t(p->pixels.capacity()); e.second++; }
+        std::vector<std::pair<int64_t, std::string>> v;
+        for (auto& [n, e] : by) v.push_back({e.first, n + " x" + std::to_string(e.second)});
+        std::sort(v.rbegin(), v.rend());
+        std::string out;
+        for (size_t i = 0; i < v.size() && i < 25; ++i) out += "   " + std::to_string(v[i].first / 1024) + " KB " + v[i].second + "\n";
+        return out;
+    }
+private:
+    void count(int64_t delta) {
+        if (counted_ == 0 && delta != 0) { std::lock_guard l(regMu()); reg().insert(this); }
+        counted_ += delta;
+        total() += delta;
+        if (counted_ == 0) { std::lock_guard l(regMu()); reg().erase(this); }
+    }
 };
 
 using PicturePtr = std::shared_ptr<Picture>;

@@ -48,6 +48,8 @@ public:
     // Keeps the cached texture of a picture that is still on screen, though
     // not redrawn lately.
     virtual void keepAlive(const Picture&) {}
+    // Bytes held for drawing: cached textures and frame buffers.
+    virtual size_t heldBytes() const { return 0; }
 };
 
 // Headless: draws into memory, needs no display.

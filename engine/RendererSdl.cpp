@@ -261,6 +261,12 @@ public:
         if (it != cache_.end()) it->second.lastFrame = frame_;
     }
 
+    size_t heldBytes() const override {
+        size_t n = fb_.size() * 4;
+        for (auto& [id, t] : cache_) n += t.px.capacity() * 4;
+        return n;
+    }
+
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
         alpha = clampAlpha(alpha) * (tint.a / 255.f);
@@ -933,6 +939,10 @@ public:
     PicturePtr capture() override { return soft_.capture(); }
     void collectGarbage() override { soft_.collectGarbage(); }
     void keepAlive(const Picture& pic) override { soft_.keepAlive(pic); }
+    size_t heldBytes() const override {
+        SDL_Surface* s = SDL_GetWindowSurface(win_);
+        return soft_.heldBytes() + (s ? size_t(s->pitch) * s->h : 0);
+    }
     void endFrame() override {
         SystemAllocations systemOnly;
         SDL_Surface* s = SDL_GetWindowSurface(win_);

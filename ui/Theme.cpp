@@ -50,13 +50,14 @@ PicturePtr panelFace(Vec2 size, Color fill, float radius, Color border, float bo
     };
     auto k = std::make_tuple(w, h, pack(fill), int(radius), pack(border), int(borderWidth));
     if (auto it = cache.find(k); it != cache.end()) return it->second;
-    auto pic = std::make_shared<Picture>(w, h, "panel");
-    Painter p(*pic);
-    p.fillRoundRect({0, 6, float(w), float(h) - 6}, radius, Color(0, 0, 0, 90));
-    p.fillRoundRect({0, 0, float(w), float(h) - 6}, radius,
-                    Paint::linear({0, 0}, fill.scaled(1.04f), {0, float(h)}, fill.scaled(0.93f)));
-    if (borderWidth > 0) p.strokeRoundRect({0, 0, float(w), float(h) - 6}, radius, borderWidth, border);
-    pic->touch();
+    // Painted when first shown: most popups' panels never are in a session.
+    auto pic = Picture::later(w, h, "panel", [=](Picture& out) {
+        Painter p(out);
+        p.fillRoundRect({0, 6, float(w), float(h) - 6}, radius, Color(0, 0, 0, 90));
+        p.fillRoundRect({0, 0, float(w), float(h) - 6}, radius,
+                        Paint::linear({0, 0}, fill.scaled(1.04f), {0, float(h)}, fill.scaled(0.93f)));
+        if (borderWidth > 0) p.strokeRoundRect({0, 0, float(w), float(h) - 6}, radius, borderWidth, border);
+    });
     cache[k] = pic;
     return pic;
 }
