@@ -12,6 +12,7 @@
 #include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
+#include "social/SocialScreens.h"
 #include "ui/CommonPopups.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -28,6 +29,7 @@ void AddMenuScreens(Node* canvas) {
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
+    SocialScreens::AddTo(canvas);
 }
 
 }  // namespace

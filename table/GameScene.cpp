@@ -17,6 +17,7 @@
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
 #include "services/BannerController.h"
+#include "social/SocialScreens.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -320,6 +321,7 @@ void BuildGameScene(Node* root) {
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
+    SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});
