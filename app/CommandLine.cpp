@@ -1,15 +1,16 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
+// A plain decimal number; "nan", "inf" and the like are no number of seconds.
 bool parseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || errno != 0) return false;
+    float v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -34,6 +35,21 @@ std::string CommandLine::usage() {
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
            "  --players 2|3|4       seats for --simulate (default 4)\n"
            "  --help                this text\n";
+}
+
+bool CommandLine::prepareDataDir(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        error = "the data directory " + dir + " is a file, not a folder";
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = "the data directory " + dir + " cannot be created" + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    return true;
 }
 
 std::string CommandLine::defaultDataDir() {

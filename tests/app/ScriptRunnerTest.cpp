@@ -257,3 +257,30 @@ TEST_F(ScriptGame, ClockMovesTheTimersOnAndQuitEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The harness runs the store's housekeeping after each frame, as the window
+// does: a game that writes every frame keeps its write-ahead log small.
+TEST(HarnessStore, TheWriteAheadLogStaysSmallWhileTheGameWrites) {
+    GameManager::Instance()->resetAllDataOnLogout();
+    std::random_device rd;
+    const fs::path dir = fs::temp_directory_path() / ("ludo-wal-" + std::to_string(rd()));
+    {
+        AppHarness::Options o;
+        o.dataDir = dir.string();
+        o.boot = false;
+        AppHarness app(o);
+        for (int i = 0; i < 3000; ++i) {
+            app.engine().prefs().SetString("counter", std::string(100, 'a' + i % 26));
+            app.frames(1);
+        }
+        std::error_code ec;
+        const auto wal = fs::file_size(dir / "prefs.db-wal", ec);
+        EXPECT_LT(ec ? 0 : wal, 4u << 20) << "bytes of write-ahead log after 3000 written frames";
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+    fs::remove_all(dir);
+}
+
+}  // namespace
