@@ -178,6 +178,25 @@ TEST_F(ScriptScreen, OnlyLabelsOnScreenAreSeen) {
     EXPECT_EQ(runner.visibleLabels(), std::vector<std::string>{"Shown"});
     EXPECT_TRUE(runner.labelShown("shown"));
     EXPECT_FALSE(runner.labelShown("Faded"));
+
+    // A screen drawn over it hides it when opaque, not when it only dims it
+    // or leaves part of it showing.
+    auto* over = root->make<engine::Image>("Over");
+    over->position = {360, 100};
+    struct Case { Vec2 size; uint8_t alpha; bool hides; };
+    for (const Case& c : std::vector<Case>{{{720, 300}, 255, true}, {{720, 300}, 150, false}, {{60, 300}, 255, false}}) {
+        over->size = c.size;
+        over->color = engine::Color(10, 10, 10, c.alpha);
+        EXPECT_EQ(runner.labelShown("Shown"), !c.hides) << c.size.x << " wide, alpha " << int(c.alpha);
+    }
+    // An opaque picture with a transparent window in it lets the label through.
+    auto window = std::make_shared<engine::Picture>(72, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 72; ++x) window->at(x, y)[3] = (y > 10 && y < 20) ? 0 : 255;
+    over->picture = window;
+    over->size = {720, 300};
+    over->color = engine::Color(255, 255, 255);
+    EXPECT_TRUE(runner.labelShown("Shown"));
 }
 
 // The real game, headless on the virtual clock.
