@@ -28,6 +28,7 @@ std::string CommandLine::usage() {
            "  --headless            no window, real clock\n"
            "  --screenshot FILE     run headless on a virtual clock, save a frame as PNG, exit\n"
            "  --after SECONDS       seconds from launch before the screenshot (default 3)\n"
+           "  --script FILE         play the steps of FILE (headless on a virtual clock with --headless)\n"
            "  --window-scale F      window size as a factor of 720x1280\n"
            "  --simulate N          play N games on automatic play and print one JSON line each\n"
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
@@ -73,6 +74,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!value(v)) return std::nullopt;
             if (v.empty()) { error = "option --screenshot needs a file name"; return std::nullopt; }
             c.screenshot = v;
+        } else if (a == "--script") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) { error = "option --script needs a file name"; return std::nullopt; }
+            c.script = v;
         } else if (a == "--after") {
             if (!value(v)) return std::nullopt;
             if (!parseFloat(v, c.after) || c.after < 0 || c.after > 3600) {
@@ -108,6 +113,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (!c.script.empty() && (!c.screenshot.empty() || c.simulate > 0)) {
+        error = std::string("option --script cannot be combined with ") + (c.simulate > 0 ? "--simulate" : "--screenshot");
+        return std::nullopt;
     }
     return c;
 }

@@ -15,6 +15,7 @@ struct CommandLine {
     float after = 3.0f;           // seconds of game from launch before the screenshot
     float windowScale = 0;        // 0 = fit the screen
     bool help = false;
+    std::string script;           // play the steps of this file (ludo --script)
     // Headless simulation of whole games.
     int simulate = 0;
     std::string simMode = "Classic";
