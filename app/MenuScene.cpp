@@ -13,6 +13,7 @@
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
 #include "ui/CommonPopups.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -28,6 +29,7 @@ void AddMenuScreens(Node* canvas) {
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
+    PlayerScreens::AddTo(canvas);
 }
 
 }  // namespace

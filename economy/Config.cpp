@@ -187,7 +187,7 @@ Chest Config::CreateChest(int kind) const {
         chest.TimerMaxMinutes = d.m;
         chest.TimerMaxSeconds = d.s;
     }
-    prefs.SetInt(CREATE_CHEST_KEY, counter + 1);
+    prefs.AddInt(CREATE_CHEST_KEY, 1);
     prefs.Save();
     return chest;
 }
