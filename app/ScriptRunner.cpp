@@ -687,7 +687,5 @@ int ScriptRunner::main(const CommandLine& cl) {
     if (rc != 0 || runner.quitReached() || cl.headless) return rc;
     // In the window the game goes on for the player after the last step.
     std::cout << "script done; the game goes on until its window is closed" << std::endl;
-    while (frame()) {
-    }
-    return 0;
+    return eng.run();
 }

@@ -2,6 +2,7 @@
 // them on the real game.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/Time.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "tests/app/WindowDriver.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -300,6 +302,34 @@ TEST(HarnessStore, TheWriteAheadLogStaysSmallWhileTheGameWrites) {
     }
     GameManager::Instance()->resetAllDataOnLogout();
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The same runner drives the real window, on the real clock.
+TEST(ScriptWindow, AScriptPlaysInTheWindowAndQuits) {
+    if (!windowtest::haveDisplay()) GTEST_SKIP() << "no display";
+    windowtest::DisplayLock lock;
+    windowtest::TempDir dir;
+    fs::create_directories(dir.path);
+    const fs::path script = fs::path(dir.path) / "s.txt";
+    const fs::path shot = fs::path(dir.path) / "setup.png";
+    std::ofstream(script) << "until \"VS COMPUTER\" 30\ntap VS COMPUTER\nuntil \"PLAY WITH COMPUTER\" 20\nwait 0.5\n"
+                          << "shot " << shot.string() << "\nquit\nexpect NEVER\n";
+    const std::string cmd = std::string(LUDO_BUILD_DIR) + "/ludo --window-scale 0.5 --data-dir " + dir.path +
+                            "/data --script " + script.string() + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("6: quit: quitting"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NEVER"), std::string::npos) << out;
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0u, 1000u);
 }
 
 }  // namespace
