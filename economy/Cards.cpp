@@ -155,6 +155,7 @@ void CurrencyCard::OnOpenCard(const Chest* chest, bool animate) {
     const int before = gems ? pd.Gems() : pd.Coins();
     const CardGrant g{mKind, 0, before, CardRules::SaturatingAdd(before, amount)};
     grant(g);
+    granted = amount;
     // Credited now, so the amount is kept whatever happens to the flight.
     if (gems)
         pd.Gems(g.after);
@@ -272,6 +273,7 @@ void DesignCard::Open(int pieces, bool animate) {
     fill_.reset();
     mPiecesBadge->setActive(false);
     if (!AddPieces(pieces, before, after)) return;
+    granted = pieces;
     mPiecesLabel->text = std::to_string(pieces) + "x";
     if (!animate) {
         ShowFrom(after);

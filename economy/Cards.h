@@ -46,6 +46,7 @@ public:
     RewardCard(std::string name, CardRules::CardKind kind);
     CardRules::CardKind mKind;
     engine::Button* mButton = nullptr;  // covers the card
+    int granted = 0;  // the amount or pieces this card granted (0 before)
     // Told of a grant right before it is written (may be unset).
     std::function<void(const CardGrant&)> onGrant;
     // Shows what was granted, with no animation left to run.
