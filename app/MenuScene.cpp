@@ -6,6 +6,7 @@
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
+#include "economy/EquipmentsController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
@@ -30,6 +31,7 @@ void AddMenuScreens(Node* canvas) {
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
     PlayerScreens::AddTo(canvas);
+    EquipmentsController::AddTo(canvas);
 }
 
 }  // namespace

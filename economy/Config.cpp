@@ -38,6 +38,12 @@ std::vector<std::string> Config::DefaultRankNames() {
             "Champion", "Elite", "Super Star", "Celebrity", "Phenomenon", "Legend"};
 }
 
+std::vector<CardRules::CardKind> Config::DefaultCards() {
+    // Gems come first (wooden chests hold none), a second dice card last.
+    using K = CardRules::CardKind;
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Dice};
+}
+
 Config Config::BuiltIn() {
     Config c;
     using K = PictureRef::Kind;
