@@ -6,6 +6,7 @@
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
+#include "economy/ShopController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
@@ -28,6 +29,7 @@ void AddMenuScreens(Node* canvas) {
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
+    ShopController::AddTo(canvas);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "economy/BidCard.h"
 #include "economy/Chest.h"
 #include "economy/Dice.h"
+#include "economy/FortuneWheelSector.h"
 #include "economy/Pawn.h"
 #include "economy/PictureRef.h"
 #include "engine/Picture.h"
@@ -37,6 +38,8 @@ public:
     int adTimerMaxHours = 0;
     int adTimerMaxMinutes = 0;
     int adTimerMaxSeconds = 10;
+    // The fortune wheel's sectors in wheel order (DefaultWheelSectors() unless the asset has its own).
+    std::vector<FortuneWheelSector> wheelSectors = DefaultWheelSectors();
 
     // --- preference key names ---
     static constexpr const char* COINS_KEY = "COINS";
@@ -100,6 +103,7 @@ public:
     static inline std::function<void(const PictureCallback&)> ProfilePictureLoader;
 
     static std::vector<std::string> DefaultRankNames();
+    static std::vector<FortuneWheelSector> DefaultWheelSectors();
     // The complete catalogue drawn by Art, used when data/config.json cannot be read.
     static Config BuiltIn();
 

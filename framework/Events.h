@@ -85,7 +85,8 @@ class PlayerController;
     X(RequestInvite, std::string)                                                                  \
     X(RequestLeaveRoom, std::function<void()>)                                                     \
     X(RequestItemSale, int, int, std::function<void()>)                                            \
-    X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)
+    X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)                            \
+    X(RequestFortuneWheel)
 
 class Events {
 public:
