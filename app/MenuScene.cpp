@@ -7,6 +7,7 @@
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
 #include "economy/EquipmentsController.h"
+#include "economy/ShopController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
@@ -32,6 +33,7 @@ void AddMenuScreens(Node* canvas) {
     MatchScreens::AddTo(canvas);
     PlayerScreens::AddTo(canvas);
     EquipmentsController::AddTo(canvas);
+    ShopController::AddTo(canvas);
 }
 
 }  // namespace
