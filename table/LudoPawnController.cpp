@@ -1,11 +1,14 @@
 #include "table/LudoPawnController.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
+#include "engine/UiShapes.h"
 #include "services/CrashReports.h"
 #include "services/PlayGamesController.h"
 #include "table/BoardArt.h"
@@ -55,7 +58,7 @@ LudoPawnController::LudoPawnController(std::string name)
     movePawnSound = engine::clip("step");
 
     // The base of the pawn stands on the square's point.
-    highlight = make<engine::Image>("Highlight", BoardArt::PawnGlow(64), engine::Vec2(58, 58), engine::Color(255, 236, 120));
+    highlight = make<engine::Image>("Highlight", BoardArt::MoveRing(72), engine::Vec2(kRingSize, kRingSize));
     highlight->setActive(false);
     pawnImage = make<engine::Image>("PawnImage");
     pawnImage->size = kSize;
@@ -63,6 +66,17 @@ LudoPawnController::LudoPawnController(std::string name)
     pawnImage->preserveAspect = true;
     atHomeEffect = make<engine::Image>("AtHomeEffect", BoardArt::PawnGlow(96), engine::Vec2(90, 90), engine::Color(255, 215, 64));
     atHomeEffect->setActive(false);
+    // Two pawns of a joint stand side by side under one badge.
+    auto* badge = make<engine::Image>("JointBadge",
+                                      engine::ui::circle(kBadgeSize, engine::Paint(engine::Color(30, 30, 40, 235)), 2.5f,
+                                                         engine::Color(255, 255, 255)),
+                                      engine::Vec2(kBadgeSize, kBadgeSize));
+    badge->position = {kJointOffset + 10, -kSize.y * 0.85f + 2};
+    auto* two = badge->make<engine::Text>("Count", "2", 16, engine::Color(255, 255, 255));
+    two->bold = true;
+    two->size = {kBadgeSize, kBadgeSize};
+    badge->setActive(false);
+    jointBadge = badge;
     button = make<engine::Button>("Button");
     button->size = kSize;
     button->pivot = {0.5f, 0.85f};
@@ -433,4 +447,17 @@ void LudoPawnController::ShowAtHomeEffect() {
 void LudoPawnController::lateUpdate() {
     // Upright on screen however the board is turned.
     rotation = parent() ? -parent()->worldRotation() : 0.f;
+    if (!pawnImage) return;
+    // A pawn that may move bounces; the pawns of a joint stand side by side.
+    float lift = 0;
+    if (highlight && highlight->activeSelf()) {
+        bounceTime_ += float(engine::Engine::get().time.deltaTime);
+        lift = -kBounceHeight * std::fabs(std::sin(bounceTime_ * 3.14159265f / kBounceSeconds));
+    } else {
+        bounceTime_ = 0;
+    }
+    const bool joint = pawnInJoint != nullptr && isOnBoard;
+    pawnImage->position = {joint ? (mainInJoint ? kJointOffset : -kJointOffset) : 0.f, lift};
+    if (jointBadge && jointBadge->activeSelf() != joint) jointBadge->setActive(joint);
+    if (jointBadge) jointBadge->position.y = -kSize.y * 0.85f + 2 + lift;
 }
