@@ -4,7 +4,10 @@
 // same order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -82,4 +85,19 @@ TEST(SceneAndModel, TheCommandLinePrintsTheSameLinesEitherWay) {
     const std::string scene = testing::internal::GetCapturedStdout();
     EXPECT_EQ(model, scene);
     EXPECT_EQ(std::count(model.begin(), model.end(), '\n'), 3);
+}
+
+TEST(SceneAndModel, TheSimulationKeepsItsStoreInTheDataDirectory) {
+    std::string error;
+    auto cl = CommandLine::parse({"--simulate", "1", "--through-scene", "--players", "2", "--seed", "9"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->throughScene);
+    const auto dir = std::filesystem::temp_directory_path() / ("ludo-simdir-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    cl->dataDir = dir.string();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Scenes::RunSimulation(*cl), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db")) << "the store of --data-dir, kept afterwards";
+    std::filesystem::remove_all(dir);
 }
