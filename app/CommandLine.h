@@ -26,6 +26,10 @@ struct CommandLine {
     // one-line message naming the option.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
     static std::string usage();
+    // Makes sure a data directory named on the command line can be used
+    // (creating it); false with a one-line `error` when it is a file or
+    // cannot be created.
+    static bool prepareDataDir(const std::string& dir, std::string& error);
     // $XDG_DATA_HOME/ludo or ~/.local/share/ludo
     static std::string defaultDataDir();
 };
