@@ -59,6 +59,12 @@ public:
     // Restarts from the start scene, keeping the profile.
     void switchUser();
 
+    // --- coins and chat packs (the profile on this device) ---
+    // Stored coins + count (count may be negative).
+    static void AddCoinsRequest(int count);
+    // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
+    static void updateBoughtChats(int index);
+    static void UpdateBoughtEmojis(int index);
     // --- friends: served by the local social stand-in (social/SocialService);
     // nothing leaves the device ---
     // The player's friends as the profile holds them.

@@ -27,6 +27,7 @@
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -321,6 +322,7 @@ void BuildGameScene(Node* root) {
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
+    PlayerScreens::AddTo(canvas);
     SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
