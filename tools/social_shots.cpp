@@ -1,6 +1,8 @@
 // Saves the social and profile screens as PNG files into the folder given as
 // the first argument, with the friends of the social.json given second:
 //   social_shots /tmp/shots tests/social/social.json
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/Ticks.h"
+#include "engine/ScrollRect.h"
 #include "framework/Events.h"
 #include "social/FriendsPage.h"
 #include "social/PlayerProfileController.h"
@@ -38,6 +41,45 @@ int main(int argc, char** argv) {
         h.screenshot((out / name).string());
     };
     shot("home.png");
+
+    if (argc > 3 && std::string(argv[3]) == "--scroll-frames") {
+        // Frame cost of the friends list with 10,000 friends while it scrolls
+        // a little every frame: update, layout and a full software render.
+        auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
+        for (int i = 0; i < 10000; ++i) {
+            PlayerFriend f;
+            f.mId = "f" + std::to_string(i);
+            f.mName = "Friend " + std::to_string(i);
+            f.mAvatar = i % 16;
+            f.mFrame = i % 10;
+            f.mRank = i % 90;
+            f.isOnline = i % 7 == 0;
+            f.LastSeen = Ticks::UtcNow() - int64_t(i) * Ticks::PerMinute;
+            friends.push_back(f);
+        }
+        auto clock = [] { return std::chrono::steady_clock::now(); };
+        auto t0 = clock();
+        Events::RequestFriends.Call();
+        h.frames(1);
+        h.engine().render();
+        const double openMs = std::chrono::duration<double, std::milli>(clock() - t0).count();
+        auto* list = dynamic_cast<engine::ScrollRect*>(h.find("CanvasManager/FriendsPage/FriendsController/FriendsList"));
+        double worst = 0, total = 0;
+        const int n = 600;
+        for (int i = 0; i < n; ++i) {
+            list->setScrollOffset({0, float(i) * 37.f});
+            auto a = clock();
+            h.frames(1);
+            h.engine().render();
+            const double ms = std::chrono::duration<double, std::milli>(clock() - a).count();
+            worst = std::max(worst, ms);
+            total += ms;
+        }
+        std::printf("10000 friends: opening %.2f ms; scrolling %d frames: mean %.2f ms, worst %.2f ms\n", openMs, n,
+                    total / n, worst);
+        h.screenshot((out / "friends_10000.png").string());
+        return 0;
+    }
 
     auto& profile = *GameManager::Instance()->PlayerData;
     profile.Gems(40);
@@ -72,10 +114,17 @@ int main(int argc, char** argv) {
     Events::RequestSendGift.Call(0);
     shot("gift_popup.png");
     h.tap("CanvasManager/SelectForGiftPopup/Panel/CloseButton");
+    Events::RequestSendGift.Call(1);
+    shot("gift_request_popup.png");
+    h.tap("CanvasManager/SelectForGiftPopup/Panel/CloseButton");
     h.run(0.5f);
     h.tap("CanvasManager/FriendsPage/TabFRIENDS");
     h.run(0.3f);
     h.tap("CanvasManager/FriendsPage/BackButton");
+    h.run(0.5f);
+    Events::RequestInvite.Call("QX7P2");
+    shot("invite_popup.png");
+    h.tap("CanvasManager/InviteFriendsPopup/Panel/CloseButton");
     h.run(0.5f);
     }
     if (parts.find('N') != std::string::npos) {

@@ -17,8 +17,10 @@
 #include "engine/InputField.h"
 #include "framework/Events.h"
 #include "match/MatchController.h"
+#include "match/InviteFriendsPopup.h"
 #include "social/AvatarItem.h"
 #include "social/EditProfileController.h"
+#include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
 #include "social/FriendsController.h"
 #include "social/FriendsGiftController.h"
@@ -31,6 +33,7 @@
 #include "social/PlayerProfileInfo.h"
 #include "social/SelectForGiftPopup.h"
 #include "social/SelectedFriendUIItem.h"
+#include "social/SocialService.h"
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
 
@@ -176,6 +179,12 @@ TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
     EXPECT_EQ(std::get<1>(confirm.last), "Are you sure you want to remove Omar from friend list?");
     list->OnRemove();
     EXPECT_TRUE(omar->giftButton->activeSelf());
+    // Confirming takes the friend off the list for this run; the rows follow.
+    std::get<2>(confirm.last)();
+    h->frames(1);
+    EXPECT_EQ(profile().mFriendsList.size(), 4u);
+    EXPECT_EQ(list->RowOf("f-omar"), nullptr);
+    EXPECT_EQ(list->shown.size(), 4u);
 
     // The filter keeps names that contain the search, in any case.
     list->searchField->setText("AY");
@@ -185,7 +194,7 @@ TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
     EXPECT_EQ(list->RowOf("f-omar"), nullptr);
     list->searchField->setText("");
     h->frames(1);
-    EXPECT_EQ(list->shown.size(), 5u);
+    EXPECT_EQ(list->shown.size(), 4u);
 
     // Challenge hands the friend to the challenge setup and steps aside.
     EventSpy<PlayerFriend, engine::PicturePtr> challenge(Events::RequestChallengeConfig);
@@ -298,6 +307,53 @@ TEST_F(SocialScreensTest, TimedChallengeShowsHidesAndWhenAcceptedStartsMatchmaki
     EXPECT_TRUE(screen<MatchController>("MatchController")->isShown());
     h->run(0.5f);
     EXPECT_FALSE(note->isShown());
+}
+
+TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
+    boot(kFixture);
+    Events::RequestInvite.Call("QX7P2");
+    h->run(0.5f);
+    auto* popup = screen<InviteFriendsPopup>("InviteFriendsPopup");
+    ASSERT_EQ(popup->items.size(), 5u);
+    struct Row {
+        const char* status;
+        engine::Color color;
+    };
+    // Omar only comes online a second after start.
+    const Row rows[] = {{"Online", FriendInvaiteItem::kOnlineColor}, {"Offline", FriendInvaiteItem::kOfflineColor},
+                        {"Offline", FriendInvaiteItem::kOfflineColor}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->items[i]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->statusText->text, rows[i].status);
+        EXPECT_EQ(row->statusImage->color, rows[i].color);
+        EXPECT_EQ(row->mRoomId, "QX7P2");
+    }
+    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->items[1]);
+    EXPECT_EQ(omar->levelText->text, "1");
+    omar->inviteButton->invokeClick();
+    EXPECT_FALSE(omar->inviteButton->activeSelf());
+}
+
+TEST_F(SocialScreensTest, RejectingAFriendRequestTakesOnlyThatFriendsFirstRequest) {
+    boot(kFixture);
+    auto* note = screen<FriendRequestNotification>("FriendRequestNotification");
+    struct Case {
+        const char* sender;
+        size_t inboxAfter;
+    };
+    // Omar sent the only friend request; Lena's message asks for a gift.
+    for (const Case& c : {Case{"f-lena", 3}, Case{"f-omar", 2}, Case{"f-omar", 2}}) {
+        SCOPED_TRACE(c.sender);
+        Events::RequestFriendNotification.Call(*SocialService::FindFriend(c.sender));
+        h->run(0.5f);
+        ASSERT_TRUE(note->isShown());
+        ASSERT_TRUE(h->tap("CanvasManager/FriendRequestNotification/Panel/Reject"));
+        h->run(0.5f);
+        EXPECT_FALSE(note->isShown());
+        EXPECT_EQ(profile().mMessageList.size(), c.inboxAfter);
+    }
 }
 
 TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyThePrice) {
