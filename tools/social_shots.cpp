@@ -15,6 +15,7 @@
 #include "social/FriendsPage.h"
 #include "social/PlayerProfileController.h"
 #include "table/GameManager.h"
+#include "table/PlayerController.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +157,14 @@ int main(int argc, char** argv) {
             break;
         }
     shot("table_bot_card.png");
+    if (auto* card = h.find("CanvasManager/PlayerProfileInfo/Panel/CloseButton")) h.tap(card->path().substr(card->path().find("CanvasManager")));
+    h.run(0.5f);
+    for (PlayerController* seat : GameManager::Instance()->mActivePlayers)
+        if (seat && seat->IsBot) {
+            Events::RequestPlayAgainNotification.Call(seat);
+            break;
+        }
+    shot("notify_play_again.png");
     h.shutdown();
     fs::remove_all(data);
     return 0;
