@@ -36,6 +36,10 @@ bool FinishGrant(const CardGrant& g);
 int DiceInUse();
 int PawnInUse();
 
+// The pictures of the cards, one drawing a step: run a step a frame ahead
+// of the first list, so no frame that builds cards draws their art.
+std::vector<std::function<void()>> CardArtSteps();
+
 // The reward cards. A card is a view of the same size for every kind, so a
 // chest hand lays them out in rows; clicks are bound by the screen that
 // shows it.

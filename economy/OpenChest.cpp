@@ -68,10 +68,11 @@ void finishPending(const json& p) {
 OpenChest::OpenChest() : BasePopup("OpenChest") {
     position = {360, 640};
     size = {720, 1280};
-    auto* dim = Theme::dimmer(this, 245);
+    // Two layers: the show stands on a nearly black stage.
+    Theme::dimmer(this, 245);
+    Theme::dimmer(this, 200)->raycastTarget = false;
     target = make<Node>("Stage");
     target->size = size;
-    (void)dim;
     m_AnimationType = Event::DOScale;
     m_AudioClipOut = clip("popup");
     mAllCards = config().mAllCards;
