@@ -50,6 +50,7 @@ public:
     engine::Node* ChestSlots = nullptr;
     engine::ToggleGroup* TabBar = nullptr;
     engine::Node* DailyBadge = nullptr;           // gifts waiting on the daily-rewards button
+    engine::Button* WheelButton = nullptr;        // opens the fortune wheel
     // One page per tab, shown while its tab is on. Menu screens that belong
     // to a tab put themselves in its page ("MainMenu/Pages/Shop", ...).
     engine::Node* Pages = nullptr;
@@ -99,6 +100,7 @@ private:
     void BuildHeader();
     void BuildTopButtons(engine::Node* page);
     void BuildTitle(engine::Node* page);
+    void BuildWheelButton(engine::Node* page);
     void BuildPlayButtons(engine::Node* page);
     void BuildTabBar();
     void BuildLoader();

@@ -7,6 +7,7 @@
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
 #include "economy/EquipmentsController.h"
+#include "economy/ShopController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
@@ -14,6 +15,7 @@
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
 #include "ui/CommonPopups.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -29,7 +31,9 @@ void AddMenuScreens(Node* canvas) {
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
+    PlayerScreens::AddTo(canvas);
     EquipmentsController::AddTo(canvas);
+    ShopController::AddTo(canvas);
 }
 
 }  // namespace

@@ -193,6 +193,33 @@ void readCards(const Reader& r, const json& root, std::vector<CardRules::CardKin
     out = std::move(list);
 }
 
+// The wheel: a list of {"RewardValue", "Probability" 0-100, "reward" "coins"
+// or "gems", "amount" > 0}. A bad entry, or a wheel whose weights add up to
+// nothing, leaves the built-in wheel in place.
+void readWheel(const Reader& r, const json& root, std::vector<FortuneWheelSector>& out) {
+    auto it = root.find("wheelSectors");
+    if (it == root.end()) return;
+    if (!it->is_array() || it->empty()) return r.warn("wheelSectors is not a list of sectors; using the built-in wheel");
+    std::vector<FortuneWheelSector> list;
+    int total = 0;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        const std::string where = "wheelSectors[" + std::to_string(i) + "].";
+        FortuneWheelSector s;
+        std::string kind = "coins";
+        const bool ok = e.is_object() && r.text(e, "RewardValue", s.RewardValue, where) &&
+                        r.num(e, "Probability", s.Probability, where) && r.text(e, "reward", kind, where) &&
+                        r.num(e, "amount", s.amount, where);
+        if (!ok || s.Probability < 0 || s.Probability > 100 || s.amount <= 0 || (kind != "coins" && kind != "gems"))
+            return r.warn(where + " is not a usable sector; using the built-in wheel");
+        s.kind = kind == "gems" ? FortuneWheelSector::Reward::Gems : FortuneWheelSector::Reward::Coins;
+        total += s.Probability;
+        list.push_back(std::move(s));
+    }
+    if (total <= 0) return r.warn("wheelSectors has no weight at all; using the built-in wheel");
+    out = std::move(list);
+}
+
 void checkIds(const Reader& r, const Config& c) {
     for (size_t i = 0; i < c.customDices.size(); ++i)
         if (c.customDices[i].id != static_cast<int>(i)) r.warn("customDices[" + std::to_string(i) + "] has id " + std::to_string(c.customDices[i].id));
@@ -298,6 +325,8 @@ Config StaticDataController::ParseConfig(const std::string& jsonText, const std:
     timerPart("adTimerMaxHours", c.adTimerMaxHours, 0);
     timerPart("adTimerMaxMinutes", c.adTimerMaxMinutes, 59);
     timerPart("adTimerMaxSeconds", c.adTimerMaxSeconds, 59);
+
+    readWheel(r, root, c.wheelSectors);
 
     checkIds(r, c);
     return c;

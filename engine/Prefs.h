@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,14 @@ public:
     virtual int GetInt(const std::string& key, int def = 0) = 0;
     virtual float GetFloat(const std::string& key, float def = 0) = 0;
     virtual bool HasKey(const std::string& key) = 0;
+    // Adds `amount` to an integer value (`def` when missing or not a number),
+    // stores the sum held at the ends of the int range, and returns it.
+    int AddInt(const std::string& key, long long amount, int def = 0) {
+        const long long sum = std::clamp<long long>(GetInt(key, def) + amount, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max());
+        SetInt(key, static_cast<int>(sum));
+        return static_cast<int>(sum);
+    }
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
     virtual void Save() = 0;

@@ -56,6 +56,13 @@ public:
     // Restarts from the start scene, keeping the profile.
     void switchUser();
 
+    // --- coins and chat packs (the profile on this device) ---
+    // Stored coins + count (count may be negative).
+    static void AddCoinsRequest(int count);
+    // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
+    static void updateBoughtChats(int index);
+    static void UpdateBoughtEmojis(int index);
+
     void start() override;
     void onDestroy() override;
 

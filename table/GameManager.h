@@ -23,6 +23,8 @@ public:
     static GameManager* Instance();
     static inline GameManager* instance = nullptr;
     static inline bool IsRestarting = false;  // true only while the app restarts itself
+    // Holds the local seat on automatic play (a script driving the game).
+    static inline bool HoldAutoPlay = false;
 
     std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store
     bool isConnected = false;

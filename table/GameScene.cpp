@@ -26,6 +26,7 @@
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -320,6 +321,7 @@ void BuildGameScene(Node* root) {
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
+    PlayerScreens::AddTo(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

@@ -429,8 +429,7 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
     if (seat && !seat->IsBot) {
         killedpawn += 1;
         auto& prefs = engine::Engine::get().prefs();
-        const int total = prefs.GetInt("KilledPawn", 0) + 1;
-        prefs.SetInt("KilledPawn", total);
+        const int total = prefs.AddInt("KilledPawn", 1);
         prefs.Save();
         PlayGamesController::ReportCapture(total);
     }

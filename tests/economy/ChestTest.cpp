@@ -165,6 +165,26 @@ TEST_F(ChestTest, SlotsShowEachStateWithItsTime) {
     EXPECT_EQ(shownState(row[3]), 2);
 }
 
+TEST_F(ChestTest, LongTimersCountWholeHoursAndASetBackClockNeverReadiesEarly) {
+    struct Case { const char* what; int hours, state, startedAgo; const char* shows; };
+    const Case cases[] = {
+        {"a locked day-long chest", 24, 0, 0, "24h 00m"},
+        {"a day-long chest just started", 24, 1, 0, "24h 00m  00s"},
+        {"thirty hours, one gone", 30, 1, 3600, "29h 00m  00s"},
+        {"started, then the clock set back two hours", 3, 1, -7200, "03h 00m  00s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pd->ChestList({});
+        const Chest chest = add(0, c.hours, 0, 0, c.state, c.startedAgo);
+        openPanel();
+        eng->runFor(1.1f);
+        EXPECT_EQ(shownState(slot(0)), c.state);
+        EXPECT_EQ(stored(chest.mId)->mState, c.state);
+        EXPECT_EQ(c.state == 0 ? slot(0)->mLockedTimer->text : slot(0)->mRunningTimer->text, c.shows);
+    }
+}
+
 TEST_F(ChestTest, ChestsUnlockingDecideWhatALockedChestOffers) {
     struct Case {
         int unlocking;
