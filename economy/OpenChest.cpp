@@ -172,7 +172,9 @@ bool OpenChest::CanOpen(const Chest& chest) {
 
 void OpenChest::OnRequestOpenChest(const Chest& chest) {
     if (busy_) {
-        Log::warning("OpenChest: chest " + chest.mId + " asked to open while another opens; it stays where it is");
+        // One opening at a time: this one follows when the current one closes.
+        Log::info("OpenChest: chest " + chest.mId + " opens after the one on screen");
+        queued_.push_back(chest);
         return;
     }
     if (!KnownKind(chest.mType)) {
@@ -471,6 +473,11 @@ void OpenChest::OnClose() {
     busy_ = false;
     AnimateHide();
     Events::RequestChestsUpdate.Call();
+    if (!queued_.empty()) {
+        const Chest next = queued_.front();
+        queued_.erase(queued_.begin());
+        DelayAction(0.6f, [this, next] { OnRequestOpenChest(next); }, true);
+    }
 }
 
 // ---------------------------------------------------------------- an opening cut short

@@ -10,6 +10,7 @@
 #include "app/MainMenu.h"
 #include "economy/Config.h"
 #include "economy/NotificationIndicator.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
@@ -128,6 +129,14 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
         EXPECT_EQ(opened.mType, c.kind);
         EXPECT_EQ(opened.mState, 2);
         EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter + 1);
+        EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
+        // The opening shows over the shop; skipped and closed to buy the next.
+        ASSERT_NE(OpenChest::current, nullptr);
+        ASSERT_TRUE(OpenChest::current->busy());
+        OpenChest::current->OnSkip();
+        h->run(6);
+        OpenChest::current->OnClose();
+        h->run(0.5f);
         EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
     }
 }
