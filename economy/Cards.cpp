@@ -13,6 +13,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "services/AdsManagerAdmob.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -168,6 +169,49 @@ RewardCard::RewardCard(std::string name, CardKind kind) : Base(std::move(name)),
     mButton->size = kSize;
     mButton->color = Color(0, 0, 0, 0);
     mButton->raycastTarget = true;
+}
+
+// ---------------------------------------------------------------- the free card
+
+FreeCard::FreeCard() : RewardCard("FreeCard", CardKind::Free) {
+    mBack->picture = Theme::panelFace(kSize, Color(110, 60, 180), 24, Color(255, 214, 90), 4);
+    auto* glow = mBack->make<Image>("Shine", shine(), Vec2{190, 190});
+    glow->position = {0, -30};
+    auto* video = mBack->make<Image>("Video", ChestSlot::VideoIcon(), Vec2{120, 120});
+    video->position = {0, -30};
+    outlined(mBack, "Title", "FREE CARD", 28, {0, -132}, {196, 38});
+    auto* hint = outlined(mBack, "Text", "Watch a video for one more card", 22, {0, 68}, {190, 62});
+    hint->wrap = true;
+    auto* plate = mBack->make<Image>("Plate", ui::pill(184, 40, Theme::kGreen, 2, Color(255, 255, 255)), Vec2{184, 40});
+    plate->position = {0, 126};
+    mCaption = outlined(plate, "Text", "WATCH", 22, {0, 0}, {168, 34});
+    mButton->setAsLastSibling();
+    mButton->addListener([this] { OnClick(); });
+}
+
+void FreeCard::OnClick() {
+    if (waiting_ || !mAction) return;
+    waiting_ = true;
+    mCaption->text = "LOADING...";
+    Events::ShowUILoader.Call(true);
+    std::weak_ptr<void> alive = lifeToken();
+    auto failed = [this, alive] {
+        Events::ShowUILoader.Call(false);
+        if (alive.expired()) return;
+        waiting_ = false;
+        mCaption->text = "WATCH";
+    };
+    auto rewarded = [this, alive] {
+        Events::ShowUILoader.Call(false);
+        if (alive.expired()) return;
+        waiting_ = false;
+        // Once: the action goes with its first run.
+        if (auto action = std::exchange(mAction, nullptr)) action();
+    };
+    if (AdsManagerAdmob::Instance)
+        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
+    else
+        failed();
 }
 
 // ---------------------------------------------------------------- coins and gems

@@ -63,6 +63,23 @@ protected:
     }
 };
 
+// The free card of a chest hand: a rewarded video turns it into another
+// card. A tap shows the loading overlay and plays the video; a video that
+// pays runs the action the hand gave the card, once; one that fails
+// changes nothing.
+class FreeCard : public RewardCard {
+public:
+    FreeCard();
+    engine::Text* mCaption = nullptr;
+    std::function<void()> mAction;
+    void OnOpenCard(std::function<void()> action) { mAction = std::move(action); }
+    void OnClick();
+    bool waiting() const { return waiting_; }
+
+private:
+    bool waiting_ = false;
+};
+
 // A coin or gem card: an amount and its icon, from which the collection
 // effect starts.
 class CurrencyCard : public RewardCard {

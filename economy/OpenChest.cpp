@@ -217,9 +217,8 @@ RewardCard* OpenChest::MakeCard(CardKind kind) {
             c->mCaptionMode = DesignCard::Caption::Hand;
             return c;
         }
-        case CardKind::Free: break;
+        case CardKind::Free: return mCardsLayer->make<FreeCard>();
     }
-    Log::warning("OpenChest: no free card in this game; a coin card is dealt instead");
     return mCardsLayer->make<CoinCard>();
 }
 
@@ -309,10 +308,39 @@ void OpenChest::Grant(size_t i, bool animate) {
                 pc->OnUpdate(list[*at], pieces);
             break;
         }
-        case CardKind::Free: break;
+        case CardKind::Free: {
+            std::weak_ptr<void> alive = lifeToken();
+            static_cast<FreeCard*>(card)->OnOpenCard([this, alive, card] {
+                if (!alive.expired()) ReplaceFreeCard(card);
+            });
+            break;
+        }
     }
     card->onGrant = nullptr;
     if (!journaled) WriteJournal(nullptr);
+}
+
+void OpenChest::ReplaceFreeCard(RewardCard* freeCard) {
+    // The last dealt card makes way (the free card is dealt last).
+    if (mDealtCards.empty() || !busy_) return;
+    const size_t last = mDealtCards.size() - 1;
+    RewardCard* old = mDealtCards[last];
+    if (old != freeCard) Log::warning("OpenChest: the free card is not the last card; the last card is replaced");
+    const int n = int(mAllCards.size());
+    const int pick = CardRules::DrawReplacement(n, Random::instance());
+    CardKind kind = pick >= 0 ? mAllCards[size_t(pick)] : CardKind::Coin;
+    if (kind == CardKind::Free) kind = CardKind::Coin;
+    RewardCard* card = MakeCard(kind);
+    card->setParent(old->parent());
+    card->position = old->position;
+    card->scale = {1, 1};
+    card->setActive(old->activeSelf());
+    card->SetSiblingIndex(old->siblingIndex());
+    old->destroy();
+    mDealtCards[last] = card;
+    granted_[last] = false;
+    play("bloop");
+    Grant(last, true);
 }
 
 void OpenChest::Reveal(RewardCard* card) {

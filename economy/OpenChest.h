@@ -91,6 +91,8 @@ private:
     RewardCard* MakeCard(CardRules::CardKind kind);
     void Grant(size_t i, bool animate);
     void Reveal(RewardCard* card);
+    // The free card's video paid: the last card becomes another one, granted.
+    void ReplaceFreeCard(RewardCard* freeCard);
     void WriteJournal(const CardGrant* pending);
     void ClearCards();
     void PlayFrames(bool open);

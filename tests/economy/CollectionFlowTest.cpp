@@ -11,6 +11,7 @@
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
 #include "economy/Art.h"
+#include "services/AdsManagerAdmob.h"
 #include "economy/EquipmentsController.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
@@ -401,4 +402,50 @@ TEST_F(CollectionFlow, BadStoredCollectionsShowWhatIsSoundAndUnknownChestsOpenNo
     EXPECT_EQ(after.coins, before.coins);
     EXPECT_EQ(after.dice, before.dice);
     EXPECT_TRUE(log.contains("unknown kind 9"));
+}
+
+TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    net.earlyCloseSeconds = 0.3f;
+    openFromSlot(0);  // a wooden chest deals the free card last
+    untilPrompt();
+    ASSERT_TRUE(h->tap(kStage + "Skip"));
+    untilResults();
+    ASSERT_EQ(popup().mDealtCards.back()->mKind, CardRules::CardKind::Free);
+    shot(*h, "chest_result_free_card");
+    auto* free = static_cast<FreeCard*>(popup().mDealtCards.back());
+    const std::string path = free->mButton->path();
+    EventSpy<bool> loader(Events::ShowUILoader);
+
+    // The player closes the video early: the overlay comes and goes, nothing else.
+    net.forceEarlyClose = true;
+    Totals before = totals();
+    ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+    EXPECT_TRUE(free->waiting());
+    ASSERT_TRUE(h->runUntil([&] { return !free->waiting(); }, 15));
+    h->run(1);
+    EXPECT_EQ(loader.count, 2);
+    EXPECT_FALSE(std::get<0>(loader.last));
+    EXPECT_EQ(popup().mDealtCards.back(), free);
+    const Totals unchanged = totals();
+    EXPECT_EQ(unchanged.coins, before.coins);
+    EXPECT_EQ(unchanged.dice + unchanged.pawns, before.dice + before.pawns);
+
+    // A video that pays: the free card's place goes to another card, granted once.
+    net.forceEarlyClose = false;
+    ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+    ASSERT_TRUE(h->runUntil([&] { return popup().mDealtCards.back() != free; }, 15));
+    RewardCard* card = popup().mDealtCards.back();
+    EXPECT_NE(card->mKind, CardRules::CardKind::Free);
+    EXPECT_NE(card->mKind, CardRules::CardKind::Gem) << "drawn from positions 1 to n-2";
+    EXPECT_TRUE(popup().granted(popup().mDealtCards.size() - 1));
+    h->run(2);
+    const Totals after = totals();
+    EXPECT_EQ((after.coins - before.coins) + (after.gems - before.gems) + (after.dice - before.dice) +
+                  (after.pawns - before.pawns),
+              card->granted);
+    ASSERT_TRUE(h->tap(kStage + "Back"));
+    h->run(0.5f);
 }
