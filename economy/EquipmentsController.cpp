@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/CollectGiftCardPopup.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/SalePopup.h"
@@ -216,6 +217,7 @@ EquipmentsController* EquipmentsController::AddTo(Node* canvas) {
     }
     auto* screen = page->make<EquipmentsController>();
     canvas->make<SalePopup>();
+    canvas->make<CollectGiftCardPopup>();
     OpenChest::AddTo(canvas);
     if (Engine::exists()) {
         Engine::get().scheduler.delay(0.1f, [] { SalePopup::ResumeJournal(); }, true, screen->lifeToken());

@@ -12,6 +12,7 @@
 #include "app/MainMenu.h"
 #include "economy/Art.h"
 #include "services/AdsManagerAdmob.h"
+#include "economy/CollectGiftCardPopup.h"
 #include "economy/EquipmentsController.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
@@ -448,4 +449,40 @@ TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
               card->granted);
     ASSERT_TRUE(h->tap(kStage + "Back"));
     h->run(0.5f);
+}
+
+TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    net.earlyCloseSeconds = 0.3f;
+    const std::string kGift = "CanvasManager/CollectGiftCardPopup/Panel/";
+    auto* gift = h->engine().sceneRoot()->findAs<CollectGiftCardPopup>("CanvasManager/CollectGiftCardPopup");
+    ASSERT_NE(gift, nullptr);
+    const Totals before = totals();
+    Events::RequestCollectGift.Call("A gift from a friend", true);
+    h->run(0.6f);
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_EQ(gift->mCard->mKind, CardRules::CardKind::Dice);
+    EXPECT_GE(gift->mCard->granted, 2);
+    EXPECT_LE(gift->mCard->granted, 4);
+    EXPECT_EQ(totals().dice - before.dice, gift->mCard->granted);
+    EXPECT_TRUE(h->active(kGift + "FreeGift"));
+    shot(*h, "gift_card");
+
+    net.forceEarlyClose = true;
+    ASSERT_TRUE(h->tap(kGift + "FreeGift"));
+    h->run(3);
+    EXPECT_EQ(gift->mTitle->text, "A gift from a friend") << "a video that does not pay changes nothing";
+    net.forceEarlyClose = false;
+    const Totals once = totals();
+    ASSERT_TRUE(h->tap(kGift + "FreeGift"));
+    ASSERT_TRUE(h->runUntil([&] { return gift->mTitle->text == CollectGiftCardPopup::kFreeGiftTitle; }, 10));
+    h->run(0.6f);
+    EXPECT_FALSE(h->active(kGift + "FreeGift"));
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_EQ(totals().dice - once.dice, gift->mCard->granted);
+    ASSERT_TRUE(h->tap(kGift + "Collect"));
+    h->run(0.6f);
+    EXPECT_FALSE(gift->isShown());
+    EXPECT_EQ(gift->mCard, nullptr);
 }
