@@ -39,9 +39,11 @@ std::vector<std::string> Config::DefaultRankNames() {
 }
 
 std::vector<CardRules::CardKind> Config::DefaultCards() {
-    // Gems come first (wooden chests hold none), a second dice card last.
+    // Gems first and the free card last: a wooden chest (no gems) deals the
+    // coin, dice and pawn cards and the free card; the other chests deal
+    // gems, coins, a pawn card and two dice cards.
     using K = CardRules::CardKind;
-    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Dice};
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Free};
 }
 
 // Eight sectors whose weights add up to 101: the draw takes r from 1 to 100,

@@ -11,6 +11,7 @@
 #include "app/MainMenu.h"
 #include "economy/Config.h"
 #include "economy/NotificationIndicator.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
@@ -130,12 +131,14 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
         EXPECT_EQ(opened.mState, 2);
         EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter + 1);
         EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
-        // The opening popup covers the shop; finish it before the next buy.
+        // The opening shows over the shop; skipped and closed to buy the next.
         ASSERT_NE(OpenChest::current, nullptr);
+        ASSERT_TRUE(OpenChest::current->busy());
         OpenChest::current->OnSkip();
-        h->run(1.0f);
+        h->run(6);
         OpenChest::current->OnClose();
-        h->run(1.0f);
+        h->run(0.5f);
+        EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
     }
 }
 
