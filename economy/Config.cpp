@@ -38,6 +38,12 @@ std::vector<std::string> Config::DefaultRankNames() {
             "Champion", "Elite", "Super Star", "Celebrity", "Phenomenon", "Legend"};
 }
 
+std::vector<CardRules::CardKind> Config::DefaultCards() {
+    // Gems come first (wooden chests hold none), a second dice card last.
+    using K = CardRules::CardKind;
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Dice};
+}
+
 // Eight sectors whose weights add up to 101: the draw takes r from 1 to 100,
 // so every weight reads as a percentage (the last sector, the jackpot, keeps
 // one point less). A bought spin is worth a little under its 300 coins.
@@ -209,7 +215,7 @@ Chest Config::CreateChest(int kind) const {
         chest.TimerMaxMinutes = d.m;
         chest.TimerMaxSeconds = d.s;
     }
-    prefs.SetInt(CREATE_CHEST_KEY, counter + 1);
+    prefs.AddInt(CREATE_CHEST_KEY, 1);
     prefs.Save();
     return chest;
 }

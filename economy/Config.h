@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "economy/BidCard.h"
+#include "economy/CardRules.h"
 #include "economy/Chest.h"
 #include "economy/Dice.h"
 #include "economy/FortuneWheelSector.h"
@@ -38,6 +39,10 @@ public:
     int adTimerMaxHours = 0;
     int adTimerMaxMinutes = 0;
     int adTimerMaxSeconds = 10;
+    // The card templates of a chest hand, in the order the dealing rule
+    // counts positions: kind 0 chests skip the first, the others the last.
+    std::vector<CardRules::CardKind> mAllCards = DefaultCards();
+    static std::vector<CardRules::CardKind> DefaultCards();
     // The fortune wheel's sectors in wheel order (DefaultWheelSectors() unless the asset has its own).
     std::vector<FortuneWheelSector> wheelSectors = DefaultWheelSectors();
 

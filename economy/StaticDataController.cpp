@@ -172,6 +172,27 @@ void readList(const Reader& r, const json& root, const char* key, std::vector<T>
     out = std::move(list);
 }
 
+// The card templates: a list of kind names ("Coin", "Gem", "Dice", "Pawn",
+// "Free"); an unknown name is skipped, a list of fewer than four kept
+// templates falls back to the built-in one.
+void readCards(const Reader& r, const json& root, std::vector<CardRules::CardKind>& out) {
+    auto it = root.find("mAllCards");
+    if (it == root.end()) return r.warn("mAllCards is missing; using the built-in card templates");
+    if (!it->is_array()) return r.warn("mAllCards is not a list; using the built-in card templates");
+    std::vector<CardRules::CardKind> list;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        auto k = e.is_string() ? CardRules::KindFromName(e.get<std::string>()) : std::nullopt;
+        if (!k) {
+            r.warn("mAllCards[" + std::to_string(i) + "] is not a card kind; skipped");
+            continue;
+        }
+        list.push_back(*k);
+    }
+    if (list.size() < 4) return r.warn("mAllCards holds fewer than 4 card templates; using the built-in card templates");
+    out = std::move(list);
+}
+
 // The wheel: a list of {"RewardValue", "Probability" 0-100, "reward" "coins"
 // or "gems", "amount" > 0}. A bad entry, or a wheel whose weights add up to
 // nothing, leaves the built-in wheel in place.
@@ -277,6 +298,7 @@ Config StaticDataController::ParseConfig(const std::string& jsonText, const std:
     readList(r, root, "customPawns", c.customPawns, readPawn);
     readList(r, root, "mChests", c.mChests, readChest);
     readList(r, root, "bidCards", c.bidCards, readBidCard);
+    readCards(r, root, c.mAllCards);
     pictureList("emojis", c.emojis);
 
     if (auto it = root.find("rankNames"); it != root.end()) {
