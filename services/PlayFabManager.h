@@ -62,6 +62,9 @@ public:
     // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
     static void updateBoughtChats(int index);
     static void UpdateBoughtEmojis(int index);
+    // There is no account service behind the e-mail screen: the request is
+    // answered at once with Events::RequestOnResetPassword.
+    static void ResetPassword(const std::string& email);
 
     void start() override;
     void onDestroy() override;
