@@ -206,9 +206,15 @@ void PictureDownload::fetch(Job& job) {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "ludo-picture/1");
     const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
         job.error = "the picture is larger than " + std::to_string(limits_.maxBytes) + " bytes";
+        return;
+    }
+    if (rc == CURLE_HTTP_RETURNED_ERROR) {
+        job.error = "the server answered HTTP " + std::to_string(status);
         return;
     }
     if (rc != CURLE_OK) {

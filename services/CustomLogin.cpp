@@ -35,6 +35,7 @@ InputField* field(Node* parent, const std::string& name, const std::string& plac
     auto* f = InputField::create(parent, name, kField, placeholder, 32);
     f->position = {0, y};
     f->contentType = type;
+    // Addresses are typed freely (any script, quotes, brackets): the check is IsValidEmail's.
     f->characterLimit = type == InputField::ContentType::Password ? 64 : 254;
     return f;
 }
@@ -71,7 +72,7 @@ void CustomLogin::Build() {
 
     signinPanel = subPanel(panel_, "SignIn");
     Theme::label(signinPanel, "Hint", "Sign in with your e-mail", 32, {0, -300}, Theme::kTextDark, true, {540, 44});
-    emailText = field(signinPanel, "Email", "E-mail", -210, InputField::ContentType::Email);
+    emailText = field(signinPanel, "Email", "E-mail", -210, InputField::ContentType::Standard);
     passwordText = field(signinPanel, "Password", "Password", -110, InputField::ContentType::Password);
     rememberMeToggle = Toggle::create(signinPanel, "RememberMe", {52, 52}, Color(255, 255, 255), Theme::kGreen);
     rememberMeToggle->position = {-220, -26};
@@ -86,7 +87,7 @@ void CustomLogin::Build() {
 
     signupPanel = subPanel(panel_, "SignUp");
     Theme::label(signupPanel, "Hint", "Create your account", 32, {0, -300}, Theme::kTextDark, true, {540, 44});
-    r_emailText = field(signupPanel, "Email", "E-mail", -210, InputField::ContentType::Email);
+    r_emailText = field(signupPanel, "Email", "E-mail", -210, InputField::ContentType::Standard);
     r_passwordText = field(signupPanel, "Password", "Password (6 or more)", -110, InputField::ContentType::Password);
     r_nickNameText = field(signupPanel, "Nickname", "Nickname", -10, InputField::ContentType::Standard);
     r_nickNameText->characterLimit = 24;
@@ -99,7 +100,7 @@ void CustomLogin::Build() {
     auto* hint = Theme::label(forgetPasswordPanel, "Hint", "Enter the e-mail of your account", 32, {0, -280},
                               Theme::kTextDark, true, {540, 44});
     hint->bestFit = true;
-    forgetEmail = field(forgetPasswordPanel, "Email", "E-mail", -180, InputField::ContentType::Email);
+    forgetEmail = field(forgetPasswordPanel, "Email", "E-mail", -180, InputField::ContentType::Standard);
     f_errorMessage = errorText(forgetPasswordPanel, "Error", -90);
     auto* reset = Theme::button(forgetPasswordPanel, "ResetButton", "RESET PASSWORD", {0, 10}, {420, 96}, Theme::kOrange);
     reset->addListener([this] { OnReset(); });
