@@ -86,7 +86,9 @@ class PlayerController;
     X(RequestLeaveRoom, std::function<void()>)                                                     \
     X(RequestItemSale, int, int, std::function<void()>)                                            \
     X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)                           \
-    X(RequestChatShop)
+    X(RequestChatShop)                                                                             \
+    X(RequestFortuneWheel)                                                                         \
+    X(RequestFriends)
 
 class Events {
 public:
