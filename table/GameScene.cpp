@@ -17,6 +17,7 @@
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
 #include "services/BannerController.h"
+#include "social/SocialScreens.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -322,6 +323,7 @@ void BuildGameScene(Node* root) {
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
     PlayerScreens::AddTo(canvas);
+    SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

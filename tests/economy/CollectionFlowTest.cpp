@@ -384,7 +384,7 @@ TEST_F(CollectionFlow, BadStoredCollectionsShowWhatIsSoundAndUnknownChestsOpenNo
     h->run(0.3f);
     ASSERT_FALSE(view(2)->mCards.empty());
     EXPECT_EQ(view(2)->mCards[0]->id, 4) << "the huge count sells, held to a sound amount";
-    EXPECT_TRUE(log.contains("dice design in use, 99"));
+    EXPECT_TRUE(log.contains("PLAYER_DICE \"99\""));
 
     // A chest of an unknown kind opens nothing and leaves its slot.
     Chest odd = StaticDataController::Instance()->mConfig.CreateChest(1);

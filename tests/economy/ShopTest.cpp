@@ -2,6 +2,7 @@
 // at once without a slot, the balance bar's shop buttons, and the home
 // screen's count badges.
 
+#include "economy/OpenChest.h"
 #include "economy/ShopController.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,12 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
         EXPECT_EQ(opened.mState, 2);
         EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter + 1);
         EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
+        // The opening popup covers the shop; finish it before the next buy.
+        ASSERT_NE(OpenChest::current, nullptr);
+        OpenChest::current->OnSkip();
+        h->run(1.0f);
+        OpenChest::current->OnClose();
+        h->run(1.0f);
     }
 }
 
