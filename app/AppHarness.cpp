@@ -40,12 +40,27 @@ AppHarness::~AppHarness() {
 
 void AppHarness::shutdown() { eng_.reset(); }
 
-void AppHarness::frames(int n) {
-    for (int i = 0; i < n; ++i) eng_->step(1.f / 60);
+// One frame, then the store's housekeeping, as the window loop does after
+// each frame (without it the store's write-ahead log only ever grows).
+void AppHarness::tick() {
+    eng_->step(1.f / 60);
+    eng_->prefs().idle();
 }
-void AppHarness::run(float seconds) { eng_->runFor(seconds, 60); }
+
+void AppHarness::frames(int n) {
+    for (int i = 0; i < n; ++i) tick();
+}
+void AppHarness::run(float seconds) {
+    const int n = int(seconds * 60 + 0.5f);
+    for (int i = 0; i < n && !eng_->quitRequested(); ++i) tick();
+}
 bool AppHarness::runUntil(const std::function<bool()>& pred, float maxSeconds) {
-    return eng_->runUntil(pred, maxSeconds, 60);
+    const int n = int(maxSeconds * 60 + 0.5f);
+    for (int i = 0; i < n; ++i) {
+        if (pred()) return true;
+        tick();
+    }
+    return pred();
 }
 
 bool AppHarness::untilScene(const std::string& name, float maxSeconds) {
@@ -66,9 +81,9 @@ bool AppHarness::active(const std::string& path) const {
 
 void AppHarness::tapAt(Vec2 p) {
     eng_->input.pointerDown(p);
-    eng_->step(1.f / 60);
+    tick();
     eng_->input.pointerUp(p);
-    eng_->step(1.f / 60);
+    tick();
 }
 
 bool AppHarness::tap(const std::string& path) {
@@ -84,13 +99,13 @@ bool AppHarness::tap(const std::string& path) {
 
 void AppHarness::drag(Vec2 from, Vec2 to, int steps) {
     eng_->input.pointerDown(from);
-    eng_->step(1.f / 60);
+    tick();
     for (int i = 1; i <= steps; ++i) {
         eng_->input.pointerMove(lerp(from, to, float(i) / steps));
-        eng_->step(1.f / 60);
+        tick();
     }
     eng_->input.pointerUp(to);
-    eng_->step(1.f / 60);
+    tick();
 }
 
 std::string AppHarness::text(const std::string& path) const {

@@ -45,6 +45,7 @@ public:
     void shutdown();
 
 private:
+    void tick();
     Options opts_;
     std::string dir_;
     bool ownDir_ = false;

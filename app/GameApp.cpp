@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "app/ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -37,13 +38,18 @@ void GameApp::boot(Engine& eng) {
 
 int GameApp::main(const CommandLine& cl) {
     if (cl.simulate > 0) return Scenes::RunSimulation(cl);
+    if (!cl.script.empty()) return ScriptRunner::main(cl);
     EngineOptions o = options(cl);
     if (!cl.screenshot.empty()) {
         o.window = false;
         o.virtualClock = true;
         Engine eng(o);
         boot(eng);
-        eng.runFor(cl.after, 60);
+        const int frames = int(cl.after * 60 + 0.5f);
+        for (int i = 0; i < frames && !eng.quitRequested(); ++i) {
+            eng.step(1.f / 60);
+            eng.prefs().idle();  // the store's housekeeping, as in the window loop
+        }
         if (!eng.screenshot(cl.screenshot)) {
             Log::error("Could not write the screenshot " + cl.screenshot);
             return 1;

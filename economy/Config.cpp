@@ -38,6 +38,36 @@ std::vector<std::string> Config::DefaultRankNames() {
             "Champion", "Elite", "Super Star", "Celebrity", "Phenomenon", "Legend"};
 }
 
+std::vector<CardRules::CardKind> Config::DefaultCards() {
+    // Gems first and the free card last: a wooden chest (no gems) deals the
+    // coin, dice and pawn cards and the free card; the other chests deal
+    // gems, coins, a pawn card and two dice cards.
+    using K = CardRules::CardKind;
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Free};
+}
+
+// Eight sectors whose weights add up to 101: the draw takes r from 1 to 100,
+// so every weight reads as a percentage (the last sector, the jackpot, keeps
+// one point less). A bought spin is worth a little under its 300 coins.
+std::vector<FortuneWheelSector> Config::DefaultWheelSectors() {
+    using R = FortuneWheelSector::Reward;
+    struct Row { const char* value; int weight; R kind; int amount; };
+    static constexpr Row rows[] = {
+        {"100", 26, R::Coins, 100}, {"1", 10, R::Gems, 1},   {"200", 20, R::Coins, 200},  {"1,000", 6, R::Coins, 1000},
+        {"150", 22, R::Coins, 150}, {"5", 4, R::Gems, 5},    {"400", 11, R::Coins, 400},  {"5,000", 2, R::Coins, 5000},
+    };
+    std::vector<FortuneWheelSector> out;
+    for (const Row& r : rows) {
+        FortuneWheelSector s;
+        s.RewardValue = r.value;
+        s.Probability = r.weight;
+        s.kind = r.kind;
+        s.amount = r.amount;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 Config Config::BuiltIn() {
     Config c;
     using K = PictureRef::Kind;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "economy/BidCard.h"
+#include "economy/CardRules.h"
 #include "economy/Chest.h"
 #include "economy/Dice.h"
+#include "economy/FortuneWheelSector.h"
 #include "economy/Pawn.h"
 #include "economy/PictureRef.h"
 #include "engine/Picture.h"
@@ -37,6 +39,12 @@ public:
     int adTimerMaxHours = 0;
     int adTimerMaxMinutes = 0;
     int adTimerMaxSeconds = 10;
+    // The card templates of a chest hand, in the order the dealing rule
+    // counts positions: kind 0 chests skip the first, the others the last.
+    std::vector<CardRules::CardKind> mAllCards = DefaultCards();
+    static std::vector<CardRules::CardKind> DefaultCards();
+    // The fortune wheel's sectors in wheel order (DefaultWheelSectors() unless the asset has its own).
+    std::vector<FortuneWheelSector> wheelSectors = DefaultWheelSectors();
 
     // --- preference key names ---
     static constexpr const char* COINS_KEY = "COINS";
@@ -100,6 +108,7 @@ public:
     static inline std::function<void(const PictureCallback&)> ProfilePictureLoader;
 
     static std::vector<std::string> DefaultRankNames();
+    static std::vector<FortuneWheelSector> DefaultWheelSectors();
     // The complete catalogue drawn by Art, used when data/config.json cannot be read.
     static Config BuiltIn();
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <time.h>
 
+#include "engine/Time.h"
+
 namespace {
 
 std::optional<int64_t> g_fixedUtc;
@@ -52,11 +54,16 @@ int64_t localOffset(int64_t t) {
     return wall - t;
 }
 
+// The game's calendar clock (the system clock, unless a script moved it).
 void systemNow(int64_t& seconds, int64_t& sub) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    seconds = ts.tv_sec;
-    sub = ts.tv_nsec / 100;
+    const int64_t ns = engine::WallClock::unixNanos();
+    seconds = ns / 1'000'000'000;
+    int64_t rest = ns % 1'000'000'000;
+    if (rest < 0) {
+        rest += 1'000'000'000;
+        --seconds;
+    }
+    sub = rest / 100;
 }
 
 }  // namespace

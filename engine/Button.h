@@ -39,6 +39,7 @@ public:
     void onPointerUp(PointerEvent& e) override;
     void onPointerClick(PointerEvent& e) override;
     void update() override;
+    bool pollsTime() const override { return false; }
     void onDisable() override;
 
 private:

@@ -62,6 +62,7 @@ Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
     if (opts_.window) {
         window_ = Window::create(opts_.title, opts_.windowScale);
         if (!window_) Log::error("No window could be opened; running without one");
+        damage_ = window_ != nullptr;
     }
 }
 
@@ -125,35 +126,50 @@ void Engine::sweepDestroyed() {
     }
 }
 
-void Engine::updateTree(bool late) {
+void Engine::rebuildWalk() {
+    // Active nodes in tree order, less those known to need no calls.
     walk_.clear();
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         if (!n->activeSelf() || n->isDestroyed()) continue;
-        walk_.push_back(n);
+        if (!n->started_ || n->hooks_) walk_.push_back(n);
         auto& ch = n->children();
         for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i].get());
     }
+    walkVersion_ = Node::treeVersion;
+}
+
+void Engine::updateTree(bool late) {
+    if (walkVersion_ != Node::treeVersion) rebuildWalk();
     const uint64_t version = Node::treeVersion;
-    for (Node* n : walk_) {
+    for (size_t i = 0; i < walk_.size(); ++i) {
+        Node* n = walk_[i];
         // Only when something changed during the walk can a listed node have gone.
         if (Node::treeVersion != version && (n->isDestroyed() || !n->activeInHierarchy())) continue;
         try {
             if (late) {
-                n->lateUpdate();
+                if (n->hooks_ & Node::kHookLate) n->lateUpdate();
             } else {
                 if (!n->started_) {
                     n->started_ = true;
                     n->start();
                 }
-                n->update();
+                if (n->hooks_ & Node::kHookUpdate) n->update();
             }
         } catch (const std::exception& e) {
             Log::error(std::string("Update of '") + n->name + "' failed: " + e.what(), n->path());
         }
     }
+    if (!late || Node::treeVersion != version) return;
+    // Nodes that turned out to override neither hook leave the list.
+    pollingNodes_ = false;
+    std::erase_if(walk_, [this](Node* n) {
+        if (n->started_ && !n->hooks_) return true;
+        if (n->hooks_ && n->pollsTime()) pollingNodes_ = true;
+        return false;
+    });
 }
 
 void Engine::frame() {
@@ -162,7 +178,10 @@ void Engine::frame() {
     double dt = now - lastReal_;
     lastReal_ = now;
     if (dt < 0) dt = 0;
-    if (!vclock_ && dt > 0.25) dt = 0.25;  // a stall is not a leap in game time
+    // A stall is not a leap in game time; a planned sleep is time that passed.
+    const double longest = 0.25 + plannedSleep_;
+    plannedSleep_ = 0;
+    if (!vclock_ && dt > longest) dt = longest;
     time.unscaledDeltaTime = float(dt);
     time.deltaTime = float(dt * time.timeScale);
     time.time += time.deltaTime;
@@ -210,11 +229,12 @@ bool Engine::runUntil(const std::function<bool()>& pred, float maxSeconds, float
     return pred();
 }
 
-void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r) {
+void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, DrawList* rec) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     Affine world = parent * n->localTransform();
     float a = alpha * n->alpha;
     if (a <= 0.002f) return;
+    if (rec) rec->setNode(n->serial);
     DrawContext ctx(r, world, a);
     n->draw(ctx);
     if (n->children().empty()) return;
@@ -230,17 +250,66 @@ void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r) {
         }
         r.pushClip({x0, y0, x1 - x0, y1 - y0});
     }
-    for (auto& c : n->children()) drawNode(c.get(), world, a, r);
+    for (auto& c : n->children()) drawNode(c.get(), world, a, r, rec);
     if (clip) r.popClip();
 }
 
-void Engine::render() {
+void Engine::setDamageTracking(bool on) {
+    damage_ = on;
+    drawList_.invalidate();
+}
+
+void Engine::drawTree(Renderer& r) {
+    r.beginFrame(Color(20, 24, 40));
+    drawNode(root_.get(), Affine{}, 1, r);
+    r.endFrame();
+}
+
+bool Engine::render() {
     Renderer* r = renderer();
-    if (!r) return;
-    r->beginFrame(Color(20, 24, 40));
-    drawNode(root_.get(), Affine{}, 1, *r);
+    if (!r) return false;
+    const Color kClear(20, 24, 40);
+    constexpr long kScreen = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
+    const bool collect = time.frameCount % 600 == 0;
+    if (!damage_) {
+        drawTree(*r);
+        redrawn_ = kScreen;
+        if (collect) r->collectGarbage();
+        return true;
+    }
+    drawList_.clearRecording();
+    drawNode(root_.get(), Affine{}, 1, drawList_, &drawList_);
+    const std::vector<PixelBox> boxes = drawList_.damage();
+    if (collect) {
+        for (const auto& c : drawList_.commands())
+            if (c.pic) r->keepAlive(*c.pic);
+        r->collectGarbage();
+    }
+    long area = 0;
+    for (const PixelBox& b : boxes) area += b.area();
+    redrawn_ = area;
+    if (boxes.empty()) return false;
+    std::vector<Rect> rects;
+    for (const PixelBox& b : boxes) rects.push_back(b.rect());
+    // Most of the screen changed: one whole frame is cheaper than pieces.
+    if (area * 10 > kScreen * 7 || !r->beginRegions(kClear, rects)) {
+        r->beginFrame(kClear);
+        drawList_.replay(*r, nullptr);
+        redrawn_ = kScreen;
+    } else {
+        for (const PixelBox& b : boxes) drawList_.replay(*r, &b);
+    }
     r->endFrame();
-    if (time.frameCount % 600 == 0) r->collectGarbage();
+    return true;
+}
+
+double Engine::idleSeconds() const {
+    // A time-polling node gets a frame this often while nothing else is due.
+    constexpr double kPollSeconds = 0.1;
+    if (tweens.active() > 0) return 0;
+    double s = scheduler.secondsToNextDue(time);
+    if (pollingNodes_) s = std::min(s, kPollSeconds);
+    return s;
 }
 
 bool Engine::screenshot(const std::string& path) {
@@ -253,14 +322,27 @@ int Engine::run() {
         Log::error("There is no window to run in");
         return 1;
     }
+    // Something moving is drawn about 60 times a second; a still screen is
+    // not drawn at all, and the loop sleeps until an input or the next due
+    // timer, routine or time-polling node.
+    constexpr double kFrameSeconds = 1.0 / 60, kLongestSleep = 0.5;
+    setDamageTracking(true);
+    bool moving = true;
+    double frameStart = clock_->now() - kFrameSeconds;
     while (!quitRequested()) {
-        uint32_t t0 = SDL_GetTicks();
-        if (!window_->pump(input)) break;
+        const double pace = std::max(0.0, frameStart + kFrameSeconds - clock_->now());
+        const double sleep = std::min(kLongestSleep, std::max(pace, moving ? 0.0 : idleSeconds()));
+        if (!window_->pump(input, sleep)) break;
+        if (quitRequested()) break;
+        if (window_->takeExposed()) {
+            drawList_.invalidate();
+            if (Renderer* r = renderer()) r->showWholeNextFrame();
+        }
+        plannedSleep_ = sleep;
+        frameStart = clock_->now();
         frame();
-        render();
+        moving = render();
         prefs_->idle();
-        uint32_t spent = SDL_GetTicks() - t0;
-        if (spent < 16) SDL_Delay(16 - spent);  // ~60 frames a second when vsync is off
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Device.h"
+#include "engine/DrawList.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
@@ -73,7 +74,23 @@ public:
     // Runs frames until `pred` holds or `maxSeconds` pass; true if it held.
     bool runUntil(const std::function<bool()>& pred, float maxSeconds, float fps = 60);
 
-    void render();
+    // Draws the tree. With damage tracking on, only what changed since the
+    // last frame is redrawn (and shown); returns false when nothing changed.
+    bool render();
+    // On in the window; tests and benchmarks may turn it on headless. The
+    // pixels are the same either way.
+    void setDamageTracking(bool on);
+    bool damageTracking() const { return damage_; }
+    // One whole frame of the tree into `r`, as an untracked render() draws it.
+    void drawTree(Renderer& r);
+    // The next render() redraws everything.
+    void invalidateFrame() { drawList_.invalidate(); }
+    // Pixels redrawn by the last render() (the whole frame when untracked).
+    long lastRedrawnPixels() const { return redrawn_; }
+    // Real seconds the loop may sleep before the next frame is due: 0 while
+    // something moves, the time to the next timer, routine or wake-up of a
+    // time-polling node otherwise (infinity when nothing at all is due).
+    double idleSeconds() const;
     bool screenshot(const std::string& path);
     // The window's main loop until quit; returns the exit code.
     int run();
@@ -99,11 +116,18 @@ private:
     Node* persistent_ = nullptr;
     std::vector<Node*> doomed_;
     std::vector<Node*> walk_;
+    uint64_t walkVersion_ = ~uint64_t(0);
+    bool pollingNodes_ = false;   // a listed node polls time
+    DrawList drawList_;
+    bool damage_ = false, changed_ = true;
+    long redrawn_ = 0;
+    double plannedSleep_ = 0;
     bool quit_ = false, inFrame_ = false;
     static inline volatile std::sig_atomic_t quitSignal_ = 0;
     void updateTree(bool late);
     void sweepDestroyed();
-    void drawNode(Node* n, const Affine& parent, float alpha, Renderer& r);
+    void drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, DrawList* rec = nullptr);
+    void rebuildWalk();
 };
 
 }  // namespace engine

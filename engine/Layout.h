@@ -36,6 +36,7 @@ public:
     // Places the children now (and resizes this node when it fits them).
     virtual void layout() = 0;
     void lateUpdate() override { layout(); }
+    bool pollsTime() const override { return false; }
 
 protected:
     std::vector<Node*> layoutChildren();

@@ -84,6 +84,7 @@ void Node::setSiblingIndex(int i) {
     int cur = siblingIndex();
     i = std::clamp(i, 0, int(ch.size()) - 1);
     if (i == cur) return;
+    ++treeVersion;  // the update order follows the drawing order
     auto self = std::move(ch[cur]);
     ch.erase(ch.begin() + cur);
     ch.insert(ch.begin() + i, std::move(self));

@@ -119,8 +119,14 @@ public:
 
     // --- hooks ---
     virtual void start() {}       // before the first update while active
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // A node that overrides neither is left out of the frame's update lists
+    // after its first frame.
+    virtual void update() { hooks_ &= ~kHookUpdate; }
+    virtual void lateUpdate() { hooks_ &= ~kHookLate; }
+    // True when update() or lateUpdate() acts on the passing of time (a
+    // countdown, a spinner), not only on input or on state others change:
+    // the idle loop then wakes now and then to let it run.
+    virtual bool pollsTime() const { return true; }
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -147,8 +153,14 @@ public:
     // Bumped whenever activation, parenting or destruction changes anywhere,
     // so the frame walk knows when its list may be stale.
     static inline uint64_t treeVersion = 0;
+    // Which of update() and lateUpdate() this node may override.
+    static constexpr uint8_t kHookUpdate = 1, kHookLate = 2;
+    uint8_t hooks_ = kHookUpdate | kHookLate;
+    // Unique for the life of the process (pointers are reused, serials are not).
+    const uint64_t serial = ++serials_;
 
 private:
+    static inline uint64_t serials_ = 0;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     bool activeSelf_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Picture.h"
@@ -24,6 +25,12 @@ public:
     static constexpr int kLogicalWidth = 720, kLogicalHeight = 1280;
     virtual ~Renderer() = default;
     virtual void beginFrame(Color clear) = 0;
+    // Starts a frame that redraws only `regions` (whole logical pixels,
+    // disjoint) over the last frame; endFrame() then shows only those. False
+    // when this renderer draws whole frames only (nothing is started then).
+    virtual bool beginRegions(Color clear, const std::vector<Rect>& regions) { return false; }
+    // The next frame is shown whole (the window was exposed or resized).
+    virtual void showWholeNextFrame() {}
     // Draws `pic` stretched over `local` (a rect in the node's space) placed by `world`.
     virtual void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint,
                              float alpha, const FillSpec& fill = {}) = 0;
@@ -38,6 +45,9 @@ public:
     virtual PicturePtr capture() = 0;
     // Releases cached textures of pictures that are gone.
     virtual void collectGarbage() {}
+    // Keeps the cached texture of a picture that is still on screen, though
+    // not redrawn lately.
+    virtual void keepAlive(const Picture&) {}
 };
 
 // Headless: draws into memory, needs no display.

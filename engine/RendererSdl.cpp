@@ -233,6 +233,31 @@ public:
         clearPending_ = true;
         clips_.clear();
         resetClip();
+        regions_.clear();
+    }
+
+    bool beginRegions(Color clear, const std::vector<Rect>& regions) override {
+        flushClear();  // the last frame's pixels outside the regions stay
+        ++frame_;
+        clearColor_ = premul(clear);
+        clips_.clear();
+        resetClip();
+        regions_.clear();
+        for (const Rect& r : regions) {
+            IRect b = intersect(clipRectFrom(r), clip_);
+            if (b.empty()) continue;
+            regions_.push_back(b);
+            for (int y = b.y0; y < b.y1; ++y) std::fill_n(&fb_[size_t(y) * kW + b.x0], b.x1 - b.x0, clearColor_);
+        }
+        return true;
+    }
+
+    // What the last begin asked to redraw: empty = the whole frame.
+    const std::vector<IRect>& regions() const { return regions_; }
+
+    void keepAlive(const Picture& pic) override {
+        auto it = cache_.find(pic.id);
+        if (it != cache_.end()) it->second.lastFrame = frame_;
     }
 
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -319,7 +344,7 @@ public:
 private:
     std::vector<uint32_t> fb_;
     std::unordered_map<uint64_t, SoftTexture> cache_;
-    std::vector<IRect> clips_;
+    std::vector<IRect> clips_, regions_;
     IRect clip_;
     uint64_t frame_ = 0;
 
@@ -534,10 +559,13 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 }
             }
         } else if (fixedOk) {
-            const float us = u0r + I.a * in0 - 0.5f, vs = v0r + I.b * in0 - 0.5f;
-            int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536));
-            int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536));
+            // Stepping starts where the row's inside starts on the whole
+            // screen, so a clipped redraw lands on the very same texels.
+            const int anchor = int(std::ceil(ia));
+            const float us = u0r + I.a * anchor - 0.5f, vs = v0r + I.b * anchor - 0.5f;
             const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
+            int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (in0 - anchor) * du;
+            int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (in0 - anchor) * dv;
             const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
             const uint32_t* base = t->px.data();
             const int stride = t->stride;
@@ -848,19 +876,18 @@ private:
 std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
 
 namespace {
-// Draws with the game's own rasteriser and shows each finished frame in the
-// window through SDL's software renderer: one smooth scaled copy a frame,
-// letterboxed. Needs no graphics driver, so on machines without a GPU it
-// avoids a heavy software GL stack.
+// Draws with the game's own rasteriser straight into the window's pixels,
+// scaled smoothly and letterboxed. Only the regions redrawn are copied and
+// shown, so a still screen costs nothing and a moving dice costs its own
+// pixels. Needs no graphics driver.
 class SurfaceWindowRenderer final : public Renderer {
 public:
-    SurfaceWindowRenderer(SDL_Renderer* r, SDL_Texture* t) : r_(r), tex_(t) {}
-    ~SurfaceWindowRenderer() override {
-        SystemAllocations systemOnly;
-        SDL_DestroyTexture(tex_);
-        SDL_DestroyRenderer(r_);
-    }
+    explicit SurfaceWindowRenderer(SDL_Window* w) : win_(w) {}
     void beginFrame(Color clear) override { soft_.beginFrame(clear); }
+    bool beginRegions(Color clear, const std::vector<Rect>& regions) override {
+        return soft_.beginRegions(clear, regions);
+    }
+    void showWholeNextFrame() override { whole_ = true; }
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
         soft_.drawPicture(pic, world, local, tint, alpha, fill);
@@ -871,25 +898,103 @@ public:
     bool savePNG(const std::string& path) override { return soft_.savePNG(path); }
     PicturePtr capture() override { return soft_.capture(); }
     void collectGarbage() override { soft_.collectGarbage(); }
+    void keepAlive(const Picture& pic) override { soft_.keepAlive(pic); }
     void endFrame() override {
         SystemAllocations systemOnly;
-        soft_.endFrame();
-        SDL_UpdateTexture(tex_, nullptr, soft_.pixels(), kW * 4);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(r_, &w, &h);
-        const float s = std::min(float(w) / kW, float(h) / kH);
-        SDL_Rect dst{int(std::lround((w - kW * s) / 2)), int(std::lround((h - kH * s) / 2)), int(std::lround(kW * s)),
-                     int(std::lround(kH * s))};
-        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-        SDL_RenderClear(r_);
-        SDL_RenderCopy(r_, tex_, nullptr, &dst);
-        SDL_RenderPresent(r_);
+        SDL_Surface* s = SDL_GetWindowSurface(win_);
+        if (!s || s->format->BytesPerPixel != 4) return;
+        if (s != surface_ || s->w != layoutW_ || s->h != layoutH_) {
+            layout(s);
+            whole_ = true;
+        }
+        const uint32_t* fb = soft_.pixels();
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        shown_.clear();
+        if (whole_ || soft_.regions().empty()) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            copy(s, fb, {vx0_, vy0_, vx1_, vy1_});
+            shown_.push_back({0, 0, s->w, s->h});
+            whole_ = false;
+        } else {
+            for (const IRect& r : soft_.regions()) {
+                IRect d{int(std::floor(ox_ + r.x0 * scale_)) - 1, int(std::floor(oy_ + r.y0 * scale_)) - 1,
+                        int(std::ceil(ox_ + r.x1 * scale_)) + 1, int(std::ceil(oy_ + r.y1 * scale_)) + 1};
+                d = intersect(d, {vx0_, vy0_, vx1_, vy1_});
+                if (d.empty()) continue;
+                copy(s, fb, d);
+                shown_.push_back({d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0});
+            }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (!shown_.empty()) SDL_UpdateWindowSurfaceRects(win_, shown_.data(), int(shown_.size()));
     }
 
 private:
-    SDL_Renderer* r_;
-    SDL_Texture* tex_;
+    // Where each window pixel of the picture area samples the frame.
+    struct Tap {
+        int i0, i1;
+        uint32_t f;  // weight of i1, 0..256
+    };
+    SDL_Window* win_;
+    SDL_Surface* surface_ = nullptr;
     SoftRenderer soft_;
+    bool whole_ = true;
+    int layoutW_ = 0, layoutH_ = 0, vx0_ = 0, vy0_ = 0, vx1_ = 0, vy1_ = 0;
+    float scale_ = 1, ox_ = 0, oy_ = 0;
+    std::vector<Tap> cols_, rows_;
+    std::vector<SDL_Rect> shown_;
+
+    void layout(SDL_Surface* s) {
+        surface_ = s;
+        layoutW_ = s->w;
+        layoutH_ = s->h;
+        scale_ = std::max(1e-3f, std::min(float(s->w) / kW, float(s->h) / kH));
+        ox_ = (s->w - kW * scale_) / 2;
+        oy_ = (s->h - kH * scale_) / 2;
+        vx0_ = std::max(0, int(std::lround(ox_)));
+        vy0_ = std::max(0, int(std::lround(oy_)));
+        vx1_ = std::min(s->w, int(std::lround(ox_ + kW * scale_)));
+        vy1_ = std::min(s->h, int(std::lround(oy_ + kH * scale_)));
+        auto taps = [&](std::vector<Tap>& out, int n, float o, int size) {
+            out.assign(size_t(std::max(n, 0)), Tap{0, 0, 0});
+            for (int i = 0; i < n; ++i) {
+                float src = std::clamp((i + 0.5f - o) / scale_ - 0.5f, 0.f, float(size - 1));
+                int i0 = int(src);
+                out[size_t(i)] = {i0, std::min(i0 + 1, size - 1), uint32_t((src - float(i0)) * 256)};
+            }
+        };
+        taps(cols_, s->w, ox_, kW);
+        taps(rows_, s->h, oy_, kH);
+    }
+
+    // Window pixels `d` from the frame, filtered where the scale is not 1.
+    void copy(SDL_Surface* s, const uint32_t* fb, IRect d) {
+        const SDL_PixelFormat* f = s->format;
+        const uint32_t amask = f->Amask;
+        const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
+        for (int y = d.y0; y < d.y1; ++y) {
+            const Tap& ty = rows_[size_t(y)];
+            const uint32_t* r0 = fb + size_t(ty.i0) * kW;
+            const uint32_t* r1 = fb + size_t(ty.i1) * kW;
+            uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+            for (int x = d.x0; x < d.x1; ++x) {
+                const Tap& tx = cols_[size_t(x)];
+                uint32_t p;
+                if (tx.f == 0 && ty.f == 0) {
+                    p = r0[tx.i0];
+                } else {
+                    // Red and blue, then green, two channels per multiply.
+                    auto mix = [](uint32_t a, uint32_t b, uint32_t w) {
+                        uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8;
+                        uint32_t g = (((a >> 8) & 0xFF) * (256 - w) + ((b >> 8) & 0xFF) * w) >> 8;
+                        return (rb & 0xFF00FF) | (g << 8);
+                    };
+                    p = mix(mix(r0[tx.i0], r0[tx.i1], tx.f), mix(r1[tx.i0], r1[tx.i1], tx.f), ty.f);
+                }
+                out[x] = ((p & 255) << rs) | (((p >> 8) & 255) << gs) | (((p >> 16) & 255) << bs) | amask;
+            }
+        }
+    }
 };
 }  // namespace
 
@@ -897,21 +1002,12 @@ std::unique_ptr<Renderer> makeSurfaceWindowRenderer(SDL_Window* window) {
     SystemAllocations systemOnly;
     if (!window) return nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) {
-        Log::error(std::string("No software renderer for the window: ") + SDL_GetError());
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || s->format->BytesPerPixel != 4) {
+        Log::error(std::string("The window has no 32-bit surface to draw on: ") + (s ? "" : SDL_GetError()));
         return nullptr;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kW, kH);
-    if (!t) {
-        Log::error(std::string("No frame texture for the window: ") + SDL_GetError());
-        SDL_DestroyRenderer(r);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return std::make_unique<SurfaceWindowRenderer>(r, t);
+    return std::make_unique<SurfaceWindowRenderer>(window);
 }
 
 std::unique_ptr<Renderer> makeSdlSurfaceRenderer() {

@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <exception>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -198,6 +199,29 @@ size_t Scheduler::pendingTimers() const {
     for (auto& e : timers_) n += e->pending();
     for (auto& e : newTimers_) n += e->pending();
     return n;
+}
+
+double Scheduler::secondsToNextDue(const Time& t) const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    auto inGameTime = [&](double s) { return t.timeScale > 0 ? s / t.timeScale : kNever; };
+    double best = kNever;
+    for (auto* list : {&timers_, &newTimers_})
+        for (auto& e : *list)
+            if (e->pending()) best = std::min(best, e->realtime ? e->remaining : inGameTime(e->remaining));
+    for (auto* list : {&routines_, &newRoutines_})
+        for (auto& w : *list) {
+            auto st = w.lock();
+            if (!st || st->finished || st->owner.expired()) continue;
+            Routine::Handle h = st->leaf();
+            if (!h) continue;
+            const WaitState& ws = h.promise().wait;
+            switch (ws.kind) {
+                case WaitState::Seconds: best = std::min(best, inGameTime(ws.resumeAt - t.time)); break;
+                case WaitState::Realtime: best = std::min(best, ws.resumeAt - t.realtimeSinceStartup); break;
+                default: return 0;
+            }
+        }
+    return std::max(0.0, best);
 }
 
 }  // namespace engine

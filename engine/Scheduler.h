@@ -43,6 +43,9 @@ public:
     void tickEndOfFrame(const Time& t);
     void clear();
     size_t pendingTimers() const;
+    // Real seconds until the first timer or routine is due: 0 for a routine
+    // that waits for a frame or polls a condition, infinity for none.
+    double secondsToNextDue(const Time& t) const;
 
 private:
     std::vector<std::shared_ptr<TimerEntry>> timers_, newTimers_;

@@ -67,6 +67,7 @@ public:
     void onDrag(PointerEvent& e) override;
     void onEndDrag(PointerEvent& e) override;
     void lateUpdate() override;
+    bool pollsTime() const override { return false; }
 
     // Advances the spring-back and the glide by dt seconds (lateUpdate does
     // this each frame with the real frame time).

@@ -35,4 +35,20 @@ struct Time {
     uint64_t frameCount = 0;
 };
 
+// The calendar clock the game's timers read (chests, the wheel, rewards),
+// as nanoseconds since 1970 UTC. Normally the system's clock; it can be moved
+// forward (a script skipping hours) or pinned so that it moves only when
+// told (a headless run on the virtual clock).
+class WallClock {
+public:
+    static int64_t unixNanos();
+    static void advance(double seconds);  // forward (or back, if negative)
+    // Pinned: the clock stops at its current reading and from then on moves
+    // only by advance(). Unpinning lets it run on from where it stands.
+    static void pin(bool on);
+    static bool pinned();
+    // Back to the system's clock, unpinned, nothing added.
+    static void reset();
+};
+
 }  // namespace engine

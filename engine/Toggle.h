@@ -34,6 +34,7 @@ public:
     void onPointerClick(PointerEvent& e) override;
     void start() override { showGraphic(); }
     void update() override { showGraphic(); }
+    bool pollsTime() const override { return false; }
 
 private:
     friend class ToggleGroup;

@@ -108,10 +108,18 @@ void Window::notify(State s) {
         if (stateListeners_.count(id)) cb(s);
 }
 
-bool Window::pump(Input& input) {
+bool Window::pump(Input& input, double waitSeconds) {
     SystemAllocations systemOnly;
     bool open = true;
     const bool converted = rendererConverts(win_);
+    SDL_Event e;
+    const int ms = int(std::min(waitSeconds, 3600.0) * 1000);
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e, input, open, converted);
+    while (SDL_PollEvent(&e)) handle(e, input, open, converted);
+    return open;
+}
+
+void Window::handle(const SDL_Event& e, Input& input, bool& open, bool converted) {
     auto mouse = [&](int x, int y) {
         if (converted) return Vec2{float(x), float(y)};
         Vec2 p;
@@ -126,94 +134,92 @@ bool Window::pump(Input& input) {
         toLogical(int(std::lround(nx * w)), int(std::lround(ny * h)), p.x, p.y);
         return p;
     };
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: open = false; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.windowID != SDL_GetWindowID(win_)) break;
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: open = false; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: notify(State::FocusLost); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: notify(State::FocusGained); break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        if (!hidden_) {
-                            hidden_ = true;
-                            notify(State::Hidden);
-                        }
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        if (hidden_) {
-                            hidden_ = false;
-                            notify(State::Shown);
-                        }
-                        break;
-                    default: break;
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                if (!hidden_) {
-                    hidden_ = true;
-                    notify(State::Hidden);
-                }
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                if (hidden_) {
-                    hidden_ = false;
-                    notify(State::Shown);
-                }
-                break;
-            // Touches also arrive as mouse events; those are left to the finger cases.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    input.pointerDown(mouse(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                    input.pointerMove(mouse(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    input.pointerUp(mouse(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEWHEEL:
-                if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
-                    int mx = 0, my = 0;
-                    SDL_GetMouseState(&mx, &my);
-                    const int turn = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                    input.wheel(mouse(mx, my), float(turn));
-                }
-                break;
-            case SDL_FINGERDOWN:
-                if (!fingerDown_) {
-                    fingerDown_ = true;
-                    finger_ = e.tfinger.fingerId;
-                    input.pointerDown(finger(e.tfinger.x, e.tfinger.y));
-                }
-                break;
-            case SDL_FINGERMOTION:
-                if (fingerDown_ && e.tfinger.fingerId == finger_) input.pointerMove(finger(e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_FINGERUP:
-                if (fingerDown_ && e.tfinger.fingerId == finger_) {
-                    fingerDown_ = false;
-                    input.pointerUp(finger(e.tfinger.x, e.tfinger.y));
-                }
-                break;
-            case SDL_KEYDOWN:
-                if ((e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) &&
-                    !e.key.repeat)
-                    input.backKey();
-                else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
-                    input.keyBackspace();
-                break;
-            case SDL_TEXTINPUT: input.textTyped(e.text.text); break;
-            default: break;
-        }
+    switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(win_)) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: open = false; break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: exposed_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: notify(State::FocusLost); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: notify(State::FocusGained); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (!hidden_) {
+                        hidden_ = true;
+                        notify(State::Hidden);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (hidden_) {
+                        hidden_ = false;
+                        notify(State::Shown);
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!hidden_) {
+                hidden_ = true;
+                notify(State::Hidden);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (hidden_) {
+                hidden_ = false;
+                notify(State::Shown);
+            }
+            break;
+        // Touches also arrive as mouse events; those are left to the finger cases.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.pointerDown(mouse(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                input.pointerMove(mouse(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.pointerUp(mouse(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const int turn = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                input.wheel(mouse(mx, my), float(turn));
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                input.pointerDown(finger(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) input.pointerMove(finger(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                input.pointerUp(finger(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if ((e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) &&
+                !e.key.repeat)
+                input.backKey();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+                input.keyBackspace();
+            break;
+        case SDL_TEXTINPUT: input.textTyped(e.text.text); break;
+        default: break;
     }
-    return open;
 }
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -19,8 +21,11 @@ public:
     static std::unique_ptr<Window> create(const std::string& title, float scale);
     ~Window();
     SDL_Window* sdl() const { return win_; }
-    // Delivers pending events; false once the window was closed.
-    bool pump(Input& input);
+    // Delivers pending events, first waiting up to `waitSeconds` for one to
+    // come; false once the window was closed.
+    bool pump(Input& input, double waitSeconds = 0);
+    // True once after the window was exposed or resized: its pixels are gone.
+    bool takeExposed() { return std::exchange(exposed_, false); }
     // Window pixel -> logical point (letterboxing included).
     void toLogical(int px, int py, float& lx, float& ly) const;
 
@@ -36,6 +41,8 @@ private:
     std::map<int, std::function<void(State)>> stateListeners_;
     int nextListener_ = 1;
     bool hidden_ = false;
+    bool exposed_ = true;
+    void handle(const SDL_Event& e, Input& input, bool& open, bool converted);
     Window() = default;
     SDL_Window* win_ = nullptr;
     // The finger that acts as the pointer; other fingers are ignored.

@@ -484,6 +484,10 @@ void GameGUIController::CheckForAutoPlay(bool check) {
 void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
 
 void GameGUIController::update() {
+    if (GameManager::HoldAutoPlay && !mAutoPlay) {
+        mAutoPlay = true;
+        UpdateUI();
+    }
     if (!Engine::get().input.touchedThisFrame()) return;
     mCounter = 0;
     if (mAutoPlay) {

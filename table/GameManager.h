@@ -23,6 +23,8 @@ public:
     static GameManager* Instance();
     static inline GameManager* instance = nullptr;
     static inline bool IsRestarting = false;  // true only while the app restarts itself
+    // Holds the local seat on automatic play (a script driving the game).
+    static inline bool HoldAutoPlay = false;
 
     std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store
     bool isConnected = false;
@@ -62,6 +64,7 @@ public:
     engine::Node* dialog = nullptr;
     bool gameSceneStarted = false;  // the game scene has been asked for
     bool OfflineMode = false;       // never set: the table always runs the online path
+    uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

@@ -17,6 +17,7 @@
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
 #include "services/BannerController.h"
+#include "social/SocialScreens.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -26,6 +27,7 @@
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -321,6 +323,8 @@ void BuildGameScene(Node* root) {
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
+    PlayerScreens::AddTo(canvas);
+    SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

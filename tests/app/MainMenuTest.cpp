@@ -73,7 +73,7 @@ TEST_F(MainMenuTest, OfflineStartLocksTheHomeUntilARefreshFindsTheConnection) {
     offline.offline = true;
     MainMenu* m = boot(offline);
     ASSERT_NE(m, nullptr);
-    ASSERT_EQ(m->mTopButtons.size(), 6u);
+    ASSERT_EQ(m->mTopButtons.size(), 7u);
     ASSERT_EQ(m->mMiddleButtons.size(), 4u);
     ASSERT_EQ(m->mBottomButtons.size(), 3u);
     EXPECT_FALSE(GameManager::Instance()->isConnected);

@@ -8,6 +8,7 @@
 
 #include "economy/ChestController.h"
 #include "economy/ChestSlot.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/SloteInfoPopUp.h"
 #include "economy/StaticDataController.h"
@@ -322,24 +323,43 @@ TEST_F(ChestTest, ParallelUnlockByVideoStartsASecondTimer) {
     EXPECT_EQ(ChestSlot::UnlockingCount(), 2);
 }
 
-TEST_F(ChestTest, OpenByGemsNeedsTheWholePrice) {
-    for (int spare : {0, -1}) {
-        SCOPED_TRACE(spare);
+TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
+    struct Case {
+        const char* what;
+        int spare;
+        bool opener;  // a chest opening is there to open it
+        bool paid;
+    };
+    const Case cases[] = {
+        {"exactly the price", 0, true, true},
+        {"one gem short", -1, true, false},
+        {"nothing to open it with", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         reinstall();
+        OpenChest* opener = nullptr;
+        if (c.opener) {
+            auto* cm = eng->root()->make<CanvasManager>();
+            opener = cm->make<OpenChest>();
+            cm->Setup();
+        }
         const Chest chest = add(1, 3, 0, 0);
-        pd->Gems(chest.UnLockGems + spare);
+        pd->Gems(chest.UnLockGems + c.spare);
         openPanel();
         tapSlot(0);
         g_trail.clear();
         info->mOpenByGems->invokeClick();
         frames(3);
-        if (spare == 0) {
+        if (c.paid) {
             EXPECT_EQ(pd->Gems(), 0);
-            EXPECT_EQ(stored(chest.mId)->mState, 2);
             EXPECT_EQ(g_trail, std::vector<std::string>{"open:" + chest.mId});
+            EXPECT_EQ(stored(chest.mId), nullptr) << "the chest left its slot for the opening";
+            EXPECT_TRUE(opener->busy());
             EXPECT_FALSE(info->isShown());
         } else {
-            EXPECT_EQ(pd->Gems(), chest.UnLockGems - 1);
+            EXPECT_EQ(pd->Gems(), chest.UnLockGems + c.spare);
+            ASSERT_NE(stored(chest.mId), nullptr);
             EXPECT_EQ(stored(chest.mId)->mState, 0);
             EXPECT_TRUE(g_trail.empty());
             EXPECT_TRUE(info->isShown());

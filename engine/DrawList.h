@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace engine {
+
+// Whole device pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long area() const { return empty() ? 0 : long(x1 - x0) * (y1 - y0); }
+    bool overlaps(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    PixelBox intersect(const PixelBox& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    PixelBox unite(const PixelBox& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    Rect rect() const { return {float(x0), float(y0), float(x1 - x0), float(y1 - y0)}; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+// What one frame draws, recorded from the node tree as a list of commands.
+// Comparing it with the last frame's list gives the pixels that changed:
+// a command that is new, gone, changed or moved in the drawing order damages
+// where it was and where it is. Replaying the list inside the damage draws
+// exactly what a whole redraw would draw there.
+class DrawList final : public Renderer {
+public:
+    struct Command {
+        uint64_t node = 0;     // serial of the node that drew it
+        uint32_t index = 0;    // its n-th command in that node's draw
+        bool solid = false;    // fillRect (else drawPicture)
+        const Picture* pic = nullptr;  // valid during the frame it was recorded in
+        uint64_t picId = 0;
+        uint32_t picVersion = 0;
+        const void* picData = nullptr;
+        Affine world;
+        Rect local;
+        Color tint;
+        float alpha = 1;
+        FillSpec fill;
+        PixelBox clip;         // the clips in effect, intersected
+        PixelBox box;          // pixels it may touch (inside clip)
+        bool sameLook(const Command& o) const;
+    };
+
+    // Recording: the engine names the node before calling its draw().
+    void clearRecording();
+    void setNode(uint64_t serial) { node_ = serial; index_ = 0; }
+    // The last frame's commands (after damage()).
+    const std::vector<Command>& commands() const { return prev_; }
+
+    // Compares this frame's recording with the last one's and makes it the
+    // last one. Returns the damaged pixels as disjoint boxes.
+    std::vector<PixelBox> damage();
+    // Forgets the last frame: the next damage() covers the whole screen.
+    void invalidate() { prev_.clear(); full_ = true; }
+
+    // Draws the recorded commands that touch `region` (nullptr: all) into `r`.
+    void replay(Renderer& r, const PixelBox* region) const;
+
+    // Renderer (recording side).
+    void beginFrame(Color) override {}
+    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+                     const FillSpec& fill) override;
+    void fillRect(const Affine& world, Rect local, Color c, float alpha) override;
+    void pushClip(Rect logical) override;
+    void popClip() override;
+    void endFrame() override {}
+    bool savePNG(const std::string&) override { return false; }
+    PicturePtr capture() override { return nullptr; }
+
+private:
+    std::vector<Command> cur_, prev_;
+    std::vector<PixelBox> clips_;
+    PixelBox clip_;
+    uint64_t node_ = 0;
+    uint32_t index_ = 0;
+    bool full_ = true;
+    std::unordered_map<uint64_t, uint32_t> prevIndex_;
+    std::vector<char> matched_;
+    Command& push(const Affine& world, Rect local);
+};
+
+// Adds `b` to a set of disjoint boxes, merging what it overlaps.
+void addDamage(std::vector<PixelBox>& boxes, PixelBox b);
+
+}  // namespace engine
