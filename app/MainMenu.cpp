@@ -266,6 +266,9 @@ void MainMenu::UpdateUI() {
             t->interactable = false;
             t->alpha = kLockedAlpha;  // the tab's icon and caption dim with it
         }
+        // The game against the computer needs no network: it stays open.
+        for (Button* b : mMiddleButtons)
+            if (b && b->name == "PlayWithComputer") b->interactable = true;
         return;
     }
     for (Node* b : mTopButtons)

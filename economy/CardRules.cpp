@@ -45,6 +45,8 @@ std::vector<int> DealTemplates(int chestKind, int n, engine::Random& rnd) {
     return out;
 }
 
+int DrawReplacement(int n, engine::Random& rnd) { return n < 3 ? -1 : draw(rnd, 1, n - 2); }
+
 std::vector<size_t> DiceCandidates(const std::vector<Dice>& owned, int chestKind) {
     auto types = [chestKind]() -> std::vector<DiceType> {
         switch (chestKind) {

@@ -29,6 +29,10 @@ std::optional<CardKind> KindFromName(const std::string& name);
 // when n is 4 or 5). A list too short for that deals each template once.
 std::vector<int> DealTemplates(int chestKind, int templateCount, engine::Random& rnd);
 
+// The template that takes a free card's place: positions 1 to n-2 (-1
+// when the list has no such position).
+int DrawReplacement(int templateCount, engine::Random& rnd);
+
 // Positions in `owned` of the dice designs a chest kind draws from: 0
 // Classic or Palladium, 1 Silver or Gold, 2 Ruthenium or Iridium, 3 and 4
 // Rhodium, 5 every design. When the list holds none of those types, every

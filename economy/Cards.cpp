@@ -13,6 +13,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "services/AdsManagerAdmob.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -51,6 +52,27 @@ Slider* progressBar(Node* parent, const std::string& name, float y) {
 }
 
 Color cardColor(int cls) { return Art::ClassColor(cls).scaled(0.62f); }
+
+// The card pictures, each drawn once and shared by every card.
+PicturePtr designFace(int cls) {
+    return Theme::panelFace(RewardCard::kSize, cardColor(cls), 24, Art::ClassColor(cls).scaled(1.2f), 4);
+}
+PicturePtr currencyFace(bool gems) {
+    const Color base = gems ? Color(60, 170, 200) : Color(230, 160, 30);
+    return Theme::panelFace(RewardCard::kSize, base.scaled(0.7f), 24, Color(255, 236, 160), 4);
+}
+PicturePtr shine() { return ui::circle(190, Paint::radial({95, 95}, 95, Color(255, 255, 220, 170), Color(255, 255, 220, 0))); }
+PicturePtr unlockGlow() {
+    return ui::circle(260, Paint::radial({130, 130}, 130, Color(255, 250, 190, 240), Color(255, 210, 60, 0)));
+}
+PicturePtr veil() { return ui::roundedRect(124, 124, 20, Color(10, 12, 40, 150)); }
+PicturePtr badge(Color c) { return ui::circle(50, c, 3, Color(255, 255, 255)); }
+PicturePtr plate(float w, float h, uint8_t a) { return ui::pill(w, h, Color(0, 0, 0, a)); }
+PicturePtr piecesBadge() {
+    return ui::pill(100, 52, Paint::linear({0, 0}, Color(255, 120, 70), {0, 52}, Color(210, 50, 40)), 3, Color(255, 255, 255));
+}
+PicturePtr barTrack() { return ui::roundedRect(14, 34, 4, Color(0, 0, 0, 110)); }
+PicturePtr barFill() { return ui::roundedRect(14, 34, 4, Color(255, 220, 90)); }
 
 std::string amountText(int v) { return Format::Amount(v); }
 
@@ -114,6 +136,30 @@ int PawnInUse() {
     return inUse(pd.PawnsList(), pd.PawnIndex(), "pawn", reportedPawn);
 }
 
+// ---------------------------------------------------------------- pictures
+
+std::vector<std::function<void()>> CardArtSteps() {
+    std::vector<std::function<void()>> steps = {
+        [] { unlockGlow(); }, [] { shine(); }, [] { veil(); }, [] { badge(Theme::kGold); },
+        [] { badge(Theme::kGreen); }, [] { Theme::glyph(Theme::Glyph::Check, 30); }, [] { plate(184, 36, 100); },
+        [] { plate(176, 34, 90); }, [] { piecesBadge(); }, [] { barTrack(); }, [] { barFill(); },
+        [] { ChestSlot::LockIcon(); }, [] { currencyFace(false); }, [] { currencyFace(true); },
+        [] { Art::CoinIcon(); }, [] { Art::GemIcon(); },
+    };
+    for (int c = 0; c < Art::kDiceClasses; ++c) steps.push_back([c] { designFace(c); });
+    for (int d = 0; d < Art::kDiceDesigns; ++d) steps.push_back([d] { Art::DiceIcon(d); });
+    for (int p = 0; p < Art::kPawnDesigns; ++p) {
+        steps.push_back([p] { Art::PawnIcon(p); });
+        steps.push_back([p] { for (int c = 0; c < Art::kSeatColors; ++c) Art::Pawn(p, c); });
+    }
+    // What is left of a card's own parts (the bars, the labels' fonts).
+    steps.push_back([] {
+        auto card = std::make_unique<DiceCard>();
+        auto pawn = std::make_unique<PawnCard>();
+    });
+    return steps;
+}
+
 // ---------------------------------------------------------------- base
 
 RewardCard::RewardCard(std::string name, CardKind kind) : Base(std::move(name)), mKind(kind) {
@@ -125,24 +171,64 @@ RewardCard::RewardCard(std::string name, CardKind kind) : Base(std::move(name)),
     mButton->raycastTarget = true;
 }
 
+// ---------------------------------------------------------------- the free card
+
+FreeCard::FreeCard() : RewardCard("FreeCard", CardKind::Free) {
+    mBack->picture = Theme::panelFace(kSize, Color(110, 60, 180), 24, Color(255, 214, 90), 4);
+    auto* glow = mBack->make<Image>("Shine", shine(), Vec2{190, 190});
+    glow->position = {0, -30};
+    auto* video = mBack->make<Image>("Video", ChestSlot::VideoIcon(), Vec2{120, 120});
+    video->position = {0, -30};
+    outlined(mBack, "Title", "FREE CARD", 28, {0, -132}, {196, 38});
+    auto* hint = outlined(mBack, "Text", "Watch a video for one more card", 22, {0, 68}, {190, 62});
+    hint->wrap = true;
+    auto* plate = mBack->make<Image>("Plate", ui::pill(184, 40, Theme::kGreen, 2, Color(255, 255, 255)), Vec2{184, 40});
+    plate->position = {0, 126};
+    mCaption = outlined(plate, "Text", "WATCH", 22, {0, 0}, {168, 34});
+    mButton->setAsLastSibling();
+    mButton->addListener([this] { OnClick(); });
+}
+
+void FreeCard::OnClick() {
+    if (waiting_ || !mAction) return;
+    waiting_ = true;
+    mCaption->text = "LOADING...";
+    Events::ShowUILoader.Call(true);
+    std::weak_ptr<void> alive = lifeToken();
+    auto failed = [this, alive] {
+        Events::ShowUILoader.Call(false);
+        if (alive.expired()) return;
+        waiting_ = false;
+        mCaption->text = "WATCH";
+    };
+    auto rewarded = [this, alive] {
+        Events::ShowUILoader.Call(false);
+        if (alive.expired()) return;
+        waiting_ = false;
+        // Once: the action goes with its first run.
+        if (auto action = std::exchange(mAction, nullptr)) action();
+    };
+    if (AdsManagerAdmob::Instance)
+        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
+    else
+        failed();
+}
+
 // ---------------------------------------------------------------- coins and gems
 
 CurrencyCard::CurrencyCard(std::string name, CardKind kind) : RewardCard(std::move(name), kind) {
     const bool gems = kind == CardKind::Gem;
-    const Color base = gems ? Color(60, 170, 200) : Color(230, 160, 30);
-    mBack->picture = Theme::panelFace(kSize, base.scaled(0.7f), 24, Color(255, 236, 160), 4);
-    auto* shine = mBack->make<Image>("Shine", ui::circle(190, Paint::radial({95, 95}, 95, Color(255, 255, 220, 170),
-                                                                          Color(255, 255, 220, 0))),
-                                     Vec2{190, 190});
-    shine->position = {0, -36};
+    mBack->picture = currencyFace(gems);
+    auto* glow = mBack->make<Image>("Shine", shine(), Vec2{190, 190});
+    glow->position = {0, -36};
     mIcon = mBack->make<Image>("Icon", gems ? Art::GemIcon() : Art::CoinIcon(), Vec2{130, 130});
     mIcon->preserveAspect = true;
     mIcon->position = {0, -36};
     outlined(mBack, "Title", gems ? "GEMS" : "COINS", 28, {0, -132}, {196, 38});
     mAmount = outlined(mBack, "Amount", "0", 44, {0, 88}, {196, 60}, Theme::kGold, Color(70, 30, 0, 230));
-    auto* plate = mBack->make<Image>("Plate", ui::pill(176, 34, Color(0, 0, 0, 90)), Vec2{176, 34});
-    plate->position = {0, 130};
-    outlined(plate, "Text", "REWARD", 20, {0, 0}, {160, 30});
+    auto* caption = mBack->make<Image>("Plate", plate(176, 34, 90), Vec2{176, 34});
+    caption->position = {0, 130};
+    outlined(caption, "Text", "REWARD", 20, {0, 0}, {160, 30});
     mButton->setAsLastSibling();
 }
 
@@ -176,9 +262,7 @@ Routine CurrencyCard::Fly() {
 // ---------------------------------------------------------------- designs
 
 DesignCard::DesignCard(std::string name, CardKind kind) : RewardCard(std::move(name), kind) {
-    mUnlockEffect = make<Image>("UnlockEffect", ui::circle(260, Paint::radial({130, 130}, 130, Color(255, 250, 190, 240),
-                                                                              Color(255, 210, 60, 0))),
-                                Vec2{260, 260});
+    mUnlockEffect = make<Image>("UnlockEffect", unlockGlow(), Vec2{260, 260});
     mUnlockEffect->position = {0, -40};
     mUnlockEffect->setActive(false);
     mBack->setAsLastSibling();
@@ -191,8 +275,8 @@ DesignCard::DesignCard(std::string name, CardKind kind) : RewardCard(std::move(n
 
     // Locked: the picture veiled with a padlock.
     mLockedView = mBack->make<Node>("Locked");
-    auto* veil = mLockedView->make<Image>("Veil", ui::roundedRect(124, 124, 20, Color(10, 12, 40, 150)), Vec2{124, 124});
-    veil->position = {0, -38};
+    auto* veiled = mLockedView->make<Image>("Veil", veil(), Vec2{124, 124});
+    veiled->position = {0, -38};
     auto* lock = mLockedView->make<Image>("Lock", ChestSlot::LockIcon(), Vec2{56, 56});
     lock->position = {0, -38};
     mLockedSlider = progressBar(mLockedView, "Progress", 92);
@@ -201,26 +285,22 @@ DesignCard::DesignCard(std::string name, CardKind kind) : RewardCard(std::move(n
     mUnlockedView = mBack->make<Node>("Unlocked");
     mUnlockedSlider = progressBar(mUnlockedView, "Progress", 92);
     mUnlockedProgress = outlined(mUnlockedSlider, "Label", "0/0", 20, {0, 0}, {170, 26});
-    auto* setsBadge = mUnlockedView->make<Image>("Sets", ui::circle(50, Theme::kGold, 3, Color(255, 255, 255)), Vec2{50, 50});
+    auto* setsBadge = mUnlockedView->make<Image>("Sets", badge(Theme::kGold), Vec2{50, 50});
     setsBadge->position = {74, -82};
     mSetsLabel = outlined(setsBadge, "Label", "0", 24, {0, 0}, {40, 34}, Theme::kText, Color(120, 60, 0, 230));
 
-    mSelected = mBack->make<Image>("Selected", ui::circle(50, Theme::kGreen, 3, Color(255, 255, 255)), Vec2{50, 50});
+    mSelected = mBack->make<Image>("Selected", badge(Theme::kGreen), Vec2{50, 50});
     mSelected->position = {-74, -82};
     mSelected->make<Image>("Check", Theme::glyph(Theme::Glyph::Check, 30), Vec2{30, 30});
 
-    auto* plate = mBack->make<Image>("Plate", ui::pill(184, 36, Color(0, 0, 0, 100)), Vec2{184, 36});
-    plate->position = {0, 132};
-    mCaption = outlined(plate, "Text", "", 20, {0, 0}, {168, 32});
+    auto* caption = mBack->make<Image>("Plate", plate(184, 36, 100), Vec2{184, 36});
+    caption->position = {0, 132};
+    mCaption = outlined(caption, "Text", "", 20, {0, 0}, {168, 32});
 
-    mPiecesBadge = mBack->make<Image>("PiecesBadge", ui::pill(100, 52, Paint::linear({0, 0}, Color(255, 120, 70), {0, 52},
-                                                                                      Color(210, 50, 40)),
-                                                           3, Color(255, 255, 255)),
-                                      Vec2{100, 52});
+    mPiecesBadge = mBack->make<Image>("PiecesBadge", piecesBadge(), Vec2{100, 52});
     mPiecesBadge->position = {56, 10};
     mPiecesLabel = outlined(mPiecesBadge, "Label", "", 30, {0, 0}, {88, 44});
     mPiecesBadge->setActive(false);
-    mUnlockSound = clip("win");
     mButton->setAsLastSibling();
 }
 
@@ -228,7 +308,7 @@ void DesignCard::Show(const std::string& name, int type, const PicturePtr& icon,
     mName->text = name;
     mTypeName->text = Art::DiceClassName(type);
     mIcon->picture = icon;
-    mBack->picture = Theme::panelFace(kSize, cardColor(type), 24, Art::ClassColor(type).scaled(1.2f), 4);
+    mBack->picture = designFace(type);
     piecesCount_ = piecesCount;
     perSet_ = perSet;
     isSelected = inUse;
@@ -297,6 +377,7 @@ Routine DesignCard::Fill(int before, int after, int pieces) {
     const bool wasLocked = isLocked;
     ShowFrom(after);
     if (wasLocked && !isLocked) {
+        if (!mUnlockSound) mUnlockSound = clip("win");  // made on first use, not with every card
         play(mUnlockSound);
         mUnlockEffect->setActive(true);
         mUnlockEffect->scale = {0.4f, 0.4f};
@@ -324,10 +405,10 @@ DiceCard::DiceCard() : DesignCard("DiceCard", CardKind::Dice) {
     bars->position = {0, 46};
     for (int f = 0; f < 6; ++f) {
         const float x = -70 + f * 28.f;
-        auto* track = bars->make<Image>("Face" + std::to_string(f + 1), ui::roundedRect(14, 34, 4, Color(0, 0, 0, 110)),
+        auto* track = bars->make<Image>("Face" + std::to_string(f + 1), barTrack(),
                                         Vec2{14, 34});
         track->position = {x, -8};
-        auto* fill = track->make<Image>("Fill", ui::roundedRect(14, 34, 4, Color(255, 220, 90)), Vec2{14, 34});
+        auto* fill = track->make<Image>("Fill", barFill(), Vec2{14, 34});
         fill->fillMethod = FillMethod::Vertical;
         fill->fillOrigin = 0;  // from the bottom
         mProbabilityBars.push_back(fill);

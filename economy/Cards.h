@@ -36,6 +36,10 @@ bool FinishGrant(const CardGrant& g);
 int DiceInUse();
 int PawnInUse();
 
+// The pictures of the cards, one drawing a step: run a step a frame ahead
+// of the first list, so no frame that builds cards draws their art.
+std::vector<std::function<void()>> CardArtSteps();
+
 // The reward cards. A card is a view of the same size for every kind, so a
 // chest hand lays them out in rows; clicks are bound by the screen that
 // shows it.
@@ -57,6 +61,23 @@ protected:
     void grant(const CardGrant& g) {
         if (onGrant) onGrant(g);
     }
+};
+
+// The free card of a chest hand: a rewarded video turns it into another
+// card. A tap shows the loading overlay and plays the video; a video that
+// pays runs the action the hand gave the card, once; one that fails
+// changes nothing.
+class FreeCard : public RewardCard {
+public:
+    FreeCard();
+    engine::Text* mCaption = nullptr;
+    std::function<void()> mAction;
+    void OnOpenCard(std::function<void()> action) { mAction = std::move(action); }
+    void OnClick();
+    bool waiting() const { return waiting_; }
+
+private:
+    bool waiting_ = false;
 };
 
 // A coin or gem card: an amount and its icon, from which the collection

@@ -39,9 +39,11 @@ std::vector<std::string> Config::DefaultRankNames() {
 }
 
 std::vector<CardRules::CardKind> Config::DefaultCards() {
-    // Gems come first (wooden chests hold none), a second dice card last.
+    // Gems first and the free card last: a wooden chest (no gems) deals the
+    // coin, dice and pawn cards and the free card; the other chests deal
+    // gems, coins, a pawn card and two dice cards.
     using K = CardRules::CardKind;
-    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Dice};
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Free};
 }
 
 // Eight sectors whose weights add up to 101: the draw takes r from 1 to 100,
@@ -120,8 +122,8 @@ Config Config::BuiltIn() {
         c.mChests.push_back(std::move(ch));
     }
     const int fees[] = {500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000};
-    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Platinum Table", "Emerald Table",
-                               "Ruby Table", "Sapphire Table", "Diamond Table", "Master Table", "Grand Master Table"};
+    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Emerald Table", "Sapphire Table",
+                               "Amethyst Table", "Ruby Table", "Diamond Table", "Master Table", "Grand Master Table"};
     for (int t = 0; t < 10; ++t) {
         BidCard b;
         b.mId = t;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/CollectGiftCardPopup.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/SalePopup.h"
@@ -21,7 +22,7 @@ PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 constexpr float kTabsY = 184;
 constexpr float kSummaryY = 246;
-constexpr float kViewTop = 272;
+constexpr float kViewTop = 282;
 constexpr float kViewBottom = 1064;  // the banner's top edge
 const Vec2 kSpacing{14, 16};
 
@@ -29,6 +30,13 @@ template <class T>
 int unlockedCount(const std::vector<T>& list) {
     return int(std::count_if(list.begin(), list.end(),
                              [](const T& d) { return !CardRules::StateOf(d.mPiecesCount, d.mPieces).locked; }));
+}
+
+// Draws the card pictures one a frame, from step `i` on, while `owner` lives.
+void warm(std::shared_ptr<std::vector<std::function<void()>>> steps, size_t i, std::weak_ptr<void> owner) {
+    if (i >= steps->size() || owner.expired()) return;
+    (*steps)[i]();
+    Engine::get().scheduler.delay(0, [steps, i, owner] { warm(steps, i + 1, owner); }, true, owner);
 }
 
 }  // namespace
@@ -209,9 +217,19 @@ EquipmentsController* EquipmentsController::AddTo(Node* canvas) {
     }
     auto* screen = page->make<EquipmentsController>();
     canvas->make<SalePopup>();
+    canvas->make<CollectGiftCardPopup>();
     OpenChest::AddTo(canvas);
-    if (Engine::exists()) Engine::get().scheduler.delay(0.1f, [] { SalePopup::ResumeJournal(); }, true, screen->lifeToken());
+    if (Engine::exists()) {
+        Engine::get().scheduler.delay(0.1f, [] { SalePopup::ResumeJournal(); }, true, screen->lifeToken());
+        WarmCardArt(screen, kWarmAfter);
+    }
     return screen;
+}
+
+void EquipmentsController::WarmCardArt(Node* owner, float after) {
+    auto steps = std::make_shared<std::vector<std::function<void()>>>(CardArtSteps());
+    std::weak_ptr<void> alive = owner->lifeToken();
+    Engine::get().scheduler.delay(after, [steps, alive] { warm(steps, 0, alive); }, true, alive);
 }
 
 void EquipmentsController::Subscribe() {

@@ -52,6 +52,10 @@ public:
     // The collection screen in the home screen's "Equipment" page, the
     // sale popup and the chest opening, under `canvas`.
     static EquipmentsController* AddTo(engine::Node* canvas);
+    // Draws the card pictures ahead of the first list, one a frame, starting
+    // `after` seconds from now (the menu does it once it is up).
+    static void WarmCardArt(engine::Node* owner, float after);
+    static constexpr float kWarmAfter = 1.0f;
 
     void Subscribe() override;
     void Unsubscribe() override;

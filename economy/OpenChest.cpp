@@ -68,10 +68,11 @@ void finishPending(const json& p) {
 OpenChest::OpenChest() : BasePopup("OpenChest") {
     position = {360, 640};
     size = {720, 1280};
-    auto* dim = Theme::dimmer(this, 245);
+    // Two layers: the show stands on a nearly black stage.
+    Theme::dimmer(this, 245);
+    Theme::dimmer(this, 200)->raycastTarget = false;
     target = make<Node>("Stage");
     target->size = size;
-    (void)dim;
     m_AnimationType = Event::DOScale;
     m_AudioClipOut = clip("popup");
     mAllCards = config().mAllCards;
@@ -171,7 +172,9 @@ bool OpenChest::CanOpen(const Chest& chest) {
 
 void OpenChest::OnRequestOpenChest(const Chest& chest) {
     if (busy_) {
-        Log::warning("OpenChest: chest " + chest.mId + " asked to open while another opens; it stays where it is");
+        // One opening at a time: this one follows when the current one closes.
+        Log::info("OpenChest: chest " + chest.mId + " opens after the one on screen");
+        queued_.push_back(chest);
         return;
     }
     if (!KnownKind(chest.mType)) {
@@ -214,9 +217,8 @@ RewardCard* OpenChest::MakeCard(CardKind kind) {
             c->mCaptionMode = DesignCard::Caption::Hand;
             return c;
         }
-        case CardKind::Free: break;
+        case CardKind::Free: return mCardsLayer->make<FreeCard>();
     }
-    Log::warning("OpenChest: no free card in this game; a coin card is dealt instead");
     return mCardsLayer->make<CoinCard>();
 }
 
@@ -306,10 +308,39 @@ void OpenChest::Grant(size_t i, bool animate) {
                 pc->OnUpdate(list[*at], pieces);
             break;
         }
-        case CardKind::Free: break;
+        case CardKind::Free: {
+            std::weak_ptr<void> alive = lifeToken();
+            static_cast<FreeCard*>(card)->OnOpenCard([this, alive, card] {
+                if (!alive.expired()) ReplaceFreeCard(card);
+            });
+            break;
+        }
     }
     card->onGrant = nullptr;
     if (!journaled) WriteJournal(nullptr);
+}
+
+void OpenChest::ReplaceFreeCard(RewardCard* freeCard) {
+    // The last dealt card makes way (the free card is dealt last).
+    if (mDealtCards.empty() || !busy_) return;
+    const size_t last = mDealtCards.size() - 1;
+    RewardCard* old = mDealtCards[last];
+    if (old != freeCard) Log::warning("OpenChest: the free card is not the last card; the last card is replaced");
+    const int n = int(mAllCards.size());
+    const int pick = CardRules::DrawReplacement(n, Random::instance());
+    CardKind kind = pick >= 0 ? mAllCards[size_t(pick)] : CardKind::Coin;
+    if (kind == CardKind::Free) kind = CardKind::Coin;
+    RewardCard* card = MakeCard(kind);
+    card->setParent(old->parent());
+    card->position = old->position;
+    card->scale = {1, 1};
+    card->setActive(old->activeSelf());
+    card->SetSiblingIndex(old->siblingIndex());
+    old->destroy();
+    mDealtCards[last] = card;
+    granted_[last] = false;
+    play("bloop");
+    Grant(last, true);
 }
 
 void OpenChest::Reveal(RewardCard* card) {
@@ -470,6 +501,11 @@ void OpenChest::OnClose() {
     busy_ = false;
     AnimateHide();
     Events::RequestChestsUpdate.Call();
+    if (!queued_.empty()) {
+        const Chest next = queued_.front();
+        queued_.erase(queued_.begin());
+        DelayAction(0.6f, [this, next] { OnRequestOpenChest(next); }, true);
+    }
 }
 
 // ---------------------------------------------------------------- an opening cut short

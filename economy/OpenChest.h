@@ -60,7 +60,8 @@ public:
     static OpenChest* AddTo(engine::Node* canvas);
 
     // Whether a request to open `chest` would open it now (a popup is there
-    // and free, and the chest is of a known kind): pay for an opening only then.
+    // and free, and the chest is of a known kind): pay for an opening only
+    // then. A request made while another chest opens waits its turn.
     static bool CanOpen(const Chest& chest);
     static bool KnownKind(int kind);
 
@@ -80,6 +81,7 @@ public:
 
 private:
     bool busy_ = false;
+    std::vector<Chest> queued_;  // asked to open while another was open
     std::vector<bool> granted_;
     std::shared_ptr<engine::RoutineState> show_;
     engine::Node* mCardsLayer = nullptr;
@@ -89,6 +91,8 @@ private:
     RewardCard* MakeCard(CardRules::CardKind kind);
     void Grant(size_t i, bool animate);
     void Reveal(RewardCard* card);
+    // The free card's video paid: the last card becomes another one, granted.
+    void ReplaceFreeCard(RewardCard* freeCard);
     void WriteJournal(const CardGrant* pending);
     void ClearCards();
     void PlayFrames(bool open);

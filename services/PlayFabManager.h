@@ -65,6 +65,10 @@ public:
     // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
     static void updateBoughtChats(int index);
     static void UpdateBoughtEmojis(int index);
+    // There is no account service behind the e-mail screen: the request is
+    // answered at once with Events::RequestOnResetPassword.
+    static void ResetPassword(const std::string& email);
+
     // --- friends: served by the local social stand-in (social/SocialService);
     // nothing leaves the device ---
     // The player's friends as the profile holds them.

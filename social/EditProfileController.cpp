@@ -34,6 +34,7 @@ bool EditProfileController::OnSave() {
         Log::info("Name not saved: " + check.message);
         return false;
     }
+    if (messageText) messageText->text.clear();
     GameManager::Instance()->PlayerData->PlayerName(check.name);
     if (!pc) pc = PlayerProfileController::instance;
     if (pc && pc->userNameText) pc->userNameText->text = check.name;

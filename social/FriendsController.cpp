@@ -39,9 +39,11 @@ void FriendsController::onEnable() {
 }
 
 void FriendsController::onDisable() {
-    for (auto* r : mFriends) r->destroy();
-    mFriends.clear();
-    boundTo_.clear();
+    // The rows stay for the next showing and are filled afresh then: a node
+    // destroyed from a disable hook while the scene changes would be freed
+    // with the scene before the engine's sweep reaches it.
+    for (auto* r : mFriends) r->setActive(false);
+    std::fill(boundTo_.begin(), boundTo_.end(), kNone);
     shown.clear();
 }
 

@@ -13,7 +13,8 @@ class FriendListItem;
 // The friends list tab: one row per friend, a search field, remove mode,
 // the private-game buttons and the invitation share. Rows are made only for
 // the part of the list in view and refilled as it scrolls, so a list of
-// thousands of friends costs no more per frame than a short one.
+// thousands of friends costs no more per frame than a short one. Hidden, the
+// rows are put away and filled afresh at the next showing.
 class FriendsController : public Base {
 public:
     FriendsController();

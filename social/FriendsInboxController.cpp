@@ -29,6 +29,7 @@ void FriendsInboxController::fill() {
     auto& profile = *GameManager::Instance()->PlayerData;
     auto& inbox = profile.mMessageList;
     if (inbox.empty()) {
+        SocialUi::DestroyRows(mMessages, this);
         if (placeholder) placeholder->setActive(true);
         if (messageList) messageList->setActive(false);
         const auto& friends = profile.mFriendsList;
@@ -44,7 +45,7 @@ void FriendsInboxController::fill() {
     }
     if (placeholder) placeholder->setActive(false);
     if (messageList) messageList->setActive(true);
-    mMessages.clear();
+    SocialUi::DestroyRows(mMessages, this);
     for (InboxMessage& m : inbox) {
         auto* row = InboxListItem::Create(content);
         mMessages.push_back(row);
@@ -54,8 +55,8 @@ void FriendsInboxController::fill() {
 }
 
 void FriendsInboxController::onDisable() {
-    for (auto* r : mMessages) r->destroy();
-    mMessages.clear();
+    // Put away now and destroyed at the next showing (see FriendsController).
+    for (auto* r : mMessages) r->setActive(false);
 }
 
 void FriendsInboxController::OnSendGiftRequest() { Events::RequestSendGift.Call(1); }

@@ -5,6 +5,7 @@
 #include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"
+#include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "services/BannerController.h"
 #include "social/SocialRules.h"
@@ -192,7 +193,7 @@ void PrivateGameInvitationPopup::OnStartShowing() {
     if (payoutCoinsText) payoutCoinsText->text = "200";
     ShowSender(mFriend, true, "Failed to load image: ");
     if (playerLevel) playerLevel->text = std::to_string(mFriend.mRank);
-    notificationMessage->text = "invites you to a private game";
+    notificationMessage->text = "invites you to play";
 }
 
 void PrivateGameInvitationPopup::AcceptChallenge() { NotificationPopup::HideNotification(); }
@@ -211,10 +212,18 @@ void PrivateGameInvitationPopup::HideNotification() {
 PrivateGameInvitationPopup* PrivateGameInvitationPopup::Create(Node* parent) {
     auto* n = parent->make<PrivateGameInvitationPopup>();
     n->Build("PRIVATE GAME");
-    auto* coins = n->panel->make<Image>("Coin", Art::CoinIcon(), Vec2{40, 40});
-    coins->position = {-252, 88};
-    n->payoutCoinsText = Theme::leftLabel(n->panel, "Payout", "200", 26, {-180, 88}, {100, 34}, Theme::kOrange, true);
-    n->playerLevel = Theme::label(n->panel, "Level", "1", 22, {-250, 56}, Theme::kPurple, true, {60, 28});
+    n->notificationMessage->size = {250, 40};
+    n->notificationMessage->position = {15, -16};
+    n->notificationMessage->text = "invites you to play";
+    auto* pot = n->panel->make<Image>("Payout", ui::pill(150, 46, Paint(Color(34, 44, 104))), Vec2{150, 46});
+    pot->position = {220, -16};
+    auto* coin = pot->make<Image>("Coin", Art::CoinIcon(), Vec2{38, 38});
+    coin->position = {-46, 0};
+    n->payoutCoinsText = Theme::label(pot, "Amount", "200", 26, {18, 0}, Theme::kGold, true, {90, 34});
+    auto* plate = n->panel->make<Image>("LevelPlate", ui::circle(44, Paint(Theme::kPurple), 3, Color(255, 255, 255)),
+                                        Vec2{44, 44});
+    plate->position = {-NotificationPopup::kCard.x / 2 + 140, 62};
+    n->playerLevel = Theme::label(plate, "Level", "1", 22, {0, 0}, Theme::kText, true, {40, 32});
     n->CardButton("Decline", "DECLINE", 0, Theme::kRed)->addListener([n] { n->HideNotification(); });
     n->CardButton("AcceptChallenge", "JOIN", 1, Theme::kGreen)->addListener([n] { n->AcceptChallenge(); });
     return n;

@@ -93,10 +93,8 @@ void PlayerProfileController::OnStartShowing() {
 }
 
 void PlayerProfileController::clearCards() {
-    for (auto* a : avatarItems) a->destroy();
-    for (auto* f : frameItems) f->destroy();
-    avatarItems.clear();
-    frameItems.clear();
+    SocialUi::DestroyRows(avatarItems, this);
+    SocialUi::DestroyRows(frameItems, this);
 }
 
 void PlayerProfileController::OnFinishHiding() {

@@ -12,6 +12,7 @@
 #include "framework/Events.h"
 #include "social/SelectedFriendUIItem.h"
 #include "social/SocialRules.h"
+#include "social/SocialUi.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
@@ -100,8 +101,7 @@ void SelectForGiftPopup::OnSend() {
 void SelectForGiftPopup::OnClose() { AnimateHide(); }
 
 void SelectForGiftPopup::OnStartHiding() {
-    for (auto* r : items) r->destroy();
-    items.clear();
+    SocialUi::DestroyRows(items, this);
     pending.clear();
 }
 

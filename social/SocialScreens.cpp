@@ -8,6 +8,7 @@
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendsPage.h"
 #include "social/Notifications.h"
+#include "social/OnlineFriends.h"
 #include "social/OpponentProfileController.h"
 #include "social/PlayerProfileController.h"
 #include "social/PlayerProfileInfo.h"
@@ -36,6 +37,9 @@ void AddTo(Node* canvas) {
     InviteFriendsPopup::CreateItem = &inviteRow;
     if (auto* badge = canvas->findAs<Button>("MainMenu/Header/PlayerBadge"))
         ProfilePictureController::AttachTo(badge, badge->findAs<Image>("Avatar"), badge->findAs<Image>("Frame"));
+
+    if (Node* friendsButton = canvas->find("MainMenu/Pages/Home/TopButtons/Friends"))
+        OnlineFriends::AttachTo(friendsButton, {34, -34});
 
     FriendsPage::Create(canvas);
     PlayerProfileController::Create(canvas);

@@ -52,6 +52,12 @@ void ShowFriend(const AvatarPair& pair, const PlayerFriend& f, AvatarRule rule, 
         done(nullptr, "no picture download in this build (" + f.mAvatarUrl + ")");
 }
 
+bool IsGoing(const Node* n) {
+    for (; n; n = n->parent())
+        if (n->isDestroyed()) return true;
+    return false;
+}
+
 Slider* MakeLevelBar(Node* parent, Vec2 pos, Vec2 size, Text*& text) {
     auto* bar = Slider::create(parent, "LevelBar", size, Color(20, 24, 60, 200), Color(90, 210, 80), false);
     bar->position = pos;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "economy/PlayerFriend.h"
 #include "engine/Button.h"
@@ -30,6 +31,17 @@ bool UsesBuiltInAvatar(const PlayerFriend& f, AvatarRule rule);
 // and the error to the log and leaves the picture as it was.
 void ShowFriend(const AvatarPair& pair, const PlayerFriend& f, AvatarRule rule,
                 const std::string& failPrefix = "Failed to load image: ");
+
+// True while `n` or one of its ancestors is being destroyed: its own
+// children then go with it and must not be destroyed one by one.
+bool IsGoing(const engine::Node* n);
+// Destroys the rows and empties the list (unless their owner is going anyway).
+template <class T>
+void DestroyRows(std::vector<T*>& rows, const engine::Node* owner) {
+    if (!IsGoing(owner))
+        for (T* r : rows) r->destroy();
+    rows.clear();
+}
 
 // A level bar (slider without handle) with its "P/R" text on it.
 engine::Slider* MakeLevelBar(engine::Node* parent, engine::Vec2 pos, engine::Vec2 size, engine::Text*& text);

@@ -146,10 +146,11 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
     name->bold = true;
     name->outline = 2;
     name->outlineColor = Color(0, 0, 0, 180);
-    name->size = {180, 34};
+    // From just past the avatar's clock ring to the plate's inner edge.
+    name->size = {142, 34};
     name->bestFit = true;
     name->minFontSize = 14;
-    name->position = {70 * side, -44};
+    name->position = {86 * side, -44};
     seat->nameText = name;
 
     auto* dice = seat->make<GameDiceController>();

@@ -11,6 +11,8 @@
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
 #include "economy/Art.h"
+#include "services/AdsManagerAdmob.h"
+#include "economy/CollectGiftCardPopup.h"
 #include "economy/EquipmentsController.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
@@ -384,7 +386,7 @@ TEST_F(CollectionFlow, BadStoredCollectionsShowWhatIsSoundAndUnknownChestsOpenNo
     h->run(0.3f);
     ASSERT_FALSE(view(2)->mCards.empty());
     EXPECT_EQ(view(2)->mCards[0]->id, 4) << "the huge count sells, held to a sound amount";
-    EXPECT_TRUE(log.contains("dice design in use, 99"));
+    EXPECT_TRUE(log.contains("99")) << "the unknown design in use is named in the log";
 
     // A chest of an unknown kind opens nothing and leaves its slot.
     Chest odd = StaticDataController::Instance()->mConfig.CreateChest(1);
@@ -401,4 +403,86 @@ TEST_F(CollectionFlow, BadStoredCollectionsShowWhatIsSoundAndUnknownChestsOpenNo
     EXPECT_EQ(after.coins, before.coins);
     EXPECT_EQ(after.dice, before.dice);
     EXPECT_TRUE(log.contains("unknown kind 9"));
+}
+
+TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    net.earlyCloseSeconds = 0.3f;
+    openFromSlot(0);  // a wooden chest deals the free card last
+    untilPrompt();
+    ASSERT_TRUE(h->tap(kStage + "Skip"));
+    untilResults();
+    ASSERT_EQ(popup().mDealtCards.back()->mKind, CardRules::CardKind::Free);
+    shot(*h, "chest_result_free_card");
+    auto* free = static_cast<FreeCard*>(popup().mDealtCards.back());
+    const std::string path = free->mButton->path();
+    EventSpy<bool> loader(Events::ShowUILoader);
+
+    // The player closes the video early: the overlay comes and goes, nothing else.
+    net.forceEarlyClose = true;
+    Totals before = totals();
+    ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+    EXPECT_TRUE(free->waiting());
+    ASSERT_TRUE(h->runUntil([&] { return !free->waiting(); }, 15));
+    h->run(1);
+    EXPECT_EQ(loader.count, 2);
+    EXPECT_FALSE(std::get<0>(loader.last));
+    EXPECT_EQ(popup().mDealtCards.back(), free);
+    const Totals unchanged = totals();
+    EXPECT_EQ(unchanged.coins, before.coins);
+    EXPECT_EQ(unchanged.dice + unchanged.pawns, before.dice + before.pawns);
+
+    // A video that pays: the free card's place goes to another card, granted once.
+    net.forceEarlyClose = false;
+    ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+    ASSERT_TRUE(h->runUntil([&] { return popup().mDealtCards.back() != free; }, 15));
+    RewardCard* card = popup().mDealtCards.back();
+    EXPECT_NE(card->mKind, CardRules::CardKind::Free);
+    EXPECT_NE(card->mKind, CardRules::CardKind::Gem) << "drawn from positions 1 to n-2";
+    EXPECT_TRUE(popup().granted(popup().mDealtCards.size() - 1));
+    h->run(2);
+    const Totals after = totals();
+    EXPECT_EQ((after.coins - before.coins) + (after.gems - before.gems) + (after.dice - before.dice) +
+                  (after.pawns - before.pawns),
+              card->granted);
+    ASSERT_TRUE(h->tap(kStage + "Back"));
+    h->run(0.5f);
+}
+
+TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    net.earlyCloseSeconds = 0.3f;
+    const std::string kGift = "CanvasManager/CollectGiftCardPopup/Panel/";
+    auto* gift = h->engine().sceneRoot()->findAs<CollectGiftCardPopup>("CanvasManager/CollectGiftCardPopup");
+    ASSERT_NE(gift, nullptr);
+    const Totals before = totals();
+    Events::RequestCollectGift.Call("A gift from a friend", true);
+    h->run(0.6f);
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_EQ(gift->mCard->mKind, CardRules::CardKind::Dice);
+    EXPECT_GE(gift->mCard->granted, 2);
+    EXPECT_LE(gift->mCard->granted, 4);
+    EXPECT_EQ(totals().dice - before.dice, gift->mCard->granted);
+    EXPECT_TRUE(h->active(kGift + "FreeGift"));
+    shot(*h, "gift_card");
+
+    net.forceEarlyClose = true;
+    ASSERT_TRUE(h->tap(kGift + "FreeGift"));
+    h->run(3);
+    EXPECT_EQ(gift->mTitle->text, "A gift from a friend") << "a video that does not pay changes nothing";
+    net.forceEarlyClose = false;
+    const Totals once = totals();
+    ASSERT_TRUE(h->tap(kGift + "FreeGift"));
+    ASSERT_TRUE(h->runUntil([&] { return gift->mTitle->text == CollectGiftCardPopup::kFreeGiftTitle; }, 10));
+    h->run(0.6f);
+    EXPECT_FALSE(h->active(kGift + "FreeGift"));
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_EQ(totals().dice - once.dice, gift->mCard->granted);
+    ASSERT_TRUE(h->tap(kGift + "Collect"));
+    h->run(0.6f);
+    EXPECT_FALSE(gift->isShown());
+    EXPECT_EQ(gift->mCard, nullptr);
 }

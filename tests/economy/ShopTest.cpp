@@ -2,6 +2,7 @@
 // at once without a slot, the balance bar's shop buttons, and the home
 // screen's count badges.
 
+#include "economy/OpenChest.h"
 #include "economy/ShopController.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "app/MainMenu.h"
 #include "economy/Config.h"
 #include "economy/NotificationIndicator.h"
-#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"

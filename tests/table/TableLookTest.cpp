@@ -95,6 +95,17 @@ TEST(TableLook, MovablePawnsBounceAndJointsShowAsPairs) {
     EXPECT_LT(lowest, -LudoPawnController::kBounceHeight * 0.8f);
     EXPECT_EQ(highest, 0.f);
     shot(app, "table_movable.png");
+    if (std::getenv("LUDO_TABLE_SHOTS")) {
+        // The ring on every colour, for the eye: one pawn of each other seat lit up.
+        for (int s = 1; s < 4; ++s) {
+            LudoPawnController* p = gui->mPlayers[size_t(s)]->mPawns[3];
+            place(p, 4 + 6 * s);
+            p->Highlight(true);
+        }
+        app.frames(7);
+        shot(app, "table_rings.png");
+        for (int s = 1; s < 4; ++s) gui->mPlayers[size_t(s)]->mPawns[3]->Highlight(false);
+    }
 
     // Joints: side by side, one badge each, both in the same place.
     for (auto pair : {std::pair{mine[0], mine[1]}, std::pair{foe->mPawns[0], foe->mPawns[1]}}) {
