@@ -71,6 +71,12 @@ ShopController* ShopController::AddTo(Node* canvas) {
     Node* page = canvas->find("MainMenu/Pages/Shop");
     auto* shop = (page ? page : canvas)->make<ShopController>();
     shop->Build();
+    // The chat and emoji packs' entry, made in the page before the shop, scrolls with the rest.
+    if (Node* entry = page ? page->find("ChatShopEntry") : nullptr) {
+        Node* section = shop->AddSection("ChatPacks", "", entry->size.y + 8);
+        entry->setParent(section);
+        entry->position = {kWidth / 2, (entry->size.y + 8) / 2};
+    }
     FortuneWheelManager::Create(canvas);
     FreeRewards::Create(canvas);
     return shop;
@@ -124,8 +130,8 @@ void ShopController::BuyChest(int index) {
 Node* ShopController::AddSection(const std::string& name, const std::string& title, float height) {
     auto* section = mSections->make<Node>(name);
     section->pivot = {0, 0};
-    section->size = {kWidth, 64 + height};
-    sectionTitle(section, title);
+    section->size = {kWidth, (title.empty() ? 0 : 64) + height};
+    if (!title.empty()) sectionTitle(section, title);
     return section;
 }
 
@@ -146,7 +152,7 @@ void ShopController::Build() {
     mSections->childAlignment = ChildAlignment::UpperCenter;
     BuildChests();
     BuildCoins();
-    // Chat and emoji packs go in a section of their own here, below the coins.
+    // Chat and emoji packs go in a section of their own here, below the coins (AddTo).
 }
 
 void ShopController::BuildChests() {
@@ -161,14 +167,14 @@ void ShopController::BuildChests() {
         auto* glow = card->make<Image>("Glow", ui::circle(180, Paint::radial({90, 90}, 90, tint.scaled(1.4f).withAlpha(200),
                                                                             tint.withAlpha(0))),
                                        Vec2{180, 180});
-        glow->position = {0, -52};
+        glow->position = {0, -58};
         auto* icon = card->make<Image>("Icon", Art::ChestIcon(kind), Vec2{150, 150});
         icon->position = {0, -60};
         const std::string name = size_t(kind) < cfg.mChests.size() ? cfg.mChests[size_t(kind)].mName : "Chest";
-        auto* t = Theme::label(card, "Name", name, 26, {0, 34}, Theme::kText, true, {196, 36});
+        auto* t = Theme::label(card, "Name", name, 26, {0, 30}, Theme::kText, true, {196, 36});
         t->bestFit = true;
-        Theme::label(card, "Hint", "Opens at once", 18, {0, 66}, Color(255, 255, 255, 200), true, {196, 26});
-        auto* buy = priceButton(card, chestPrice[size_t(kind)], {0, 106}, {186, 66});
+        Theme::label(card, "Hint", "Opens at once", 18, {0, 62}, Color(255, 255, 255, 200), true, {196, 26});
+        auto* buy = priceButton(card, chestPrice[size_t(kind)], {0, 108}, {186, 62});
         buy->addListener([this, kind] { BuyChest(kind); });
     }
 }
