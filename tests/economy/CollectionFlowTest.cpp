@@ -316,8 +316,15 @@ TEST_F(CollectionFlow, AnAssembledDesignIsEquippedAndTheNextTableShowsIt) {
     EXPECT_EQ(view(0)->mCards[0]->id, 0) << "a pick rebuilds the tab without reordering it";
     EXPECT_TRUE(view(0)->mCards[1]->isSelected);
 
-    ASSERT_TRUE(h->tap(kPage + "TabPAWNS"));
+    // Asked for from another screen, the collection opens on the tab asked for.
+    Events::RequestHome.Call();
+    ASSERT_TRUE(h->tap(kHome + "TabBar/Home"));
+    h->run(0.2f);
+    EXPECT_FALSE(h->active(kPage + "PawnsView"));
+    Events::RequestEquipments.Call(1, false);
     h->run(0.3f);
+    EXPECT_TRUE(h->active(kPage + "PawnsView"));
+    EXPECT_FALSE(h->active(kPage + "DicesView"));
     shot(*h, "equipment_pawns");
     ASSERT_TRUE(h->tap(kPage + "PawnsView/Scroll/Cards/Pawn_Card_2/Button"));
     EXPECT_EQ(pd().PawnIndex(), 2);
