@@ -37,6 +37,7 @@ std::string CommandLine::usage() {
            "  --simulate N          play N games on automatic play and print one JSON line each\n"
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
            "  --players 2|3|4       seats for --simulate (default 4)\n"
+           "  --through-scene       --simulate through the table scene, not the rules alone\n"
            "  --help                this text\n";
 }
 
@@ -109,6 +110,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 error = "option --window-scale takes a factor between 0 and 8, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--through-scene") {
+            c.throughScene = true;
         } else if (a == "--simulate") {
             if (!value(v)) return std::nullopt;
             if (!parseWhole(v, c.simulate) || c.simulate < 1) {

@@ -20,6 +20,7 @@ struct CommandLine {
     int simulate = 0;
     std::string simMode = "Classic";
     int simPlayers = 4;
+    bool throughScene = false;    // --simulate through the table scene instead of the rules alone
 
     // Parses argv. On a bad option returns nullopt and sets `error` to a
     // one-line message naming the option.

@@ -264,6 +264,9 @@ void MainMenu::UpdateUI() {
             t->interactable = false;
             t->alpha = kLockedAlpha;  // the tab's icon and caption dim with it
         }
+        // The game against the computer needs no network: it stays open.
+        for (Button* b : mMiddleButtons)
+            if (b && b->name == "PlayWithComputer") b->interactable = true;
         return;
     }
     for (Node* b : mTopButtons)
@@ -385,6 +388,7 @@ void MainMenu::OnSettings() { Events::RequestSettings.Call(); }
 void MainMenu::OnDailyRewards() { Events::RequestDailyRewards.Call(); }
 void MainMenu::OnFreeRewards() { Events::RequestFreeRewards.Call(); }
 void MainMenu::OnPlayerProfile() { Events::RequestPlayerProfile.Call(); }
+void MainMenu::OnFriends() { Events::RequestFriends.Call(); }
 
 void MainMenu::OnExitGame() { Engine::get().device.quit(); }
 
@@ -513,8 +517,10 @@ void MainMenu::BuildTopButtons(Node* page) {
         {"Achievements", "Trophies", icon("trophy", 66, drawTrophy), Color(140, 80, 210),
          &MainMenu::ShowAchivements},
         {"Leaderboard", "Ranking", icon("podium", 66, drawPodium), Color(30, 170, 130), &MainMenu::ShowLeaderboard},
+        {"Friends", "Friends", icon("person", 66, drawPerson), Color(230, 110, 40), &MainMenu::OnFriends},
     };
-    const float spacing = 116, x0 = -spacing * 2.5f;
+    // As many as fit the screen's width, centred.
+    const float spacing = std::min(116.f, 704.f / float(std::size(specs))), x0 = -spacing * (float(std::size(specs)) - 1) / 2;
     int i = 0;
     for (const Spec& s : specs) {
         auto* b = topButton(row, s.name, s.caption, s.pic, {x0 + spacing * i++, 0}, s.base);

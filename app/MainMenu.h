@@ -32,7 +32,7 @@ public:
     ~MainMenu() override;
 
     engine::Node* mTitle = nullptr;
-    std::vector<engine::Node*> mTopButtons;      // settings, chests, free rewards, daily rewards, achievements, leaderboard
+    std::vector<engine::Node*> mTopButtons;      // settings, chests, free rewards, daily rewards, achievements, leaderboard, friends
     std::vector<engine::Button*> mMiddleButtons;  // two players, four players, private room, play with computer
     std::vector<engine::Toggle*> mBottomButtons;  // home, equipment, shop
     BannerController* MainBanner = nullptr;       // may be absent
@@ -83,6 +83,7 @@ public:
     void ShowAchivements();
     void ShowLeaderboard();
     void OnPlayerProfile();
+    void OnFriends();
 
     // The home screen laid out under `parent`, left disabled: the scene
     // enables it once every other screen is in place, which runs its first

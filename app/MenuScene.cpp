@@ -14,6 +14,7 @@
 #include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
+#include "social/SocialScreens.h"
 #include "ui/CommonPopups.h"
 #include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
@@ -34,6 +35,7 @@ void AddMenuScreens(Node* canvas) {
     PlayerScreens::AddTo(canvas);
     EquipmentsController::AddTo(canvas);
     ShopController::AddTo(canvas);
+    SocialScreens::AddTo(canvas);
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // game, and one software-rendered frame of the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "app/Simulation.h"
+#include "BenchSupport.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
+#include "table/UpdatePlayerTimer.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "match/OfflineConfigrationController.h"
@@ -96,5 +102,91 @@ static void BM_TableFrameRendered(benchmark::State& state) {
     for (auto _ : state) eng.render();
 }
 BENCHMARK(BM_TableFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+namespace {
+double usSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
+// Frames of play while pawns walk: the frame drawn as it is in the window
+// (only what changed) against the same frame drawn whole, each timed alone.
+static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
+    Log::setStderr(false);
+    Random::instance().seed(9);
+    Engine eng;
+    GameGUIController* table = openTable(eng);
+    if (!table) {
+        state.SkipWithError("the table did not open");
+        return;
+    }
+    eng.setDamageTracking(true);
+    auto whole = makeSoftwareRenderer();
+    eng.render();
+    eng.drawTree(*whole);
+    std::vector<double> tracked, full;
+    for (auto _ : state) {
+        table->mAutoPlay = true;
+        eng.step(1.f / 60);
+        if (table->resultsOpened) break;
+        // A walk is under way while tweens run on the board.
+        const bool walking = eng.tweens.active() > 0;
+        auto t0 = std::chrono::steady_clock::now();
+        eng.render();
+        if (!walking) continue;
+        tracked.push_back(usSince(t0));
+        t0 = std::chrono::steady_clock::now();
+        eng.drawTree(*whole);
+        full.push_back(usSince(t0));
+    }
+    bench::report(state, tracked);
+    std::sort(full.begin(), full.end());
+    if (!full.empty()) state.counters["whole_redraw_median_us"] = full[full.size() / 2];
+    state.counters["frames_measured"] = double(tracked.size());
+}
+BENCHMARK(BM_TableFrameDuringAPawnWalk)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+// The player's turn, nothing else moving: a frame where only the turn
+// clock's ring loses its sliver.
+static void BM_TableFrameOnlyTheRingChanges(benchmark::State& state) {
+    Log::setStderr(false);
+    Random::instance().seed(9);
+    Engine eng;
+    GameGUIController* table = openTable(eng);
+    if (!table) {
+        state.SkipWithError("the table did not open");
+        return;
+    }
+    std::vector<UpdatePlayerTimer*> clocks;
+    eng.root()->collect(clocks, false);
+    Image* ring = nullptr;
+    for (auto* c : clocks)
+        if (c->mLoading && c->mLoading->activeInHierarchy()) ring = c->mLoading;
+    if (!ring) {
+        state.SkipWithError("no turn clock is showing");
+        return;
+    }
+    eng.setDamageTracking(true);
+    eng.render();
+    eng.render();
+    std::vector<double> us;
+    long pixels = 0;
+    float fill = 0.9f;
+    for (auto _ : state) {
+        fill = fill > 0.1f ? fill - 1.f / 600 : 0.9f;
+        ring->fillAmount = fill;
+        auto t0 = std::chrono::steady_clock::now();
+        eng.render();
+        us.push_back(usSince(t0));
+        pixels += eng.lastRedrawnPixels();
+    }
+    bench::report(state, us);
+    state.counters["pixels_redrawn"] = double(pixels) / double(state.iterations());
+    auto whole = makeSoftwareRenderer();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) eng.drawTree(*whole);
+    state.counters["whole_redraw_us"] = usSince(t0) / 20;
+}
+BENCHMARK(BM_TableFrameOnlyTheRingChanges)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 BENCHMARK_MAIN();

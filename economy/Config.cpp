@@ -122,8 +122,8 @@ Config Config::BuiltIn() {
         c.mChests.push_back(std::move(ch));
     }
     const int fees[] = {500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000};
-    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Platinum Table", "Emerald Table",
-                               "Ruby Table", "Sapphire Table", "Diamond Table", "Master Table", "Grand Master Table"};
+    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Emerald Table", "Sapphire Table",
+                               "Amethyst Table", "Ruby Table", "Diamond Table", "Master Table", "Grand Master Table"};
     for (int t = 0; t < 10; ++t) {
         BidCard b;
         b.mId = t;

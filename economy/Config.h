@@ -102,6 +102,13 @@ public:
     // The application's store identifier (share links).
     static constexpr const char* AndroidPackageName = "com.kvrm.ludo";
 
+    // --- settings screen: the game's version and the pages it links to ---
+    static constexpr const char* GameVersion = "1.0.0";
+    static constexpr const char* SupportUrl = "https://kvrm-games.example/ludo/support";
+    static constexpr const char* PrivacyUrl = "https://kvrm-games.example/ludo/privacy";
+    static constexpr const char* StorePagePrefix = "https://play.google.com/store/apps/details?id=";
+    static constexpr const char* DeveloperPageUrl = "https://play.google.com/store/apps/dev?id=kvrm-games";
+
     // Installed by the social-login manager: delivers the player's own
     // profile picture (the one downloaded in this run, or starts a download).
     // Unset while there is no such manager.

@@ -31,6 +31,10 @@ Prefs& prefs() { return Engine::get().prefs(); }
 
 constexpr float kWheelRadius = 280;
 constexpr Vec2 kWheelCentre{360, 515};
+// Plates that never move, drawn into the backdrop (top-left corners and sizes).
+constexpr Rect kHeaderRect{0, 0, 720, 136};
+constexpr Rect kChipRect{25, 145, 300, 46};
+constexpr Rect kOddsRect{10, 1117, 700, 150};
 
 // Sector colours, repeated round the wheel.
 const Color kSectorColours[] = {Color(236, 64, 80),  Color(40, 150, 235), Color(255, 176, 32), Color(140, 80, 210),
@@ -63,17 +67,13 @@ PicturePtr wheelPicture(const std::vector<int>& angles, float radius) {
     return pic;
 }
 
-PicturePtr rimPicture(float radius) {
-    static PicturePtr cache;
-    if (cache) return cache;
+// The rim round the wheel, centred on `c`.
+void drawRim(Painter& p, Vec2 c, float radius) {
     const float R = radius + 34;
-    const int d = int(R * 2);
-    auto pic = std::make_shared<Picture>(d, d, "wheel-rim");
-    Painter p(*pic);
-    const Vec2 c{R, R};
+    const float d = R * 2;
     p.fillCircle(c, R, Paint::radial({R * 0.8f, R * 0.6f}, R, Color(255, 40, 40, 60), Color(0, 0, 0, 0)));
-    p.fillArc(c, R - 4, radius - 2, 0, 360,
-              Paint::linear({0, 0}, Color(255, 222, 110), {0, float(d)}, Color(200, 120, 20)));
+    p.fillArc(c, R - 4, radius - 6, 0, 360,
+              Paint::linear({0, c.y - R}, Color(255, 222, 110), {0, c.y - R + d}, Color(200, 120, 20)));
     p.strokeCircle(c, R - 4, 4, Color(150, 80, 10));
     p.strokeCircle(c, radius, 4, Color(150, 80, 10));
     for (int i = 0; i < 16; ++i) {
@@ -81,8 +81,6 @@ PicturePtr rimPicture(float radius) {
         const Vec2 b{c.x + std::sin(a) * (radius + 16), c.y - std::cos(a) * (radius + 16)};
         p.fillCircle(b, 9, Paint::radial(b, 9, Color(255, 255, 230), i % 2 ? Color(255, 200, 60) : Color(255, 120, 80)));
     }
-    pic->touch();
-    return cache = pic;
 }
 
 PicturePtr pointerPicture() {
@@ -110,15 +108,29 @@ PicturePtr hubPicture() {
     return cache = pic;
 }
 
-PicturePtr raysPicture() {
+// The screen behind the turning disc, drawn once as one opaque picture:
+// the purple backdrop, the glow and rays round the wheel, and the rim (the
+// disc covers the rim's inner edge). Everything static costs one copy a frame.
+PicturePtr backdropPicture(Vec2 centre, float radius) {
     static PicturePtr cache;
     if (cache) return cache;
-    auto pic = std::make_shared<Picture>(360, 360, "wheel-rays");
+    auto pic = std::make_shared<Picture>(720, 1280, "wheel-backdrop");
     Painter p(*pic);
-    p.fillCircle({180, 180}, 180, Paint::radial({180, 180}, 180, Color(255, 220, 120, 120), Color(255, 220, 120, 0)));
+    p.fillRect({0, 0, 720, 1280}, Paint::linear({0, 0}, Color(92, 40, 150), {0, 1280}, Color(24, 12, 60)));
+    for (int i = 0; i < 18; ++i)
+        for (int j = 0; j < 32; ++j)
+            if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 5, Color(255, 255, 255, 12));
+    const float rays = radius + 110;
+    p.fillCircle(centre, rays, Paint::radial(centre, rays, Color(255, 220, 120, 120), Color(255, 220, 120, 0)));
     for (int i = 0; i < 12; ++i)
-        p.fillArc({180, 180}, 180, 40, i * 30.f, i * 30.f + 12, Paint::radial({180, 180}, 180, Color(255, 240, 180, 70),
-                                                                               Color(255, 240, 180, 0)));
+        p.fillArc(centre, rays, 40, i * 30.f, i * 30.f + 12,
+                  Paint::radial(centre, rays, Color(255, 240, 180, 70), Color(255, 240, 180, 0)));
+    drawRim(p, centre, radius);
+    p.blit(*ui::roundedRect(kHeaderRect.w, kHeaderRect.h, 0, Paint(Color(10, 6, 40, 200))), kHeaderRect);
+    p.blit(*ui::pill(kChipRect.w, kChipRect.h, Color(10, 6, 40, 190), 2, Color(255, 220, 120, 160)), kChipRect);
+    p.blit(*ui::roundedRect(kOddsRect.w, kOddsRect.h, 24, Paint(Color(10, 6, 40, 200)), 2, Color(255, 220, 120, 140)),
+           kOddsRect);
+    for (size_t i = 3; i < pic->pixels.size(); i += 4) pic->pixels[i] = 255;
     pic->touch();
     return cache = pic;
 }
@@ -377,6 +389,7 @@ void FortuneWheelManager::TurnWheel() {
     finalAngle = FinalAngle(sectorAngles[size_t(finalSector)]);
     spinning = true;
     if (spinsLabel) spinsLabel->text = std::to_string(availableSpins);
+    if (spinButton && spinButton->label) spinButton->label->text = SpinLabel(availableSpins);
 }
 
 void FortuneWheelManager::Rotate(float dt) {
@@ -460,16 +473,17 @@ void FortuneWheelManager::ResetTimer() { prefs().DeleteKey(Config::FORTUNE_WHEEL
 void FortuneWheelManager::Build() {
     position = {360, 640};
     size = {720, 1280};
-    auto* bg = Theme::background(this, Color(92, 40, 150), Color(24, 12, 60));
+    auto* bg = make<Image>("Background", backdropPicture(kWheelCentre, kWheelRadius), Vec2{720, 1280});
     bg->raycastTarget = true;  // the home screen beneath takes no taps
-    bg->position = {-360, -640};
+    luckySpin = bg;
 
     auto* screen = make<Node>("Screen");
     screen->position = {-360, -640};
     screen->pivot = {0, 0};
     screen->size = size;
 
-    auto* header = screen->make<Image>("Header", ui::roundedRect(720, 136, 0, Paint(Color(10, 6, 40, 200))), Vec2{720, 136});
+    auto* header = screen->make<Node>("Header");
+    header->size = {kHeaderRect.w, kHeaderRect.h};
     header->pivot = {0, 0};
     backButton = Theme::iconButton(header, "Back", Theme::Glyph::Back, {66, 68}, 84, Theme::kOrange);
     backButton->addListener([this] { OnBack(); });
@@ -483,23 +497,20 @@ void FortuneWheelManager::Build() {
     if (bar->buttonSettings) bar->buttonSettings->setActive(false);
 
     // The free-spin chip: the countdown to the next free spin.
-    auto* chip = screen->make<Image>("FreeSpinChip", ui::pill(290, 46, Color(10, 6, 40, 190), 2, Color(255, 220, 120, 160)),
-                                     Vec2{290, 46});
-    chip->position = {170, 168};
+    auto* chip = screen->make<Node>("FreeSpinChip");
+    chip->size = {kChipRect.w, kChipRect.h};
+    chip->position = {kChipRect.x + kChipRect.w / 2, kChipRect.y + kChipRect.h / 2};
     timeToFreeIndicator = chip;
-    Theme::label(chip, "Caption", "FREE SPIN", 22, {-58, 0}, Color(255, 226, 140), true, {124, 34});
-    chipCountdownLabel = Theme::label(chip, "Countdown", kReady, 26, {70, 0}, Theme::kText, true, {130, 36});
+    Theme::label(chip, "Caption", "FREE SPIN", 20, {-64, 0}, Color(255, 226, 140), true, {110, 30});
+    chipCountdownLabel = Theme::label(chip, "Countdown", kReady, 24, {76, 0}, Theme::kText, true, {128, 34});
     auto* dot = chip->make<Image>("Ready", ui::circle(22, Color(90, 230, 90), 2, Color(255, 255, 255)), Vec2{22, 22});
-    dot->position = {-128, 0};
+    dot->position = {-132, 0};
     freeTurnIndicator = dot;
 
     // The wheel: glow and rays behind, the turning disc, then the rim, hub and pointer on top.
     auto* holder = screen->make<Node>("WheelHolder");
     holder->position = kWheelCentre;
-    luckySpin = holder->make<Image>("LuckySpin", raysPicture(), Vec2{760, 760});
     BuildWheel(holder, kWheelRadius);
-    auto* rim = holder->make<Image>("Rim", rimPicture(kWheelRadius), Vec2{(kWheelRadius + 34) * 2, (kWheelRadius + 34) * 2});
-    rim->position = {0, 0};
     auto* hub = holder->make<Image>("Hub", hubPicture(), Vec2{130, 130});
     spinsLabel = Theme::label(hub, "Spins", "0", 44, {0, -12}, Theme::kText, true, {110, 52});
     spinsLabel->outlineColor = Color(120, 50, 0, 230);
@@ -564,9 +575,9 @@ void FortuneWheelManager::BuildWheel(Node* holder, float radius) {
 }
 
 void FortuneWheelManager::BuildOdds() {
-    auto* panel = make<Image>("Odds", ui::roundedRect(700, 150, 24, Paint(Color(10, 6, 40, 200)), 2, Color(255, 220, 120, 140)),
-                              Vec2{700, 150});
-    panel->position = {0, 1192 - 640};
+    auto* panel = make<Node>("Odds");
+    panel->size = {kOddsRect.w, kOddsRect.h};
+    panel->position = {kOddsRect.x + kOddsRect.w / 2 - 360, kOddsRect.y + kOddsRect.h / 2 - 640};
     Theme::label(panel, "Title", "ODDS PER SPIN", 22, {0, -54}, Color(255, 226, 140), true, {400, 30});
     const std::vector<double> odds = Odds(Weights());
     const size_t cols = 4;

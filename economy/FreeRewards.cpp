@@ -299,7 +299,8 @@ void FreeRewards::Build() {
     auto* wait = gift->make<Image>("Wait", ui::roundedRect(180, 80, 20, Paint(Color(60, 52, 80, 235))), Vec2{180, 80});
     wait->position = {186, 0};
     Theme::label(wait, "Caption", "NEXT IN", 18, {0, -20}, Color(255, 226, 140), true, {170, 24});
-    nextFreeRewardTimerText = Theme::label(wait, "Timer", "-----", 26, {0, 12}, Theme::kText, true, {178, 34});
+    nextFreeRewardTimerText = Theme::label(wait, "Timer", "-----", 26, {0, 12}, Theme::kText, true, {166, 34});
+    nextFreeRewardTimerText->bestFit = true;
     mRewardTexts.push_back(amount);
     mCoins.push_back(collect);
     mActives.push_back(collect);

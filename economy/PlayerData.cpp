@@ -198,12 +198,20 @@ int PlayerData::PlayedGames() { return readAmount(Config::GAMES_PLAYED_KEY, 0); 
 void PlayerData::PlayedGames(long long v) { writeInt(Config::GAMES_PLAYED_KEY, v); }
 
 std::string PlayerData::PlayerName() {
-    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2) return it->second.Value;
+    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2)
+        return ShortName(it->second.Value);
     const std::string name = CreateGuestName();
     UpdateOrAddUserData(Config::PLAYER_NAME_KEY, name);
     return name;
 }
-void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, v); }
+void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, ShortName(v)); }
+
+std::string PlayerData::ShortName(const std::string& name) {
+    size_t chars = 0, i = 0;
+    for (; i < name.size(); ++i)
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++chars > kMaxNameLength) break;
+    return name.substr(0, i);
+}
 
 std::string PlayerData::CreateGuestName() {
     std::string name = "Guest_";

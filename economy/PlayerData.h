@@ -77,6 +77,10 @@ public:
     // `v` brought into lo..INT_MAX.
     static int Saturated(long long v, int lo = 0);
 
+    // The name is at most kMaxNameLength characters: a longer one is cut
+    // (every screen lays its labels out for that length).
+    static constexpr size_t kMaxNameLength = 16;
+    static std::string ShortName(const std::string& name);
     std::string PlayerName();
     void PlayerName(const std::string& v);
     std::string PlayerID();

@@ -7,6 +7,7 @@
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
 #include "economy/FreeRewards.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "engine/Image.h"
@@ -103,6 +104,13 @@ void ShopController::BuyChest(int index) {
     Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to buy this chest?", [index, price] {
         PlayerData& pd = profile();
         if (pd.Gems() < price) return;
+        // Gems are only taken for a chest that opens now.
+        Chest probe;
+        probe.mType = index;
+        if (!OpenChest::CanOpen(probe)) {
+            Log::warning("Shop: a chest cannot be opened right now; no gems were taken");
+            return;
+        }
         pd.Gems(pd.Gems() - price);
         Chest chest = StaticDataController::Instance()->mConfig.CreateChest(index);
         chest.mState = 2;

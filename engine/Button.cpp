@@ -1,6 +1,7 @@
 #include "engine/Button.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -20,6 +21,7 @@ bool Button::invokeClick() {
 void Button::onPointerDown(PointerEvent& e) {
     if (!isInteractable() || pressed_) return;
     pressed_ = true;
+    wantUpdates(true);
     pressPos_ = e.pressPosition;
     restScale_ = scale;
     scale = scale * kPressedScale;
@@ -34,7 +36,11 @@ void Button::onPointerClick(PointerEvent&) { invokeClick(); }
 void Button::update() {
     // The press can end without a release reaching us (the pointer state was
     // reset, the button was made non-interactable while held).
-    if (!pressed_) return;
+    if (!pressed_) {
+        // Nothing to watch until the next press (a subclass may want its own calls).
+        if (typeid(*this) == typeid(Button)) wantUpdates(false);
+        return;
+    }
     if (!interactable || !Engine::exists()) return release();
     const Input& in = Engine::get().input;
     if (in.pressed() != this) return release();

@@ -1,6 +1,7 @@
 #include "engine/DrawList.h"
 
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -38,6 +39,70 @@ bool sameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y &&
 
 uint64_t keyOf(const DrawList::Command& c) { return (c.node << 12) ^ c.index; }
 
+PixelBox boxOf(const Affine& world, std::initializer_list<Vec2> pts) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 p : pts) {
+        Vec2 q = world.apply(p);
+        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+    }
+    if (!std::isfinite(x0 + x1 + y0 + y1)) return {};
+    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e6f, 1e6f))) - 2; };
+    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 2; };
+    return {lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+// Only the fill amount changed: the pixels between the old and the new edge
+// of the fill, as a few boxes along it (a turn clock's ring loses a sliver a
+// frame). False when that is not worth working out.
+bool fillChange(const DrawList::Command& a, const DrawList::Command& b, std::vector<PixelBox>& out) {
+    DrawList::Command same = b;
+    same.fill.amount = a.fill.amount;
+    if (a.solid || !a.sameLook(same)) return false;
+    const float fa = std::clamp(a.fill.amount, 0.f, 1.f), fb = std::clamp(b.fill.amount, 0.f, 1.f);
+    if (!std::isfinite(fa) || !std::isfinite(fb)) return false;
+    const Rect r = a.local;
+    if (a.fill.method == FillMethod::Horizontal || a.fill.method == FillMethod::Vertical) {
+        // The strip between the two cut lines.
+        const bool horizontal = a.fill.method == FillMethod::Horizontal;
+        const float lo = std::min(fa, fb), hi = std::max(fa, fb);
+        const bool fromStart = horizontal ? a.fill.origin != 1 : a.fill.origin == 1;
+        const float t0 = fromStart ? lo : 1 - hi, t1 = fromStart ? hi : 1 - lo;
+        if (horizontal)
+            out.push_back(boxOf(a.world, {{r.x + r.w * t0, r.y}, {r.x + r.w * t1, r.y + r.h}}));
+        else
+            out.push_back(boxOf(a.world, {{r.x, r.y + r.h * t0}, {r.x + r.w, r.y + r.h * t1}}));
+        return true;
+    }
+    if (a.fill.method != FillMethod::Radial360) return false;
+    // A full or empty ring is drawn without a wedge; a long sweep is most of it anyway.
+    if (fa <= 0 || fa >= 1 || fb <= 0 || fb >= 1 || std::fabs(fa - fb) > 0.05f) return false;
+    static const float starts[4] = {90, 0, 270, 180};
+    const float start = starts[std::clamp(a.fill.origin, 0, 3)];
+    const float sign = a.fill.clockwise ? 1.f : -1.f;
+    const float da = start + sign * fa * 360, db = start + sign * fb * 360;
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    auto rim = [&](float deg) {
+        const float k = 3.14159265358979f / 180.f;
+        float cs = std::cos(deg * k), sn = std::sin(deg * k);
+        float m = std::max(std::fabs(cs), std::fabs(sn));
+        return Vec2{c.x + cs / m * r.w / 2, c.y + sn / m * r.h / 2};
+    };
+    const Vec2 ea = rim(da), eb = rim(db);
+    // A rect corner between the two edges belongs to the outer piece.
+    const float lo = std::min(da, db), hi = std::max(da, db);
+    std::optional<Vec2> corner;
+    for (float q = std::ceil((lo - 45) / 90) * 90 + 45; q < hi; q += 90) corner = rim(q);
+    constexpr int kPieces = 6;
+    for (int i = 0; i < kPieces; ++i) {
+        const float t0 = float(i) / kPieces, t1 = float(i + 1) / kPieces;
+        PixelBox piece = boxOf(a.world, {c + (ea - c) * t0, c + (ea - c) * t1, c + (eb - c) * t0, c + (eb - c) * t1});
+        if (i == kPieces - 1 && corner) piece = piece.unite(boxOf(a.world, {*corner}));
+        out.push_back(piece.intersect(a.clip));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DrawList::Command::sameLook(const Command& o) const {
@@ -50,20 +115,30 @@ bool DrawList::Command::sameLook(const Command& o) const {
 void addDamage(std::vector<PixelBox>& boxes, PixelBox b) {
     b = b.intersect(kScreen);
     if (b.empty()) return;
-    // Boxes that overlap are merged, so each pixel is redrawn once.
-    for (size_t i = 0; i < boxes.size();) {
-        if (boxes[i].overlaps(b)) {
-            b = b.unite(boxes[i]);
+    // Boxes stay disjoint, so each pixel is redrawn once: what `b` shares
+    // with a box already there is cut off it.
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const PixelBox e = boxes[i];
+        if (!e.overlaps(b)) continue;
+        if (e.intersect(b) == b) return;
+        if (b.intersect(e) == e) {
             boxes[i] = boxes.back();
             boxes.pop_back();
-            i = 0;
-        } else {
-            ++i;
+            addDamage(boxes, b);
+            return;
         }
+        // The parts of b above, below, left and right of e.
+        const PixelBox parts[4] = {{b.x0, b.y0, b.x1, e.y0},
+                                   {b.x0, e.y1, b.x1, b.y1},
+                                   {b.x0, std::max(b.y0, e.y0), e.x0, std::min(b.y1, e.y1)},
+                                   {e.x1, std::max(b.y0, e.y0), b.x1, std::min(b.y1, e.y1)}};
+        for (const PixelBox& p : parts)
+            if (!p.empty()) addDamage(boxes, p);
+        return;
     }
     boxes.push_back(b);
     // Many small boxes cost more in overhead than the pixels they save.
-    if (boxes.size() > 16) {
+    if (boxes.size() > 48) {
         PixelBox all;
         for (auto& x : boxes) all = all.unite(x);
         boxes.assign(1, all);
@@ -152,9 +227,17 @@ std::vector<PixelBox> DrawList::damage() {
         const Command& p = prev_[size_t(pj)];
         matched_[size_t(pj)] = 1;
         // Drawn before something it used to be drawn after: where it lies changes.
-        if (!c.sameLook(p) || pj < maxPrev) {
+        if (pj < maxPrev) {
             addDamage(out, c.box);
             addDamage(out, p.box);
+        } else if (!c.sameLook(p)) {
+            pieces_.clear();
+            if (fillChange(p, c, pieces_)) {
+                for (const PixelBox& b : pieces_) addDamage(out, b);
+            } else {
+                addDamage(out, c.box);
+                addDamage(out, p.box);
+            }
         }
         maxPrev = std::max(maxPrev, pj);
     }

@@ -85,6 +85,7 @@ private:
     bool full_ = true;
     std::unordered_map<uint64_t, uint32_t> prevIndex_;
     std::vector<char> matched_;
+    std::vector<PixelBox> pieces_;
     Command& push(const Affine& world, Rect local);
 };
 

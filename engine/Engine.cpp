@@ -129,12 +129,14 @@ void Engine::sweepDestroyed() {
 void Engine::rebuildWalk() {
     // Active nodes in tree order, less those known to need no calls.
     walk_.clear();
+    lateWalk_.clear();
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         if (!n->activeSelf() || n->isDestroyed()) continue;
-        if (!n->started_ || n->hooks_) walk_.push_back(n);
+        if (!n->started_ || (n->hooks_ & Node::kHookUpdate)) walk_.push_back(n);
+        if (n->hooks_ & Node::kHookLate) lateWalk_.push_back(n);
         auto& ch = n->children();
         for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i].get());
     }
@@ -144,8 +146,9 @@ void Engine::rebuildWalk() {
 void Engine::updateTree(bool late) {
     if (walkVersion_ != Node::treeVersion) rebuildWalk();
     const uint64_t version = Node::treeVersion;
-    for (size_t i = 0; i < walk_.size(); ++i) {
-        Node* n = walk_[i];
+    std::vector<Node*>& list = late ? lateWalk_ : walk_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Node* n = list[i];
         // Only when something changed during the walk can a listed node have gone.
         if (Node::treeVersion != version && (n->isDestroyed() || !n->activeInHierarchy())) continue;
         try {
@@ -162,14 +165,20 @@ void Engine::updateTree(bool late) {
             Log::error(std::string("Update of '") + n->name + "' failed: " + e.what(), n->path());
         }
     }
-    if (!late || Node::treeVersion != version) return;
-    // Nodes that turned out to override neither hook leave the list.
+    if (Node::treeVersion != version) return;
+    // Nodes that turned out to need no calls leave the lists.
+    if (!late) {
+        std::erase_if(walk_, [](Node* n) { return n->started_ && !(n->hooks_ & Node::kHookUpdate); });
+        return;
+    }
+    std::erase_if(lateWalk_, [](Node* n) { return !(n->hooks_ & Node::kHookLate); });
     pollingNodes_ = false;
-    std::erase_if(walk_, [this](Node* n) {
-        if (n->started_ && !n->hooks_) return true;
-        if (n->hooks_ && n->pollsTime()) pollingNodes_ = true;
-        return false;
-    });
+    for (auto* l : {&walk_, &lateWalk_})
+        for (Node* n : *l)
+            if (n->pollsTime()) {
+                pollingNodes_ = true;
+                return;
+            }
 }
 
 void Engine::frame() {
@@ -322,29 +331,34 @@ int Engine::run() {
         Log::error("There is no window to run in");
         return 1;
     }
+    while (runFrame()) {
+    }
+    return 0;
+}
+
+bool Engine::runFrame() {
     // Something moving is drawn about 60 times a second; a still screen is
     // not drawn at all, and the loop sleeps until an input or the next due
     // timer, routine or time-polling node.
     constexpr double kFrameSeconds = 1.0 / 60, kLongestSleep = 0.5;
-    setDamageTracking(true);
-    bool moving = true;
-    double frameStart = clock_->now() - kFrameSeconds;
-    while (!quitRequested()) {
-        const double pace = std::max(0.0, frameStart + kFrameSeconds - clock_->now());
-        const double sleep = std::min(kLongestSleep, std::max(pace, moving ? 0.0 : idleSeconds()));
-        if (!window_->pump(input, sleep)) break;
-        if (quitRequested()) break;
-        if (window_->takeExposed()) {
-            drawList_.invalidate();
-            if (Renderer* r = renderer()) r->showWholeNextFrame();
-        }
-        plannedSleep_ = sleep;
-        frameStart = clock_->now();
-        frame();
-        moving = render();
-        prefs_->idle();
+    if (!window_ || quitRequested()) return false;
+    if (loopFrameStart_ < 0) {
+        setDamageTracking(true);
+        loopFrameStart_ = clock_->now() - kFrameSeconds;
     }
-    return 0;
+    const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
+    const double sleep = std::min(kLongestSleep, std::max(pace, loopMoving_ ? 0.0 : idleSeconds()));
+    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    if (window_->takeExposed()) {
+        drawList_.invalidate();
+        if (Renderer* r = renderer()) r->showWholeNextFrame();
+    }
+    plannedSleep_ = sleep;
+    loopFrameStart_ = clock_->now();
+    frame();
+    loopMoving_ = render();
+    prefs_->idle();
+    return !quitRequested();
 }
 
 }  // namespace engine

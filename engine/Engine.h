@@ -94,6 +94,10 @@ public:
     bool screenshot(const std::string& path);
     // The window's main loop until quit; returns the exit code.
     int run();
+    // One turn of that loop: waits as long as the screen may stay as it is
+    // (an input ends the wait), then runs and draws one frame. False once
+    // the window was closed or quit was asked for.
+    bool runFrame();
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_ || device.quitRequested() || quitSignal_; }
     // Safe to call from a signal handler: the main loop ends after its frame.
@@ -115,13 +119,15 @@ private:
     std::unique_ptr<Node> root_;
     Node* persistent_ = nullptr;
     std::vector<Node*> doomed_;
-    std::vector<Node*> walk_;
+    std::vector<Node*> walk_, lateWalk_;
     uint64_t walkVersion_ = ~uint64_t(0);
     bool pollingNodes_ = false;   // a listed node polls time
     DrawList drawList_;
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
     double plannedSleep_ = 0;
+    double loopFrameStart_ = -1;
+    bool loopMoving_ = true;
     bool quit_ = false, inFrame_ = false;
     static inline volatile std::sig_atomic_t quitSignal_ = 0;
     void updateTree(bool late);

@@ -298,4 +298,14 @@ bool Node::isInvoking(const std::string& method) const {
 
 void Node::draw(DrawContext&) {}
 
+void Node::wantUpdates(bool on) {
+    if (on == bool(hooks_ & kHookUpdate)) return;
+    if (on) {
+        hooks_ |= kHookUpdate;
+        ++treeVersion;  // back into the frame walk
+    } else {
+        hooks_ &= ~kHookUpdate;
+    }
+}
+
 }  // namespace engine

@@ -127,6 +127,9 @@ public:
     // countdown, a spinner), not only on input or on state others change:
     // the idle loop then wakes now and then to let it run.
     virtual bool pollsTime() const { return true; }
+    // A node that needs update() only at times (a button while held) turns
+    // its calls off and on again; off, it costs nothing in the frame walk.
+    void wantUpdates(bool on);
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}

@@ -534,64 +534,97 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 row[x] = over(s, row[x]);
             }
         };
+        // The inside of the row: no coverage, no clamping.
+        auto inside = [&](int from, int to) {
+            const int n = to - from + 1;
+            if (n <= 0) return;
+            uint32_t* out = row + from;
+
+            if (!t) {
+                const uint32_t s = src.solid;
+                if ((s >> 24) == 255) std::fill_n(out, n, s);
+                else for (int i = 0; i < n; ++i) out[i] = over(s, out[i]);
+            } else if (aligned) {
+                int tu = std::clamp(int(std::floor(u0r + I.a * from)), 0, t->w - 1);
+                int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
+                const int m = std::min(n, t->w - tu);
+                const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
+                if (t->opaque && noMod) {
+                    std::memcpy(out, texels, size_t(m) * 4);
+                } else {
+                    for (int i = 0; i < m; ++i) {
+                        uint32_t s = texels[i];
+                        if (s) out[i] = over(modulate(s), out[i]);
+                    }
+                }
+            } else if (fixedOk) {
+                // Stepping starts where the row's inside starts on the whole
+                // screen, so a clipped redraw lands on the very same texels.
+                const int anchor = int(std::ceil(ia));
+                const float us = u0r + I.a * anchor - 0.5f, vs = v0r + I.b * anchor - 0.5f;
+                const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
+                int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (from - anchor) * du;
+                int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (from - anchor) * dv;
+                const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
+                const uint32_t* base = t->px.data();
+                const int stride = t->stride;
+                int i = 0;
+                for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
+                    const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
+                    const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
+                    const uint32_t* p = base + size_t(cv0 >> 16) * stride + (cu0 >> 16);
+                    const uint32_t* q = base + size_t(cv1 >> 16) * stride + (cu1 >> 16);
+                    if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0) continue;
+                    __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
+                                                (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
+                    if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
+                    sse::over2(s2, out + i);
+                }
+                for (; i < n; ++i, fu += du, fv += dv) {
+                    const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
+                    const uint32_t* p = base + size_t(cv >> 16) * stride + (cu >> 16);
+                    if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
+                    __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
+                    if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
+                    out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
+                }
+            } else {
+                edge(from, to);
+            }
+        };
+        if (wedge && (aligned || !t || fixedOk)) {
+            // Each half-plane's coverage is linear along the row: pixels well
+            // inside the wedge take the fast path, those well outside are
+            // skipped, and only those near its two edges are worked out one
+            // by one (to the same result they would get there).
+            const int c0 = ib >= ia ? int(std::max(float(x0), std::ceil(ia))) : x1 + 1;
+            const int c1 = ib >= ia ? int(std::min(float(x1), std::floor(ib))) : x1;
+            const float py = yc - cy;
+            const float pa = 0.5f + flip * (ax * py - ay * (0.5f - cx)), qa = -flip * ay;
+            const float pb = 0.5f - flip * (bx * py - by * (0.5f - cx)), qb = flip * by;
+            enum { Skip, Work, Fast };
+            auto kind = [&](int x) {
+                const float ha = pa + qa * float(x), hb = pb + qb * float(x);
+                const bool fullA = ha >= 1.01f, fullB = hb >= 1.01f, noneA = ha <= -0.01f, noneB = hb <= -0.01f;
+                const bool none = wedgeUnion ? noneA && noneB : noneA || noneB;
+                if (none) return Skip;
+                const bool full = wedgeUnion ? fullA || fullB : fullA && fullB;
+                return full && x >= c0 && x <= c1 ? Fast : Work;
+            };
+            for (int x = x0; x <= x1;) {
+                const int k = kind(x);
+                int e = x;
+                while (e < x1 && kind(e + 1) == k) ++e;
+                if (k == Fast) inside(x, e);
+                else if (k == Work) edge(x, e);
+                x = e + 1;
+            }
+            continue;
+        }
         edge(x0, in0 - 1);
         if (in1 < in0) continue;
         edge(in1 + 1, x1);
-
-        // The inside of the row: no coverage, no clamping.
-        const int n = in1 - in0 + 1;
-        uint32_t* out = row + in0;
-        if (!t) {
-            const uint32_t s = src.solid;
-            if ((s >> 24) == 255) std::fill_n(out, n, s);
-            else for (int i = 0; i < n; ++i) out[i] = over(s, out[i]);
-        } else if (aligned) {
-            int tu = std::clamp(int(std::floor(u0r + I.a * in0)), 0, t->w - 1);
-            int tv = std::clamp(int(std::floor(v0r + I.b * in0)), 0, t->h - 1);
-            const int m = std::min(n, t->w - tu);
-            const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
-            if (t->opaque && noMod) {
-                std::memcpy(out, texels, size_t(m) * 4);
-            } else {
-                for (int i = 0; i < m; ++i) {
-                    uint32_t s = texels[i];
-                    if (s) out[i] = over(modulate(s), out[i]);
-                }
-            }
-        } else if (fixedOk) {
-            // Stepping starts where the row's inside starts on the whole
-            // screen, so a clipped redraw lands on the very same texels.
-            const int anchor = int(std::ceil(ia));
-            const float us = u0r + I.a * anchor - 0.5f, vs = v0r + I.b * anchor - 0.5f;
-            const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
-            int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (in0 - anchor) * du;
-            int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (in0 - anchor) * dv;
-            const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
-            const uint32_t* base = t->px.data();
-            const int stride = t->stride;
-            int i = 0;
-            for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
-                const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
-                const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
-                const uint32_t* p = base + size_t(cv0 >> 16) * stride + (cu0 >> 16);
-                const uint32_t* q = base + size_t(cv1 >> 16) * stride + (cu1 >> 16);
-                if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0) continue;
-                __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
-                                            (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
-                if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
-                sse::over2(s2, out + i);
-            }
-            for (; i < n; ++i, fu += du, fv += dv) {
-                const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
-                const uint32_t* p = base + size_t(cv >> 16) * stride + (cu >> 16);
-                if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
-                __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
-                if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
-                out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
-            }
-        } else {
-            edge(in0, in1);
-        }
+        inside(in0, in1);
     }
 }
 

@@ -126,7 +126,7 @@ void Scheduler::watch(const std::shared_ptr<RoutineState>& r) { newRoutines_.pus
 
 void Scheduler::tickTimers(const Time& t) {
     for (size_t i = 0; i < timers_.size(); ++i) {
-        auto e = timers_[i];
+        TimerEntry* e = timers_[i].get();
         if (!e->pending()) continue;
         e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
         bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
@@ -135,6 +135,7 @@ void Scheduler::tickTimers(const Time& t) {
             e->remaining += e->rate;
         else
             e->done = true;
+        auto keep = timers_[i];  // the action may clear the scheduler
         try {
             if (e->action) e->action();
         } catch (const std::exception& ex) {

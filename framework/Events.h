@@ -87,7 +87,8 @@ class PlayerController;
     X(RequestItemSale, int, int, std::function<void()>)                                            \
     X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)                           \
     X(RequestChatShop)                                                                             \
-    X(RequestFortuneWheel)
+    X(RequestFortuneWheel)                                                                         \
+    X(RequestFriends)
 
 class Events {
 public:

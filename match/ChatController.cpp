@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 constexpr Vec2 kPanel{680, 900};
 constexpr Vec2 kPanelAt{0, 40};
-constexpr Vec2 kLists{620, 600};  // both pages: emoji strip on top, lines below
+constexpr Vec2 kLists{620, 700};  // both pages: emoji strip on top, lines below
 }  // namespace
 
 ChatController::ChatController() : BasePopup("ChatController") {
@@ -59,7 +59,7 @@ void ChatController::Build() {
 
     quickPage = panel->make<Node>("Quick");
     quickPage->size = kLists;
-    quickPage->position = {0, 60};
+    quickPage->position = {0, 70};
     horizontalEmojiView = ChatLook::EmojiStrip(quickPage, {kLists.x, 124}, {0, -kLists.y / 2 + 62});
     gridView = ChatLook::LineGrid(quickPage, {kLists.x, kLists.y - 140}, {0, 70});
 
@@ -78,7 +78,7 @@ void ChatController::Build() {
 
     packsPage = panel->make<Node>("Packs");
     packsPage->size = kLists;
-    packsPage->position = {0, 60};
+    packsPage->position = {0, 70};
     packsPage->setActive(false);
 }
 

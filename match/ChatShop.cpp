@@ -20,7 +20,7 @@ using namespace engine;
 namespace {
 
 constexpr Vec2 kPanel{680, 1080};
-constexpr Vec2 kList{640, 820};
+constexpr Vec2 kList{640, 800};
 constexpr float kNoticeSeconds = 2;
 
 // "Not enough coins": shows itself for a moment whenever it is switched on.
@@ -39,7 +39,7 @@ private:
 ScrollRect* packList(Node* panel, const char* name) {
     auto* view = panel->make<ScrollRect>(name);
     view->size = kList;
-    view->position = {0, 60};
+    view->position = {0, 82};
     view->picture = ui::roundedRect(kList.x, kList.y, 24, Paint(Color(236, 230, 216)));
     return view;
 }
@@ -140,7 +140,6 @@ void ChatShop::Fill() {
 void ChatShop::update() {
     const std::string coins = Format::Amount(GameManager::Instance()->PlayerData->Coins());
     if (coinsText->text != coins) coinsText->text = coins;
-    if (isShown() && !hidePending && Engine::get().input.backPressed()) OnClose();
 }
 
 void ChatShop::ShowTab(bool emojis) {

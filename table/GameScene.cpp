@@ -17,6 +17,7 @@
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
 #include "services/BannerController.h"
+#include "social/SocialScreens.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -145,10 +146,11 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
     name->bold = true;
     name->outline = 2;
     name->outlineColor = Color(0, 0, 0, 180);
-    name->size = {180, 34};
+    // From just past the avatar's clock ring to the plate's inner edge.
+    name->size = {142, 34};
     name->bestFit = true;
     name->minFontSize = 14;
-    name->position = {70 * side, -44};
+    name->position = {86 * side, -44};
     seat->nameText = name;
 
     auto* dice = seat->make<GameDiceController>();
@@ -322,6 +324,7 @@ void BuildGameScene(Node* root) {
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
     PlayerScreens::AddTo(canvas);
+    SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

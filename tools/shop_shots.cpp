@@ -60,16 +60,24 @@ int main(int argc, char** argv) {
     h.tap("CanvasManager/FreeRewards/Panel/Close");
     h.run(1);
 
+    pd.Spins(1);
+    pd.LastFortuneTime(Ticks::ToText(Ticks::Now() + 5 * Ticks::PerHour + 12 * Ticks::PerMinute));
     Events::RequestFortuneWheel.Call();
     h.run(1);
     shot("wheel_ready");
     h.tap("CanvasManager/FortuneWheelManager/Screen/Spin");
     h.run(1.2f);
     shot("wheel_mid_spin");
-    h.run(3);
+    h.run(4);
     shot("wheel_at_rest");
-    h.tap("CanvasManager/FortuneWheelManager/Screen/Spin");
-    h.run(6);
     shot("wheel_waiting");
+    h.tap("CanvasManager/FortuneWheelManager/Screen/Header/Back");
+    h.run(1);
+    shot("home_after_wheel");
+    Events::RequestShop.Call();
+    h.run(0.5f);
+    h.drag({360, 900}, {360, 300}, 12);
+    h.run(1.5f);
+    shot("shop_scrolled");
     return 0;
 }

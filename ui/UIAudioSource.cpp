@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "ui/SoundSettings.h"
 
 UIAudioSource* UIAudioSource::m_Instance = nullptr;
 
@@ -19,6 +20,8 @@ UIAudioSource::UIAudioSource()
         return;
     }
     m_Instance = this;
+    // A player who muted the game hears nothing from the first frame on.
+    SoundSettings::ApplyStored();
     if (!m_AudioSourceMusic->isPlaying()) m_AudioSourceMusic->Play();
 }
 

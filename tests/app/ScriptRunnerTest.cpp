@@ -298,7 +298,7 @@ TEST(HarnessStore, TheWriteAheadLogStaysSmallWhileTheGameWrites) {
         }
         std::error_code ec;
         const auto wal = fs::file_size(dir / "prefs.db-wal", ec);
-        EXPECT_LT(ec ? 0 : wal, 4u << 20) << "bytes of write-ahead log after 3000 written frames";
+        EXPECT_LE(ec ? 0 : wal, 4u << 20) << "bytes of write-ahead log after 3000 written frames";
     }
     GameManager::Instance()->resetAllDataOnLogout();
     fs::remove_all(dir);

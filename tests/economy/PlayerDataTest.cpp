@@ -442,6 +442,12 @@ TEST_F(PlayerDataTest, NamesAndFortuneTime) {
     prefs.SetString("PLAYER_NAME", "Al");
     PlayerData shortName;
     EXPECT_EQ(shortName.PlayerName(), "Al");
+    struct Case { const char* given; const char* kept; };
+    for (Case c : {Case{"Wwwwwwwwwwwwwwwwwwwwwwww", "Wwwwwwwwwwwwwwww"}, Case{"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"},
+                   Case{"Exactly16Letters", "Exactly16Letters"}}) {
+        pd.PlayerName(c.given);
+        EXPECT_EQ(pd.PlayerName(), c.kept);  // cut at 16 characters, never inside one
+    }
     pd.PlayerName("Zoë");
     EXPECT_EQ(pd.PlayerName(), "Zoë");
 

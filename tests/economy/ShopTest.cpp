@@ -2,6 +2,7 @@
 // at once without a slot, the balance bar's shop buttons, and the home
 // screen's count badges.
 
+#include "economy/OpenChest.h"
 #include "economy/ShopController.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "app/MainMenu.h"
 #include "economy/Config.h"
 #include "economy/NotificationIndicator.h"
-#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
@@ -130,14 +130,21 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
         EXPECT_EQ(opened.mState, 2);
         EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter + 1);
         EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
-        // The opening shows over the shop; skipped and closed to buy the next.
-        ASSERT_NE(OpenChest::current, nullptr);
-        ASSERT_TRUE(OpenChest::current->busy());
+        // While it opens no second chest can be bought: nothing is taken for it.
+        pd().Gems(c.price);
+        EXPECT_TRUE(OpenChest::current && !OpenChest::CanOpen(opened));
+        ShopController* shop = h->engine().sceneRoot()->findAs<ShopController>("CanvasManager/MainMenu/Pages/Shop/ShopController");
+        ASSERT_NE(shop, nullptr);
+        shop->BuyChest(c.kind);
+        h->run(0.6f);
+        h->tap(kYes);
+        EXPECT_EQ(pd().Gems(), c.price);
+        EXPECT_EQ(opens.count, c.kind - 2);
         OpenChest::current->OnSkip();
-        h->run(6);
+        h->run(1);
         OpenChest::current->OnClose();
-        h->run(0.5f);
-        EXPECT_EQ(PlayerData::ChestsJson(pd().ChestList()), slotsBefore);
+        ASSERT_TRUE(h->runUntil([] { return OpenChest::CanOpen(Chest{}) && !OpenChest::current->isShown(); }, 3));
+        pd().Gems(0);
     }
 }
 

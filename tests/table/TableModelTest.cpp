@@ -360,3 +360,36 @@ TEST(TableModelGames, EveryModeAndSizeEnds) {
                 EXPECT_EQ(sum, r.rolls);
             }
 }
+
+// Any value in any place: the reader either takes a state that writes back
+// the same, or refuses it with its own error.
+TEST(TableModelSaving, AnySpoiltValueIsTakenWholeOrRefused) {
+    TableModel m = TableModel::NewGame(GameMode::Master, 3, 5);
+    for (int i = 0; i < 120; ++i) {
+        m.Roll(m.DrawRoll());
+        if (m.candidates.empty() || m.Move(m.Choice()).next != Next::RollAgain) m.PassTurn();
+    }
+    const nlohmann::ordered_json good = m.ToJson();
+    const std::vector<nlohmann::ordered_json> values = {
+        nullptr, true, -1, 0, 1, 3, 57, 4294967296ull, 18446744073709551615ull, -9223372036854775807ll - 1,
+        2.5, "x", nlohmann::ordered_json::array(), nlohmann::ordered_json::object()};
+    // Every place in the state, as a JSON pointer.
+    std::vector<nlohmann::ordered_json::json_pointer> places;
+    const nlohmann::ordered_json flat = good.flatten();
+    for (auto it = flat.begin(); it != flat.end(); ++it) places.emplace_back(it.key());
+    int refused = 0, taken = 0;
+    for (const auto& at : places)
+        for (const auto& v : values) {
+            nlohmann::ordered_json spoilt = good;
+            spoilt[at] = v;
+            try {
+                const TableModel back = TableModel::FromJson(spoilt);
+                EXPECT_EQ(TableModel::FromJson(back.ToJson()).ToJson(), back.ToJson()) << at.to_string();
+                ++taken;
+            } catch (const std::invalid_argument&) {
+                ++refused;
+            }
+        }
+    EXPECT_GT(refused, int(places.size()) * 8);
+    EXPECT_GT(taken, 0);
+}

@@ -1,0 +1,145 @@
+// CPU of the game in its real window while the player looks at a still
+// screen: at home, and at the table while the turn clock waits for the
+// player. Read from /proc over a few seconds of the real loop, and of the
+// loop that draws every frame in full 60 times a second, in the same run.
+// Needs a display; without one the benchmark starts itself under xvfb-run.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "app/GameApp.h"
+#include "app/MainMenu.h"
+#include "engine/Engine.h"
+#include "engine/Window.h"
+#include "engine/Log.h"
+#include "match/OfflineConfigrationController.h"
+#include "table/GameGUIController.h"
+#include "table/GameManager.h"
+
+using namespace engine;
+
+namespace {
+
+double cpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The loop as it was: pump, frame, a whole redraw, about 60 times a second.
+bool everyFrameInFull(Engine& eng) {
+    const uint32_t t0 = SDL_GetTicks();
+    if (!eng.window()->pump(eng.input)) return false;
+    eng.frame();
+    eng.render();
+    eng.prefs().idle();
+    const uint32_t spent = SDL_GetTicks() - t0;
+    if (spent < 16) SDL_Delay(16 - spent);
+    return true;
+}
+
+enum class Place { Home, Table };
+
+bool reach(Engine& eng, Place place) {
+    auto until = [&](auto pred, double seconds) {
+        const double end = wallSeconds() + seconds;
+        while (wallSeconds() < end)
+            if (!eng.runFrame() || pred()) return pred();
+        return pred();
+    };
+    if (!until([] { return MainMenu::instance && MainMenu::instance->activeInHierarchy(); }, 30)) return false;
+    if (place == Place::Home) {
+        until([] { return false; }, 2);  // the home screen settles
+        return true;
+    }
+    OfflineConfigrationController setup;
+    setup.mGameMode = GameMode::Classic;
+    setup.mOpponentType = OpponentType::Computer;
+    setup.mPlayerCount = static_cast<PlayerCount>(2);
+    setup.Play();
+    return until([] { return GameGUIController::Instance && GameManager::Instance()->IsMyTurn; }, 60);
+}
+
+void BM_IdleCpuInTheWindow(benchmark::State& state) {
+    const Place place = state.range(0) == 0 ? Place::Home : Place::Table;
+    const bool tracked = state.range(1) == 1;
+    Log::setStderr(false);
+    bench::BenchDir dir(std::filesystem::temp_directory_path(), "ludo-idle");
+    double share = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        GameManager::Instance()->resetAllDataOnLogout();
+        EngineOptions o;
+        o.window = true;
+        o.virtualClock = false;
+        o.dataDir = dir.path.string();
+        o.seeded = true;
+        o.seed = 3;
+        Engine eng(o);
+        if (!eng.window()) {
+            state.SkipWithError("no window could be opened");
+            return;
+        }
+        GameApp::boot(eng);
+        if (!reach(eng, place)) {
+            state.SkipWithError("the screen to measure did not come");
+            return;
+        }
+        eng.setDamageTracking(tracked);
+        constexpr double kSeconds = 3;
+        const uint64_t f0 = eng.time.frameCount;
+        const double c0 = cpuSeconds(), w0 = wallSeconds();
+        while (wallSeconds() - w0 < kSeconds)
+            if (!(tracked ? eng.runFrame() : everyFrameInFull(eng))) break;
+        share = (cpuSeconds() - c0) / (wallSeconds() - w0);
+        frames = long(eng.time.frameCount - f0);
+        state.SetIterationTime(wallSeconds() - w0);
+    }
+    state.counters["cpu_percent_of_a_core"] = share * 100;
+    state.counters["frames_per_s"] = double(frames) / 3;
+    state.SetLabel(std::string(place == Place::Home ? "home" : "table, the player's turn") +
+                   (tracked ? ", draws what changed" : ", every frame in full"));
+    GameManager::Instance()->resetAllDataOnLogout();
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdleCpuInTheWindow)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"table", "tracked"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+    // The window needs a display: a virtual one when there is none.
+    if (!std::getenv("DISPLAY") && !std::getenv("LUDO_IDLE_UNDER_XVFB")) {
+        setenv("LUDO_IDLE_UNDER_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::fprintf(stderr, "no display and no xvfb-run: %s\n", std::strerror(errno));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
