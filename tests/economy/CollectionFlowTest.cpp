@@ -250,7 +250,7 @@ TEST_F(CollectionFlow, SkipGrantsTheRestOfTheHandExactlyOnce) {
     }
 }
 
-TEST_F(CollectionFlow, AKillMidOpeningLosesNoShownCardAndGrantsNoneTwice) {
+TEST_F(CollectionFlow, AKillMidOpeningOrSaleLosesNothingAndGrantsNothingTwice) {
     const Totals before = totals();
     openFromSlot(2);
     untilPrompt();
@@ -286,6 +286,20 @@ TEST_F(CollectionFlow, AKillMidOpeningLosesNoShownCardAndGrantsNoneTwice) {
         EXPECT_TRUE(popup().ResumeJournal());
         EXPECT_EQ(pd().Coins(), c.expected);
     }
+    // A sale cut short after the pieces left and before the coins came: the coins follow.
+    auto& dice = pd().DicesList();
+    dice[2].mPiecesCount = dice[2].mPieces;
+    pd().UpdateDice();
+    pd().Coins(1000);
+    h->engine().prefs().SetString(SalePopup::kJournalKey,
+                                  R"([{"kind":"Dice","id":2,"before":)" + std::to_string(dice[2].mPieces + 3) +
+                                      R"(,"after":)" + std::to_string(dice[2].mPieces) +
+                                      R"(},{"kind":"Coin","id":0,"before":1000,"after":1150}])");
+    EXPECT_TRUE(SalePopup::ResumeJournal());
+    EXPECT_EQ(pd().Coins(), 1150);
+    EXPECT_EQ(pd().DicesList()[2].mPiecesCount, dice[2].mPieces) << "the pieces are not taken twice";
+    EXPECT_FALSE(SalePopup::ResumeJournal()) << "finished once";
+
     // A damaged journal is dropped with a line in the log and nothing else happens.
     pd().Coins(500);
     h->engine().prefs().SetString(OpenChest::kJournalKey, R"({"chest":{"mId":7},"cards":"x"})");
