@@ -17,6 +17,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "match/ChatShopEntry.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
@@ -146,7 +147,7 @@ void ShopController::Build() {
     mSections->childAlignment = ChildAlignment::UpperCenter;
     BuildChests();
     BuildCoins();
-    // Chat and emoji packs go in a section of their own here, below the coins.
+    ChatShopEntry::AddToShop(this);
 }
 
 void ShopController::BuildChests() {

@@ -6,6 +6,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/PlayerData.h"
+#include "engine/ScrollRect.h"
 #include "framework/Events.h"
 #include "match/ChatController.h"
 #include "services/PlayFabManager.h"
@@ -36,8 +37,12 @@ int main(int argc, char** argv) {
     h.run(1);
     h.tap("CanvasManager/MainMenu/TabBar/Shop");
     h.run(1);
+    const std::string entry = "CanvasManager/MainMenu/Pages/Shop/ShopController/List/Sections/ChatPacks/ChatShopEntry";
+    if (auto* shop = h.find("CanvasManager/MainMenu/Pages/Shop/ShopController/List"))
+        static_cast<engine::ScrollRect*>(shop)->scrollTo(h.find(entry));
+    h.run(0.5f);
     h.screenshot(out + "/shop_tab.png");
-    h.tap("CanvasManager/MainMenu/Pages/Shop/ChatShopEntry");
+    h.tap(entry);
     h.run(1);
     h.screenshot(out + "/chat_shop.png");
     h.tap("CanvasManager/ChatShop/Panel/EmojisTab");
