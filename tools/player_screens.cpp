@@ -25,6 +25,13 @@ int main(int argc, char** argv) {
     h.screenshot(out + "/settings.png");
     h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
     h.run(1);
+    GameManager::Instance()->PlayerData->LoginType("GUEST");
+    Events::RequestSettings.Call();
+    h.run(1);
+    h.screenshot(out + "/settings_guest.png");
+    h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
+    h.run(1);
+    GameManager::Instance()->PlayerData->LoginType("NONE");
     Events::RequestIdLogin.Call();
     h.run(1);
     h.screenshot(out + "/email.png");

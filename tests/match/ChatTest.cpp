@@ -330,6 +330,15 @@ TEST_F(ChatTableTest, ChatButtonOpensThePopupAndAnEmojiShowsInTheSeatsBubble) {
     h->run(0.6f);
     EXPECT_FALSE(h->active(popup));
 
+    // The table's menu opens the settings.
+    ASSERT_TRUE(h->tap("MenuButton"));
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap("Menu/Panel/SettingsButton"));
+    h->run(0.5f);
+    EXPECT_TRUE(h->active("CanvasManager/SettingsScreen"));
+    ASSERT_TRUE(h->tap("CanvasManager/SettingsScreen/Panel/CloseButton"));
+    h->run(0.5f);
+
     // The shop is one tap away.
     ASSERT_TRUE(h->tap("ChatButton"));
     h->run(0.6f);
