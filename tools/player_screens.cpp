@@ -9,6 +9,7 @@
 #include "engine/ScrollRect.h"
 #include "framework/Events.h"
 #include "match/ChatController.h"
+#include "services/CustomLogin.h"
 #include "services/PlayFabManager.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
     Events::RequestIdLogin.Call();
     h.run(1);
     h.screenshot(out + "/email.png");
+    h.tap("CanvasManager/CustomLogin/Panel/SignIn/CreateAccount");
+    h.run(0.3f);
+    static_cast<CustomLogin*>(h.find("CanvasManager/CustomLogin"))->r_emailText->setText("Mia@mail.com");
+    static_cast<CustomLogin*>(h.find("CanvasManager/CustomLogin"))->r_passwordText->setText("secret");
+    h.tap("CanvasManager/CustomLogin/Panel/SignUp/RegisterButton");
+    h.run(0.3f);
+    h.screenshot(out + "/email_signup.png");
     h.tap("CanvasManager/CustomLogin/Panel/CloseButton");
     h.run(1);
     Events::RequestLoginOptions.Call();
