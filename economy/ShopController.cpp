@@ -17,6 +17,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "match/ChatShopEntry.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
@@ -71,12 +72,6 @@ ShopController* ShopController::AddTo(Node* canvas) {
     Node* page = canvas->find("MainMenu/Pages/Shop");
     auto* shop = (page ? page : canvas)->make<ShopController>();
     shop->Build();
-    // The chat and emoji packs' entry, made in the page before the shop, scrolls with the rest.
-    if (Node* entry = page ? page->find("ChatShopEntry") : nullptr) {
-        Node* section = shop->AddSection("ChatPacks", "", entry->size.y + 8);
-        entry->setParent(section);
-        entry->position = {kWidth / 2, (entry->size.y + 8) / 2};
-    }
     FortuneWheelManager::Create(canvas);
     FreeRewards::Create(canvas);
     return shop;
@@ -152,7 +147,7 @@ void ShopController::Build() {
     mSections->childAlignment = ChildAlignment::UpperCenter;
     BuildChests();
     BuildCoins();
-    // Chat and emoji packs go in a section of their own here, below the coins (AddTo).
+    ChatShopEntry::AddToShop(this);
 }
 
 void ShopController::BuildChests() {
