@@ -437,7 +437,7 @@ void FortuneWheelManager::BuySpin() {
         // The balance may have moved while the question was open.
         if (pd.Coins() < TurnCost) return;
         pd.Coins(pd.Coins() - TurnCost);
-        pd.Spins(pd.Spins() + 1);
+        pd.Spins(static_cast<long long>(pd.Spins()) + 1);
         availableSpins = pd.Spins();
         RefreshButtons();
     }, true);
