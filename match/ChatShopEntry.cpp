@@ -1,6 +1,7 @@
 #include "match/ChatShopEntry.h"
 
 #include "economy/Art.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "framework/Events.h"
@@ -15,6 +16,13 @@ Button* ChatShopEntry::AddTo(Node* canvas) {
     auto* b = page->make<Button>("ChatShopEntry");
     b->size = size;
     b->position = {360, 1000};
+    // It goes in as the last section of the shop's list (built after this
+    // entry), so that it scrolls with the packs instead of lying under them.
+    std::weak_ptr<void> alive = b->lifeToken();
+    Engine::get().scheduler.delay(0, [page, b, alive] {
+        if (alive.expired()) return;
+        if (Node* sections = page->find("ShopController/List/Sections")) b->setParent(sections);
+    }, true);
     b->picture = Theme::buttonFace(size, Theme::kPurple, 30);
     b->raycastTarget = true;
     auto* bubble = b->make<Image>("Icon", Theme::glyph(Theme::Glyph::Chat, 96), Vec2{96, 96});
