@@ -481,7 +481,7 @@ void MainMenu::BuildHeader() {
     PlayerName->alignment = TextAlign::Left;
     PlayerName->size = {250, 40};
     PlayerName->bestFit = true;
-    PlayerName->minFontSize = 18;
+    PlayerName->minFontSize = 16;  // the longest name, all W, still fits
     PlayerName->position = {82, -24};
     auto* lvPlate = badge->make<Image>("LevelPlate", ui::pill(70, 34, Theme::kGold, 2, Color(255, 255, 255, 160)),
                                        Vec2{70, 34});

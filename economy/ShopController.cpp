@@ -93,7 +93,7 @@ void ShopController::BuyCoins(int index) {
         // The balance may have moved while the question was open.
         if (pd.Gems() < price) return;
         pd.Gems(pd.Gems() - price);
-        pd.Coins(pd.Coins() + coins);
+        pd.AddCoins(coins);
     }, false);
 }
 
