@@ -468,7 +468,7 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
         editor->userNameInput->setText(c.typed);
         EXPECT_EQ(editor->OnSave(), c.saved);
         EXPECT_EQ(profile().PlayerName(), c.name);
-        EXPECT_EQ(editor->messageText->text == "3 to 16 characters", c.saved);
+        EXPECT_EQ(editor->messageText->text == "3 to 12 characters", c.saved);
     }
     h->run(0.5f);
     EXPECT_FALSE(editor->isShown());
