@@ -13,7 +13,7 @@ endif
 .PHONY: run test build deps bench clean
 
 deps:
-	@WITH_XVFB=$(if $(CI),1,0) bash scripts/deps.sh
+	@bash scripts/deps.sh
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

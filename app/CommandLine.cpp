@@ -1,15 +1,16 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
+// A plain decimal number; "nan", "inf" and the like are no number of seconds.
 bool parseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || errno != 0) return false;
+    float v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -28,12 +29,31 @@ std::string CommandLine::usage() {
            "  --headless            no window, real clock\n"
            "  --screenshot FILE     run headless on a virtual clock, save a frame as PNG, exit\n"
            "  --after SECONDS       seconds from launch before the screenshot (default 3)\n"
-           "  --script FILE         play the steps of FILE (headless on a virtual clock with --headless)\n"
+           "  --script FILE         play the steps of FILE (headless on a virtual clock with --headless),\n"
+           "                        one a line: tap TEXT | tap X Y | drag X1 Y1 X2 Y2 [S] | back | wait S |\n"
+           "                        until TEXT [S] | expect TEXT | autoplay on|off | clock +HOURS |\n"
+           "                        shot FILE | quit   (# comments; exit 3 when a step fails)\n"
            "  --window-scale F      window size as a factor of 720x1280\n"
            "  --simulate N          play N games on automatic play and print one JSON line each\n"
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
            "  --players 2|3|4       seats for --simulate (default 4)\n"
+           "  --through-scene       --simulate through the table scene, not the rules alone\n"
            "  --help                this text\n";
+}
+
+bool CommandLine::prepareDataDir(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        error = "the data directory " + dir + " is a file, not a folder";
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = "the data directory " + dir + " cannot be created" + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    return true;
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -90,6 +110,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 error = "option --window-scale takes a factor between 0 and 8, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--through-scene") {
+            c.throughScene = true;
         } else if (a == "--simulate") {
             if (!value(v)) return std::nullopt;
             if (!parseWhole(v, c.simulate) || c.simulate < 1) {

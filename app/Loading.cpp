@@ -21,7 +21,9 @@ void Loading::OnStartShowing() { setAsLastSibling(); }
 
 void Loading::OnRequestLoading(int sceneIndex) {
     Show();
-    startRoutine(LoadScene(sceneIndex));
+    if (loading_) stopRoutine(loading_);
+    if (operation && !operation->isDone) Engine::get().scenes.cancel(operation);
+    loading_ = startRoutine(LoadScene(sceneIndex));
 }
 
 Routine Loading::LoadScene(int sceneIndex) {

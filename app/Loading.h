@@ -9,7 +9,8 @@
 // The loading screen every scene carries. On Events::RequestLoading(index)
 // it shows itself and loads that scene in the background, holding the
 // switch back until the load has reached 0.9. It is never hidden: the new
-// scene replaces it.
+// scene replaces it. A request while one is under way replaces it: the
+// newest scene asked for is the one that comes.
 class Loading : public CanvasElement {
 public:
     explicit Loading(std::string name = "Loading");
@@ -30,4 +31,5 @@ public:
 
 private:
     engine::Routine LoadScene(int sceneIndex);
+    std::shared_ptr<engine::RoutineState> loading_;
 };

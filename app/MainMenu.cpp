@@ -8,6 +8,7 @@
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
+#include "economy/NotificationIndicator.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -126,6 +127,21 @@ void drawPerson(Painter& p, float S) {
     p.fillEllipse({S * 0.5f, S * 0.82f}, {S * 0.3f, S * 0.24f}, kWhite);
 }
 
+// The fortune wheel's home button: a little wheel in a gold rim, a pointer
+// on top and a plate for the caption.
+void drawWheel(Painter& p, float S) {
+    const Color cols[] = {Color(236, 64, 80), Color(40, 150, 235), Color(255, 176, 32), Color(140, 80, 210),
+                          Color(52, 186, 96), Color(250, 110, 40), Color(30, 190, 200), Color(220, 60, 160)};
+    const Vec2 c{S * 0.5f, S * 0.46f};
+    p.fillCircle({c.x, c.y + S * 0.03f}, S * 0.44f, Color(0, 0, 0, 90));
+    p.fillCircle(c, S * 0.44f, Paint::linear({0, 0}, Color(255, 222, 110), {0, S}, Color(200, 120, 20)));
+    for (int i = 0; i < 8; ++i) p.fillArc(c, S * 0.38f, 0, i * 45.f, i * 45.f + 45, cols[i]);
+    p.fillCircle(c, S * 0.08f, Color(255, 236, 170));
+    p.fillPolygon({{S * 0.42f, S * 0.0f}, {S * 0.58f, S * 0.0f}, {S * 0.5f, S * 0.16f}}, Color(230, 40, 40));
+    p.fillRoundRect({S * 0.18f, S * 0.72f, S * 0.64f, S * 0.22f}, S * 0.08f, Color(230, 60, 40));
+    p.strokeRoundRect({S * 0.18f, S * 0.72f, S * 0.64f, S * 0.22f}, S * 0.08f, 2, Color(255, 226, 120));
+}
+
 // A play card's face: a glossy rounded card in `base` with a soft light
 // from the top left and a darker band at the foot for the caption.
 PicturePtr cardFace(Vec2 size, Color base) {
@@ -149,17 +165,6 @@ PicturePtr cardFace(Vec2 size, Color base) {
     pic->touch();
     cache[k] = pic;
     return pic;
-}
-
-// A red count bubble.
-Node* countBadge(Node* parent, Vec2 pos) {
-    auto* b = parent->make<Image>("Badge", ui::circle(40, Color(232, 40, 50), 3, Color(255, 255, 255)), Vec2{40, 40});
-    b->position = pos;
-    auto* t = b->make<Text>("Count", "1", 24, kWhite);
-    t->bold = true;
-    t->size = {40, 40};
-    b->setActive(false);
-    return b;
 }
 
 // A round top-row button with an icon picture and a caption below it.
@@ -204,12 +209,16 @@ void MainMenu::Subscribe() {
     Events::RequestHome.Call();
     Events::RequestUpdateUI += Handler(this, &MainMenu::UpdateUI);
     Events::ShowUILoader += Handler(this, &MainMenu::ShowUILoader);
+    Events::RequestShop += Handler(this, &MainMenu::OnShowShop);
+    Events::RequestFortuneWheel += Handler(this, &MainMenu::OnCoveredByWheel);
 }
 
 void MainMenu::Unsubscribe() {
     Events::RequestHome -= Handler(this, &MainMenu::ShowHome);
     Events::RequestUpdateUI -= Handler(this, &MainMenu::UpdateUI);
     Events::ShowUILoader -= Handler(this, &MainMenu::ShowUILoader);
+    Events::RequestShop -= Handler(this, &MainMenu::OnShowShop);
+    Events::RequestFortuneWheel -= Handler(this, &MainMenu::OnCoveredByWheel);
 }
 
 void MainMenu::onEnable() {
@@ -257,6 +266,9 @@ void MainMenu::UpdateUI() {
             t->interactable = false;
             t->alpha = kLockedAlpha;  // the tab's icon and caption dim with it
         }
+        // The game against the computer needs no network: it stays open.
+        for (Button* b : mMiddleButtons)
+            if (b && b->name == "PlayWithComputer") b->interactable = true;
         return;
     }
     for (Node* b : mTopButtons)
@@ -291,10 +303,9 @@ void MainMenu::UpdatePlayerInfo() {
 }
 
 void MainMenu::RefreshBadges() {
-    if (!DailyBadge) return;
-    const int n = DailyRewards::Instance ? DailyRewards::Instance->count() : 0;
-    DailyBadge->setActive(n > 0);
-    if (auto* t = DailyBadge->findAs<Text>("Count")) t->text = std::to_string(n);
+    std::vector<NotificationIndicator*> badges;
+    collect(badges, false);
+    for (NotificationIndicator* b : badges) b->Refresh();
 }
 
 void MainMenu::ShowUILoader(bool show) {
@@ -313,7 +324,14 @@ void MainMenu::SwitchTab(int index) {
     ShowPages();
 }
 
+// The wheel covers the whole screen: the pages beneath stop drawing until
+// the next refresh (the header stays, its balance bar takes the wheel's rewards).
+void MainMenu::OnCoveredByWheel() {
+    if (Pages) Pages->setActive(false);
+}
+
 void MainMenu::ShowPages() {
+    if (Pages && !Pages->activeSelf()) Pages->setActive(true);
     for (size_t i = 0; i < mPages.size(); ++i) {
         if (!mPages[i]) continue;
         const bool on = i < mBottomButtons.size() && mBottomButtons[i] && mBottomButtons[i]->isOn();
@@ -379,6 +397,7 @@ void MainMenu::OnSettings() { Events::RequestSettings.Call(); }
 void MainMenu::OnDailyRewards() { Events::RequestDailyRewards.Call(); }
 void MainMenu::OnFreeRewards() { Events::RequestFreeRewards.Call(); }
 void MainMenu::OnPlayerProfile() { Events::RequestPlayerProfile.Call(); }
+void MainMenu::OnFriends() { Events::RequestFriends.Call(); }
 
 void MainMenu::OnExitGame() { Engine::get().device.quit(); }
 
@@ -419,6 +438,7 @@ void MainMenu::Build() {
     Node* home = mPages[kHomeTab];
     BuildTopButtons(home);
     BuildTitle(home);
+    BuildWheelButton(home);
     BuildPlayButtons(home);
 
     // The chest slots, between the play buttons and the banner.
@@ -461,7 +481,7 @@ void MainMenu::BuildHeader() {
     PlayerName->alignment = TextAlign::Left;
     PlayerName->size = {250, 40};
     PlayerName->bestFit = true;
-    PlayerName->minFontSize = 18;
+    PlayerName->minFontSize = 16;  // the longest name, all W, still fits
     PlayerName->position = {82, -24};
     auto* lvPlate = badge->make<Image>("LevelPlate", ui::pill(70, 34, Theme::kGold, 2, Color(255, 255, 255, 160)),
                                        Vec2{70, 34});
@@ -506,16 +526,41 @@ void MainMenu::BuildTopButtons(Node* page) {
         {"Achievements", "Trophies", icon("trophy", 66, drawTrophy), Color(140, 80, 210),
          &MainMenu::ShowAchivements},
         {"Leaderboard", "Ranking", icon("podium", 66, drawPodium), Color(30, 170, 130), &MainMenu::ShowLeaderboard},
+        {"Friends", "Friends", icon("person", 66, drawPerson), Color(230, 110, 40), &MainMenu::OnFriends},
     };
-    const float spacing = 116, x0 = -spacing * 2.5f;
+    // As many as fit the screen's width, centred.
+    const float spacing = std::min(116.f, 704.f / float(std::size(specs))), x0 = -spacing * (float(std::size(specs)) - 1) / 2;
     int i = 0;
     for (const Spec& s : specs) {
         auto* b = topButton(row, s.name, s.caption, s.pic, {x0 + spacing * i++, 0}, s.base);
         auto action = s.action;
         b->addListener([this, action] { (this->*action)(); });
         mTopButtons.push_back(b);
-        if (std::string(s.name) == "DailyRewards") DailyBadge = countBadge(b, {34, -34});
+        using T = NotificationIndicator::Type;
+        const std::string n = s.name;
+        if (n == "Chests") NotificationIndicator::Attach(b, T::CHESTS, {34, -34});
+        if (n == "FreeRewards") NotificationIndicator::Attach(b, T::FREE_REWARDS, {34, -34});
+        if (n == "DailyRewards") DailyBadge = NotificationIndicator::Attach(b, T::DAILY_REWARDS, {34, -34})->mNotification;
     }
+}
+
+// The fortune wheel, left of the title where the eye lands first.
+void MainMenu::BuildWheelButton(Node* page) {
+    const float d = 128;
+    auto* b = page->make<Button>("FortuneWheel");
+    b->size = {d, d};
+    b->position = {86, 362};
+    b->picture = icon("wheel", d, drawWheel);
+    b->raycastTarget = true;
+    auto* t = b->make<Text>("Caption", "SPIN", 24, kWhite);
+    t->bold = true;
+    t->outline = 3;
+    t->outlineColor = Color(120, 30, 0, 230);
+    t->size = {90, 30};
+    t->position = {0, 44};
+    b->addListener([] { Events::RequestFortuneWheel.Call(); });
+    NotificationIndicator::Attach(b, NotificationIndicator::Type::SPIN_WHEEL, {46, -46});
+    WheelButton = b;
 }
 
 void MainMenu::BuildTitle(Node* page) {
@@ -646,6 +691,9 @@ void MainMenu::BuildTabBar() {
         cap->position = {0, 30};
         t->setIsOnWithoutNotify(i == kHomeTab);
         t->setGroup(TabBar);
+        using T = NotificationIndicator::Type;
+        const T badge[] = {T::HOME, T::EQUIPMENT, T::SHOP};
+        NotificationIndicator::Attach(t, badge[i], {46, -38});
         mBottomButtons.push_back(t);
     }
     mBottomButtons[kHomeTab]->onValueChanged.addListener([this](bool on) {

@@ -32,7 +32,7 @@ public:
     ~MainMenu() override;
 
     engine::Node* mTitle = nullptr;
-    std::vector<engine::Node*> mTopButtons;      // settings, chests, free rewards, daily rewards, achievements, leaderboard
+    std::vector<engine::Node*> mTopButtons;      // settings, chests, free rewards, daily rewards, achievements, leaderboard, friends
     std::vector<engine::Button*> mMiddleButtons;  // two players, four players, private room, play with computer
     std::vector<engine::Toggle*> mBottomButtons;  // home, equipment, shop
     BannerController* MainBanner = nullptr;       // may be absent
@@ -50,6 +50,7 @@ public:
     engine::Node* ChestSlots = nullptr;
     engine::ToggleGroup* TabBar = nullptr;
     engine::Node* DailyBadge = nullptr;           // gifts waiting on the daily-rewards button
+    engine::Button* WheelButton = nullptr;        // opens the fortune wheel
     // One page per tab, shown while its tab is on. Menu screens that belong
     // to a tab put themselves in its page ("MainMenu/Pages/Shop", ...).
     engine::Node* Pages = nullptr;
@@ -82,6 +83,7 @@ public:
     void ShowAchivements();
     void ShowLeaderboard();
     void OnPlayerProfile();
+    void OnFriends();
 
     // The home screen laid out under `parent`, left disabled: the scene
     // enables it once every other screen is in place, which runs its first
@@ -94,11 +96,13 @@ private:
     void Unsubscribe();
     void SwitchTab(int index);
     void ShowPages();
+    void OnCoveredByWheel();
     void RefreshBadges();
     void Build();
     void BuildHeader();
     void BuildTopButtons(engine::Node* page);
     void BuildTitle(engine::Node* page);
+    void BuildWheelButton(engine::Node* page);
     void BuildPlayButtons(engine::Node* page);
     void BuildTabBar();
     void BuildLoader();

@@ -6,13 +6,17 @@
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
+#include "economy/EquipmentsController.h"
+#include "economy/ShopController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
 #include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/DailyRewards.h"
+#include "social/SocialScreens.h"
 #include "ui/CommonPopups.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -28,6 +32,10 @@ void AddMenuScreens(Node* canvas) {
     ChestController::AddTo(canvas);
     DailyRewards::Create(canvas);
     MatchScreens::AddTo(canvas);
+    PlayerScreens::AddTo(canvas);
+    EquipmentsController::AddTo(canvas);
+    ShopController::AddTo(canvas);
+    SocialScreens::AddTo(canvas);
 }
 
 }  // namespace

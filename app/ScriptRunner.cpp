@@ -234,15 +234,42 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 // Visits what the engine draws, in drawing order (last on top), with the
 // part of the screen each node may show in (its clipping ancestors applied).
-void walkShown(Node* n, float alpha, const Rect& clip, const std::function<void(Node*, const Rect&)>& visit) {
+using Visit = std::function<void(Node*, const Rect& clip, float alpha)>;
+
+void walkShown(Node* n, float alpha, const Rect& clip, const Visit& visit) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     const float a = alpha * n->alpha;
     if (a <= 0.002f) return;  // the engine skips drawing it and all below
-    visit(n, clip);
+    visit(n, clip, a);
     if (n->children().empty()) return;
     Rect inner = n->clipChildren ? intersect(clip, worldBounds(n)) : clip;
     if (inner.w <= 0 || inner.h <= 0) return;
     for (auto& c : n->children()) walkShown(c.get(), a, inner, visit);
+}
+
+// An image drawn over others that may hide labels beneath it.
+struct Cover {
+    Image* image;
+    Rect clip;
+    float alpha;
+    // True when the image paints an opaque pixel at this screen point.
+    bool opaqueAt(Vec2 world) const {
+        if (!clip.contains(world)) return false;
+        const Vec2 p = image->toLocal(world);
+        const Rect r = image->drawRect();
+        if (!r.contains(p)) return false;
+        float a = alpha * image->color.a / 255.f;
+        if (const Picture* pic = image->picture.get(); pic && pic->width > 0 && pic->height > 0) {
+            const int x = std::clamp(int((p.x - r.x) / r.w * pic->width), 0, pic->width - 1);
+            const int y = std::clamp(int((p.y - r.y) / r.h * pic->height), 0, pic->height - 1);
+            a *= pic->at(x, y)[3] / 255.f;
+        }
+        return a >= 0.95f;
+    }
+};
+
+bool coverable(Image* im) {
+    return im->fillMethod == FillMethod::None && im->color.a >= 242 && im->size.x > 0 && im->size.y > 0;
 }
 
 bool textShown(Text* t, const Rect& clip) {
@@ -352,12 +379,35 @@ std::string ScriptRunner::plain(const std::string& label) {
 bool ScriptRunner::sameText(const std::string& a, const std::string& b) { return lower(plain(a)) == lower(plain(b)); }
 
 std::vector<std::string> ScriptRunner::visibleLabels() const {
-    std::vector<std::string> out;
+    // Labels in drawing order, then those wholly under an opaque image drawn
+    // later (a full screen over the home screen, say) are left out.
+    struct Shown { std::string text; Vec2 points[5]; size_t order; };
+    std::vector<Shown> labels;
+    std::vector<std::pair<Cover, size_t>> covers;
+    size_t order = 0;
     const Rect screen{0, 0, kScreenW, kScreenH};
-    walkShown(eng_.root(), 1, screen, [&](Node* n, const Rect& clip) {
-        if (auto* t = dynamic_cast<Text*>(n))
-            if (textShown(t, clip)) out.push_back(plain(t->text));
+    walkShown(eng_.root(), 1, screen, [&](Node* n, const Rect& clip, float alpha) {
+        ++order;
+        if (auto* t = dynamic_cast<Text*>(n)) {
+            if (!textShown(t, clip)) return;
+            Rect r = intersect(clip, worldBounds(t, t->textRect()));
+            const float ix = std::min(2.f, r.w / 4), iy = std::min(2.f, r.h / 4);
+            labels.push_back({plain(t->text),
+                              {{r.x + ix, r.y + iy}, {r.x + r.w - ix, r.y + iy}, {r.x + ix, r.y + r.h - iy},
+                               {r.x + r.w - ix, r.y + r.h - iy}, {r.x + r.w / 2, r.y + r.h / 2}},
+                              order});
+        } else if (auto* im = dynamic_cast<Image*>(n); im && coverable(im)) {
+            covers.push_back({Cover{im, clip, alpha}, order});
+        }
     });
+    std::vector<std::string> out;
+    for (const Shown& l : labels) {
+        bool hidden = false;
+        for (auto it = covers.rbegin(); it != covers.rend() && it->second > l.order && !hidden; ++it)
+            hidden = std::all_of(std::begin(l.points), std::end(l.points),
+                                 [&](Vec2 p) { return it->first.opaqueAt(p); });
+        if (!hidden) out.push_back(l.text);
+    }
     return out;
 }
 
@@ -373,7 +423,7 @@ Selectable* ScriptRunner::findButton(const std::string& text, std::string* why) 
     struct Shown { Selectable* button; Rect clip; bool matches = false; };
     std::vector<Shown> shown;
     const Rect screen{0, 0, kScreenW, kScreenH};
-    walkShown(eng_.root(), 1, screen, [&](Node* n, const Rect& clip) {
+    walkShown(eng_.root(), 1, screen, [&](Node* n, const Rect& clip, float) {
         if (auto* s = dynamic_cast<Selectable*>(n); s && (dynamic_cast<Button*>(n) || dynamic_cast<Toggle*>(n))) {
             shown.push_back({s, clip});
             return;
@@ -465,17 +515,27 @@ bool ScriptRunner::step(const ScriptStep& s, std::string& result, std::string& f
     switch (s.kind) {
         case Kind::TapText: {
             // A button can be a moment from taking taps (a popup still
-            // settling, a panel about to lift): give it a few seconds.
+            // settling, a panel about to lift): give it a few seconds, and
+            // tap once it has stopped moving, as a player would.
             std::string why;
             Selectable* b = nullptr;
-            waitFor(kTapGrace, [&] { return (b = findButton(s.text, &why)) != nullptr; });
+            Selectable* last = nullptr;
+            Vec2 c, lastCentre;
+            waitFor(kTapGrace, [&] {
+                b = findButton(s.text, &why);
+                if (!b) return false;
+                Rect r = b->localRect();
+                c = b->worldTransform().apply({r.x + r.w / 2, r.y + r.h / 2});
+                const bool still = b == last && (c - lastCentre).length() < 1;
+                last = b;
+                lastCentre = c;
+                return still;
+            });
             if (ended_) break;
             if (!b) {
                 failure = why + " (waited " + secondsText(kTapGrace) + ")";
                 return false;
             }
-            Rect r = b->localRect();
-            Vec2 c = b->worldTransform().apply({r.x + r.w / 2, r.y + r.h / 2});
             if (!tapAt(c)) break;
             result = "tapped at " + pointText(c);
             return true;
@@ -627,7 +687,5 @@ int ScriptRunner::main(const CommandLine& cl) {
     if (rc != 0 || runner.quitReached() || cl.headless) return rc;
     // In the window the game goes on for the player after the last step.
     std::cout << "script done; the game goes on until its window is closed" << std::endl;
-    while (frame()) {
-    }
-    return 0;
+    return eng.run();
 }

@@ -1,6 +1,7 @@
-// Whole games played headless through the real table: the GameScene with its
-// controller, the local seat on automatic play beside the computer seats, on
-// a virtual clock. One JSON line per game and a summary line.
+// Whole games played headless, on the table's rules alone or through the
+// real table (the GameScene with its controller, the local seat on automatic
+// play beside the computer seats, on a virtual clock). One JSON line per game
+// and a summary line; both ways print the same lines for the same seed.
 
 #include <array>
 #include <cstdio>
@@ -22,7 +23,9 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
+#include "table/TableModel.h"
 #include "table/PlayerController.h"
 
 using namespace engine;
@@ -68,6 +71,14 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     r.seed = seed;
     int loaded = 0;
     const int cb = eng.scenes.onLoaded([&loaded](int) { ++loaded; });
+    GameManager::Instance()->tableSeed = seed;  // the table's dice stream, as the rules alone draw it
+    LudoGameController::journal = &r.journal;
+    struct Restore {
+        ~Restore() {
+            LudoGameController::journal = nullptr;
+            GameManager::Instance()->tableSeed = 0;
+        }
+    } restore;
     startGame(mode, players);
     // The new table comes up a few frames later.
     for (int i = 0; i < 20 && !loaded; ++i) eng.step(1 / frameRate);
@@ -91,6 +102,7 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     while (!table->resultsOpened) {
         table->mAutoPlay = true;  // the local seat never touches the screen
         eng.step(1 / frameRate);
+        eng.prefs().idle();  // the store's housekeeping, as in the window loop
         const double now = eng.time.time;
         for (size_t i = 0; i < dice.size(); ++i) {
             const bool anim = dice[i]->mDiceAnim && dice[i]->mDiceAnim->activeSelf();
@@ -124,10 +136,26 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         }
     }
     r.seconds = eng.time.time - begin;
+    for (int j : r.journal) r.moves += j >= TableJournal::MoveOf(0, 0);
     if (table->resultsOpened) {
         r.ended = true;
         for (PlayerController* p : table->playersFinished) r.order.push_back(p->mId);
     }
+    return r;
+}
+
+SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed) {
+    SimulatedGame r;
+    r.seed = seed;
+    TableModel m = TableModel::NewGame(mode, players, seed);
+    const ModelGameResult g = PlayModelGame(m, &r.journal);
+    r.ended = g.ended;
+    if (!g.ended) r.why = "no end after " + std::to_string(g.rolls) + " rolls";
+    r.order = g.order;
+    r.rolls = g.rolls;
+    r.faces = g.faces;
+    r.captures = g.captures;
+    r.moves = g.moves;
     return r;
 }
 
@@ -147,7 +175,9 @@ std::string tempDir() {
 namespace Scenes {
 
 int RunSimulation(const CommandLine& cl) {
-    const std::string dir = tempDir();
+    // The store of --data-dir, else a scratch one that goes afterwards.
+    const bool scratch = cl.dataDir.empty();
+    const std::string dir = scratch ? tempDir() : cl.dataDir;
     const uint64_t baseSeed = cl.seeded ? cl.seed : std::random_device{}();
     int stalls = 0, errors = 0;
     {
@@ -171,12 +201,12 @@ int RunSimulation(const CommandLine& cl) {
 
         const GameMode mode = modeOf(cl.simMode);
         std::array<long, 6> faces{};
-        long rolls = 0, captures = 0;
-        double totalSeconds = 0, minSeconds = 1e30, maxSeconds = 0;
+        long rolls = 0, captures = 0, moves = 0;
         std::map<std::string, int> wins;
         for (int g = 0; g < cl.simulate; ++g) {
             const uint64_t seed = baseSeed + uint64_t(g);
-            GameResult r = SimulateGame(eng, mode, cl.simPlayers, seed, kFps);
+            GameResult r = cl.throughScene ? SimulateGame(eng, mode, cl.simPlayers, seed, kFps)
+                                           : SimulateModelGame(mode, cl.simPlayers, seed);
             nlohmann::ordered_json line;
             line["seed"] = seed;
             line["mode"] = cl.simMode;
@@ -185,7 +215,7 @@ int RunSimulation(const CommandLine& cl) {
             line["rolls"] = r.rolls;
             line["faces"] = r.faces;
             line["captures"] = r.captures;
-            line["seconds"] = std::round(r.seconds * 10) / 10;
+            line["moves"] = r.moves;
             if (!r.ended) {
                 ++stalls;
                 line["error"] = r.why;
@@ -195,13 +225,9 @@ int RunSimulation(const CommandLine& cl) {
             std::fflush(stdout);
             rolls += r.rolls;
             captures += r.captures;
+            moves += r.moves;
             for (size_t i = 0; i < 6; ++i) faces[i] += r.faces[i];
-            if (r.ended) {
-                totalSeconds += r.seconds;
-                minSeconds = std::min(minSeconds, r.seconds);
-                maxSeconds = std::max(maxSeconds, r.seconds);
-                if (!r.order.empty()) ++wins[r.order.front()];
-            }
+            if (r.ended && !r.order.empty()) ++wins[r.order.front()];
         }
         const int ended = cl.simulate - stalls;
         nlohmann::ordered_json summary;
@@ -214,9 +240,7 @@ int RunSimulation(const CommandLine& cl) {
         summary["rolls"] = rolls;
         summary["faces"] = faces;
         summary["captures"] = captures;
-        summary["meanSeconds"] = ended ? std::round(totalSeconds / ended * 10) / 10 : 0.0;
-        summary["minSeconds"] = ended ? std::round(minSeconds * 10) / 10 : 0.0;
-        summary["maxSeconds"] = ended ? std::round(maxSeconds * 10) / 10 : 0.0;
+        summary["moves"] = moves;
         summary["wins"] = wins;
         nlohmann::ordered_json out;
         out["summary"] = summary;
@@ -226,7 +250,7 @@ int RunSimulation(const CommandLine& cl) {
         Log::setStderr(wasStderr);
     }
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    if (scratch) fs::remove_all(dir, ec);
     return stalls || errors ? 1 : 0;
 }
 

@@ -19,7 +19,9 @@ struct SimulatedGame {
     int rolls = 0;
     std::array<int, 6> faces{};      // rolls of 1..6
     int captures = 0;
-    double seconds = 0;              // game time from the table opening to the results
+    int moves = 0;
+    double seconds = 0;              // game time from the table opening to the results (scene only)
+    std::vector<int> journal;        // every roll and chosen pawn (TableJournal codes)
 };
 
 namespace Scenes {
@@ -27,4 +29,7 @@ namespace Scenes {
 // game's scenes registered): the setup popup's Play, the GameScene, the
 // local seat on automatic play. Frames of 1/fps seconds.
 SimulatedGame SimulateGame(engine::Engine& eng, GameMode mode, int players, uint64_t seed, float fps = 30);
+// The same game on the rules alone: no scene, no clock; the same seed gives
+// the same rolls, choices and final order as SimulateGame.
+SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed);
 }  // namespace Scenes

@@ -10,12 +10,16 @@ int main(int argc, char** argv) {
     std::string error;
     auto cl = CommandLine::parse(args, error);
     if (!cl) {
-        std::fprintf(stderr, "ludo: %s\n%s", error.c_str(), CommandLine::usage().c_str());
+        std::fprintf(stderr, "ludo: %s (see ludo --help)\n", error.c_str());
         return 2;
     }
     if (cl->help) {
         std::printf("%s", CommandLine::usage().c_str());
         return 0;
+    }
+    if (!cl->dataDir.empty() && !CommandLine::prepareDataDir(cl->dataDir, error)) {
+        std::fprintf(stderr, "ludo: %s (see ludo --help)\n", error.c_str());
+        return 2;
     }
     return GameApp::main(*cl);
 }

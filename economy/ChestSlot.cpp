@@ -49,7 +49,7 @@ Text* outlined(Node* parent, const std::string& name, const std::string& text, f
 ChestSlot::Parts ChestSlot::Split(int64_t ticks) {
     const int64_t total = ticks / Ticks::PerSecond;  // toward zero, like the parts of a time span
     Parts p;
-    p.hours = (total / 3600) % 24;
+    p.hours = total / 3600;  // all of them: a 24 h chest shows "24h 00m"
     p.minutes = (total / 60) % 60;
     p.seconds = total % 60;
     return p;
@@ -58,8 +58,15 @@ ChestSlot::Parts ChestSlot::Split(int64_t ticks) {
 int64_t ChestSlot::UnlockStart(const Chest& chest) {
     auto& prefs = Engine::get().prefs();
     if (!chest.mId.empty() && prefs.HasKey(chest.mId)) {
-        if (auto t = Ticks::Parse(prefs.GetString(chest.mId))) return *t;
-        Log::warning("Chest " + chest.mId + ": stored unlock start is not a tick count; counting from now");
+        const int64_t now = Ticks::Now();
+        auto t = Ticks::Parse(prefs.GetString(chest.mId));
+        if (t && *t <= now) return *t;
+        // A start in the future: the device's clock was set back. The chest
+        // then counts its whole time again from now, never less.
+        Log::warning("Chest " + chest.mId + (t ? ": stored unlock start is later than now (the clock was set back)"
+                                               : ": stored unlock start is not a tick count") + "; counting from now");
+        prefs.SetString(chest.mId, Ticks::ToText(now));
+        return now;
     }
     return Ticks::Now();
 }

@@ -69,10 +69,11 @@ public:
         int64_t hours = 0, minutes = 0, seconds = 0;
         bool Over() const { return hours <= 0 && minutes <= 0 && seconds <= 0; }
     };
-    // Hour, minute and second parts of a span of ticks (the hour part
-    // within a day), each with the span's sign.
+    // Hour, minute and second parts of a span of ticks (all its hours,
+    // however many days), each with the span's sign.
     static Parts Split(int64_t ticks);
-    // When the chest's unlock began (local ticks); now when none is stored.
+    // When the chest's unlock began (local ticks); now when none is stored,
+    // and now (stored) when the stored start lies in the future.
     static int64_t UnlockStart(const Chest& chest);
     static void StoreUnlockStart(const Chest& chest);
     static int64_t EndTime(const Chest& chest);

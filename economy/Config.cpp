@@ -38,6 +38,36 @@ std::vector<std::string> Config::DefaultRankNames() {
             "Champion", "Elite", "Super Star", "Celebrity", "Phenomenon", "Legend"};
 }
 
+std::vector<CardRules::CardKind> Config::DefaultCards() {
+    // Gems first and the free card last: a wooden chest (no gems) deals the
+    // coin, dice and pawn cards and the free card; the other chests deal
+    // gems, coins, a pawn card and two dice cards.
+    using K = CardRules::CardKind;
+    return {K::Gem, K::Coin, K::Dice, K::Pawn, K::Free};
+}
+
+// Eight sectors whose weights add up to 101: the draw takes r from 1 to 100,
+// so every weight reads as a percentage (the last sector, the jackpot, keeps
+// one point less). A bought spin is worth a little under its 300 coins.
+std::vector<FortuneWheelSector> Config::DefaultWheelSectors() {
+    using R = FortuneWheelSector::Reward;
+    struct Row { const char* value; int weight; R kind; int amount; };
+    static constexpr Row rows[] = {
+        {"100", 26, R::Coins, 100}, {"1", 10, R::Gems, 1},   {"200", 20, R::Coins, 200},  {"1,000", 6, R::Coins, 1000},
+        {"150", 22, R::Coins, 150}, {"5", 4, R::Gems, 5},    {"400", 11, R::Coins, 400},  {"5,000", 2, R::Coins, 5000},
+    };
+    std::vector<FortuneWheelSector> out;
+    for (const Row& r : rows) {
+        FortuneWheelSector s;
+        s.RewardValue = r.value;
+        s.Probability = r.weight;
+        s.kind = r.kind;
+        s.amount = r.amount;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 Config Config::BuiltIn() {
     Config c;
     using K = PictureRef::Kind;
@@ -92,8 +122,8 @@ Config Config::BuiltIn() {
         c.mChests.push_back(std::move(ch));
     }
     const int fees[] = {500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000};
-    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Platinum Table", "Emerald Table",
-                               "Ruby Table", "Sapphire Table", "Diamond Table", "Master Table", "Grand Master Table"};
+    const char* tierNames[] = {"Bronze Table", "Silver Table", "Gold Table", "Emerald Table", "Sapphire Table",
+                               "Amethyst Table", "Ruby Table", "Diamond Table", "Master Table", "Grand Master Table"};
     for (int t = 0; t < 10; ++t) {
         BidCard b;
         b.mId = t;
@@ -187,7 +217,7 @@ Chest Config::CreateChest(int kind) const {
         chest.TimerMaxMinutes = d.m;
         chest.TimerMaxSeconds = d.s;
     }
-    prefs.SetInt(CREATE_CHEST_KEY, counter + 1);
+    prefs.AddInt(CREATE_CHEST_KEY, 1);
     prefs.Save();
     return chest;
 }

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "economy/BidCard.h"
+#include "economy/CardRules.h"
 #include "economy/Chest.h"
 #include "economy/Dice.h"
+#include "economy/FortuneWheelSector.h"
 #include "economy/Pawn.h"
 #include "economy/PictureRef.h"
 #include "engine/Picture.h"
@@ -37,6 +39,12 @@ public:
     int adTimerMaxHours = 0;
     int adTimerMaxMinutes = 0;
     int adTimerMaxSeconds = 10;
+    // The card templates of a chest hand, in the order the dealing rule
+    // counts positions: kind 0 chests skip the first, the others the last.
+    std::vector<CardRules::CardKind> mAllCards = DefaultCards();
+    static std::vector<CardRules::CardKind> DefaultCards();
+    // The fortune wheel's sectors in wheel order (DefaultWheelSectors() unless the asset has its own).
+    std::vector<FortuneWheelSector> wheelSectors = DefaultWheelSectors();
 
     // --- preference key names ---
     static constexpr const char* COINS_KEY = "COINS";
@@ -94,12 +102,20 @@ public:
     // The application's store identifier (share links).
     static constexpr const char* AndroidPackageName = "com.kvrm.ludo";
 
+    // --- settings screen: the game's version and the pages it links to ---
+    static constexpr const char* GameVersion = "1.0.0";
+    static constexpr const char* SupportUrl = "https://kvrm-games.example/ludo/support";
+    static constexpr const char* PrivacyUrl = "https://kvrm-games.example/ludo/privacy";
+    static constexpr const char* StorePagePrefix = "https://play.google.com/store/apps/details?id=";
+    static constexpr const char* DeveloperPageUrl = "https://play.google.com/store/apps/dev?id=kvrm-games";
+
     // Installed by the social-login manager: delivers the player's own
     // profile picture (the one downloaded in this run, or starts a download).
     // Unset while there is no such manager.
     static inline std::function<void(const PictureCallback&)> ProfilePictureLoader;
 
     static std::vector<std::string> DefaultRankNames();
+    static std::vector<FortuneWheelSector> DefaultWheelSectors();
     // The complete catalogue drawn by Art, used when data/config.json cannot be read.
     static Config BuiltIn();
 

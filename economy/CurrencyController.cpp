@@ -347,9 +347,9 @@ void CurrencyController::Land(Image* icon) {
 void CurrencyController::Credit(Flight f) {
     PlayerData& pd = profile();
     if (f.gems)
-        pd.Gems(pd.Gems() + f.amount);
+        pd.AddGems(f.amount);
     else
-        pd.Coins(pd.Coins() + f.amount);
+        pd.AddCoins(f.amount);
     if (f.onComplete) f.onComplete();
 }
 

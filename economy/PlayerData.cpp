@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -91,17 +92,51 @@ std::optional<std::string> PlayerData::readText(const std::string& key) {
     return data[key].Value;
 }
 
-int PlayerData::readInt(const std::string& key, int def) {
-    const auto text = readText(key);
-    if (!text) return def;
-    if (auto v = parseInt(*text)) return *v;
-    // Once per key and text, so a label refreshed often does not flood the log.
-    if (reported_.insert(key + '\n' + *text).second)
-        engine::Log::warning("PlayerData: stored " + key + " \"" + *text + "\" is not a number; reading " + std::to_string(def));
-    return def;
+int PlayerData::Saturated(long long v, int lo) {
+    return static_cast<int>(std::clamp<long long>(v, lo, std::numeric_limits<int>::max()));
 }
 
-void PlayerData::writeInt(const std::string& key, int v) { UpdateOrAddUserData(key, std::to_string(v)); }
+namespace {
+// Keeps a stored scalar's text that could not be used under "<key>_BACKUP".
+void backUpScalar(const std::string& key, const std::string& text, const std::string& why, int reading) {
+    engine::Log::warning("PlayerData: stored " + key + " \"" + text + "\" " + why + "; reading " +
+                         std::to_string(reading) + ", the text kept under " + key + "_BACKUP");
+    prefs().SetString(key + "_BACKUP", text);
+}
+}  // namespace
+
+int PlayerData::readAmount(const std::string& key, int def, int lo) {
+    const auto text = readText(key);
+    if (!text) return def;
+    if (auto v = parseInt(*text); v && *v >= lo) return *v;
+    // A whole number beyond either end reads as that end; anything else as the default.
+    long long wide = 0;
+    const char* end = text->data() + text->size();
+    auto [p, ec] = std::from_chars(text->data(), end, wide);
+    int sound = def;
+    std::string why = "is not a number";
+    if (!text->empty() && p == end && (ec == std::errc() || ec == std::errc::result_out_of_range)) {
+        const bool negative = (*text)[0] == '-';
+        sound = ec == std::errc() ? Saturated(wide, lo) : (negative ? lo : std::numeric_limits<int>::max());
+        why = "is out of range";
+    }
+    backUpScalar(key, *text, why, sound);
+    writeInt(key, sound, lo);
+    return sound;
+}
+
+int PlayerData::readIndex(const std::string& key, const std::function<bool(int)>& known) {
+    const auto text = readText(key);
+    if (!text) return 0;
+    if (auto v = parseInt(*text); v && known(*v)) return *v;
+    backUpScalar(key, *text, "is not a design of the catalogue", 0);
+    writeInt(key, 0);
+    return 0;
+}
+
+void PlayerData::writeInt(const std::string& key, long long v, int lo) {
+    UpdateOrAddUserData(key, std::to_string(Saturated(v, lo)));
+}
 
 int PlayerData::StoredInt(const std::string& key, int def) {
     auto& p = prefs();
@@ -109,51 +144,74 @@ int PlayerData::StoredInt(const std::string& key, int def) {
     return parseInt(p.GetString(key)).value_or(def);
 }
 
-int PlayerData::Coins() { return readInt(Config::COINS_KEY, 10000); }
-void PlayerData::Coins(int v) {
+namespace {
+// An id `list` has an entry for; an empty catalogue (none loaded) refuses nothing.
+template <class T>
+std::function<bool(int)> inCatalogue(const std::vector<T>& list) {
+    return [&list](int id) {
+        return list.empty() || std::any_of(list.begin(), list.end(), [id](const T& e) { return e.id == id; });
+    };
+}
+std::function<bool(int)> below(size_t count) {
+    return [count](int id) { return count == 0 || (id >= 0 && static_cast<size_t>(id) < count); };
+}
+}  // namespace
+
+int PlayerData::Coins() { return readAmount(Config::COINS_KEY, 10000); }
+void PlayerData::Coins(long long v) {
     writeInt(Config::COINS_KEY, v);
     Events::RequestCurrencyUpdateUI.Call(true);
 }
-int PlayerData::Gems() { return readInt(Config::GEMS_KEY, 10); }
-void PlayerData::Gems(int v) {
+int PlayerData::Gems() { return readAmount(Config::GEMS_KEY, 10); }
+void PlayerData::Gems(long long v) {
     writeInt(Config::GEMS_KEY, v);
     Events::RequestCurrencyUpdateUI.Call(true);
 }
-int PlayerData::PlayerLevel() { return readInt(Config::PLAYER_LEVEL_KEY, 1); }
-void PlayerData::PlayerLevel(int v) { writeInt(Config::PLAYER_LEVEL_KEY, v); }
-int PlayerData::PlayerXp() { return readInt(Config::PLAYER_XP_KEY, 1); }
-void PlayerData::PlayerXp(int v) { writeInt(Config::PLAYER_XP_KEY, v); }
-int PlayerData::AvatarIndex() { return readInt(Config::AVATAR_INDEX_KEY, 0); }
+int PlayerData::PlayerLevel() { return readAmount(Config::PLAYER_LEVEL_KEY, 1, 1); }
+void PlayerData::PlayerLevel(long long v) { writeInt(Config::PLAYER_LEVEL_KEY, v, 1); }
+int PlayerData::PlayerXp() { return readAmount(Config::PLAYER_XP_KEY, 1); }
+void PlayerData::PlayerXp(long long v) { writeInt(Config::PLAYER_XP_KEY, v); }
+int PlayerData::AvatarIndex() { return readIndex(Config::AVATAR_INDEX_KEY, below(config().customAvatars.size())); }
 void PlayerData::AvatarIndex(int v) { writeInt(Config::AVATAR_INDEX_KEY, v); }
-int PlayerData::AvatarFrameIndex() { return readInt(Config::AVATAR_FRAME_INDEX_KEY, 0); }
-void PlayerData::AvatarFrameIndex(int v) { writeInt(Config::AVATAR_FRAME_INDEX_KEY, v); }
-int PlayerData::DiceIndex() { return readInt(Config::PLAYER_DICE_KEY, 0); }
-void PlayerData::DiceIndex(int v) { writeInt(Config::PLAYER_DICE_KEY, v); }
-int PlayerData::PawnIndex() { return readInt(Config::PLAYER_PAWN_KEY, 0); }
-void PlayerData::PawnIndex(int v) { writeInt(Config::PLAYER_PAWN_KEY, v); }
-int PlayerData::Spins() { return readInt(Config::FORTUNE_WHEEL_SPIN_KEY, 0); }
-void PlayerData::Spins(int v) { writeInt(Config::FORTUNE_WHEEL_SPIN_KEY, v); }
-int PlayerData::TotalEarnings() { return readInt(Config::TOTAL_EARNINGS_KEY, 0); }
-void PlayerData::TotalEarnings(int v) { writeInt(Config::TOTAL_EARNINGS_KEY, v); }
-int PlayerData::TotalWins() {
-    if (readText(Config::TOTAL_WINS_KEY)) return readInt(Config::TOTAL_WINS_KEY, 0);
-    return TwoPlayerWins() + FourPlayerWins();
+int PlayerData::AvatarFrameIndex() {
+    return readIndex(Config::AVATAR_FRAME_INDEX_KEY, below(config().customAvatarFrames.size()));
 }
-void PlayerData::TotalWins(int v) { writeInt(Config::TOTAL_WINS_KEY, v); }
-int PlayerData::TwoPlayerWins() { return readInt(Config::TWO_PLAYER_WINS_KEY, 0); }
-void PlayerData::TwoPlayerWins(int v) { writeInt(Config::TWO_PLAYER_WINS_KEY, v); }
-int PlayerData::FourPlayerWins() { return readInt(Config::FOUR_PLAYER_WINS_KEY, 0); }
-void PlayerData::FourPlayerWins(int v) { writeInt(Config::FOUR_PLAYER_WINS_KEY, v); }
-int PlayerData::PlayedGames() { return readInt(Config::GAMES_PLAYED_KEY, 0); }
-void PlayerData::PlayedGames(int v) { writeInt(Config::GAMES_PLAYED_KEY, v); }
+void PlayerData::AvatarFrameIndex(int v) { writeInt(Config::AVATAR_FRAME_INDEX_KEY, v); }
+int PlayerData::DiceIndex() { return readIndex(Config::PLAYER_DICE_KEY, inCatalogue(config().customDices)); }
+void PlayerData::DiceIndex(int v) { writeInt(Config::PLAYER_DICE_KEY, v); }
+int PlayerData::PawnIndex() { return readIndex(Config::PLAYER_PAWN_KEY, inCatalogue(config().customPawns)); }
+void PlayerData::PawnIndex(int v) { writeInt(Config::PLAYER_PAWN_KEY, v); }
+int PlayerData::Spins() { return readAmount(Config::FORTUNE_WHEEL_SPIN_KEY, 0); }
+void PlayerData::Spins(long long v) { writeInt(Config::FORTUNE_WHEEL_SPIN_KEY, v); }
+int PlayerData::TotalEarnings() { return readAmount(Config::TOTAL_EARNINGS_KEY, 0); }
+void PlayerData::TotalEarnings(long long v) { writeInt(Config::TOTAL_EARNINGS_KEY, v); }
+int PlayerData::TotalWins() {
+    if (readText(Config::TOTAL_WINS_KEY)) return readAmount(Config::TOTAL_WINS_KEY, 0);
+    return Saturated(static_cast<long long>(TwoPlayerWins()) + FourPlayerWins());
+}
+void PlayerData::TotalWins(long long v) { writeInt(Config::TOTAL_WINS_KEY, v); }
+int PlayerData::TwoPlayerWins() { return readAmount(Config::TWO_PLAYER_WINS_KEY, 0); }
+void PlayerData::TwoPlayerWins(long long v) { writeInt(Config::TWO_PLAYER_WINS_KEY, v); }
+int PlayerData::FourPlayerWins() { return readAmount(Config::FOUR_PLAYER_WINS_KEY, 0); }
+void PlayerData::FourPlayerWins(long long v) { writeInt(Config::FOUR_PLAYER_WINS_KEY, v); }
+int PlayerData::PlayedGames() { return readAmount(Config::GAMES_PLAYED_KEY, 0); }
+void PlayerData::PlayedGames(long long v) { writeInt(Config::GAMES_PLAYED_KEY, v); }
 
 std::string PlayerData::PlayerName() {
-    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2) return it->second.Value;
+    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2)
+        return ShortName(it->second.Value);
     const std::string name = CreateGuestName();
     UpdateOrAddUserData(Config::PLAYER_NAME_KEY, name);
     return name;
 }
-void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, v); }
+void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, ShortName(v)); }
+
+std::string PlayerData::ShortName(const std::string& name) {
+    size_t chars = 0, i = 0;
+    for (; i < name.size(); ++i)
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++chars > kMaxNameLength) break;
+    return name.substr(0, i);
+}
 
 std::string PlayerData::CreateGuestName() {
     std::string name = "Guest_";
@@ -510,10 +568,58 @@ std::vector<Chest>& PlayerData::ChestList() {
         c.TimerMaxSeconds = getInt(o, "TimerMaxSeconds", c.TimerMaxSeconds);
         c.UnLockGems = getInt(o, "UnLockGems", c.UnLockGems);
         c.BuyGems = getInt(o, "BuyGems", c.BuyGems);
-        c.AttachPictures();
         mChestList.push_back(std::move(c));
     }
+    if (RepairChests(mChestList)) {
+        backUp(key, text);
+        UpdateOrAddUserData(key, ChestsJson(mChestList));
+    }
+    for (Chest& c : mChestList) c.AttachPictures();
     return mChestList;
+}
+
+bool PlayerData::RepairChests(std::vector<Chest>& list) {
+    bool repaired = false;
+    const auto& kinds = config().mChests;
+    for (Chest& c : list)
+        if (!kinds.empty() && std::none_of(kinds.begin(), kinds.end(), [&](const Chest& k) { return k.mType == c.mType; })) {
+            engine::Log::warning("PlayerData: chest " + c.mId + " is of kind " + std::to_string(c.mType) +
+                                 ", which the catalogue does not have; it is now of kind 0");
+            c.mType = 0;
+            repaired = true;
+        }
+    // Four slots, one chest in each: a chest outside them (or sharing one)
+    // moves to a free slot; chests beyond four stay only in the backup.
+    bool taken[4] = {};
+    std::vector<Chest*> homeless;
+    for (Chest& c : list) {
+        if (c.mSlot >= 0 && c.mSlot < 4 && !taken[c.mSlot])
+            taken[c.mSlot] = true;
+        else
+            homeless.push_back(&c);
+    }
+    std::set<const Chest*> dropped;
+    for (Chest* c : homeless) {
+        repaired = true;
+        const auto free = std::find(std::begin(taken), std::end(taken), false);
+        if (free == std::end(taken)) {
+            dropped.insert(c);
+            continue;
+        }
+        engine::Log::warning("PlayerData: chest " + c->mId + " stood in slot " + std::to_string(c->mSlot) +
+                             "; moved to the free slot " + std::to_string(free - std::begin(taken)));
+        *free = true;
+        c->mSlot = static_cast<int>(free - std::begin(taken));
+    }
+    if (!dropped.empty()) {
+        engine::Log::warning("PlayerData: " + std::to_string(dropped.size()) +
+                             " stored chests do not fit the four slots; they are kept in the backup only");
+        std::vector<Chest> kept;
+        for (Chest& c : list)
+            if (!dropped.count(&c)) kept.push_back(std::move(c));
+        list = std::move(kept);
+    }
+    return repaired;
 }
 
 void PlayerData::ChestList(std::vector<Chest> v) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,15 +31,19 @@ public:
 
     PlayerData() = default;
 
-    // Scalars.
+    // Scalars. Amounts and counters lie in 0..INT_MAX (the level in
+    // 1..INT_MAX): a write beyond either end stores the end, and a stored
+    // text out of range or not a number reads as the nearest sound value
+    // (logged, the text kept under "<key>_BACKUP").
     int Coins();
-    void Coins(int v);
+    void Coins(long long v);
     int Gems();
-    void Gems(int v);
+    void Gems(long long v);
     int PlayerLevel();
-    void PlayerLevel(int v);
+    void PlayerLevel(long long v);
     int PlayerXp();
-    void PlayerXp(int v);
+    void PlayerXp(long long v);
+    // The selected designs: an index the catalogue does not have reads as 0.
     int AvatarIndex();
     void AvatarIndex(int v);
     int AvatarFrameIndex();
@@ -48,18 +53,34 @@ public:
     int PawnIndex();
     void PawnIndex(int v);
     int Spins();
-    void Spins(int v);
+    void Spins(long long v);
     int TotalEarnings();
-    void TotalEarnings(int v);
+    void TotalEarnings(long long v);
     int TotalWins();
-    void TotalWins(int v);
+    void TotalWins(long long v);
     int TwoPlayerWins();
-    void TwoPlayerWins(int v);
+    void TwoPlayerWins(long long v);
     int FourPlayerWins();
-    void FourPlayerWins(int v);
+    void FourPlayerWins(long long v);
     int PlayedGames();
-    void PlayedGames(int v);
+    void PlayedGames(long long v);
 
+    // Credits (a negative amount is a debit); each saturates like its setter.
+    void AddCoins(long long amount) { Coins(static_cast<long long>(Coins()) + amount); }
+    void AddGems(long long amount) { Gems(static_cast<long long>(Gems()) + amount); }
+    void AddXp(long long amount) { PlayerXp(static_cast<long long>(PlayerXp()) + amount); }
+    void AddEarnings(long long amount) { TotalEarnings(static_cast<long long>(TotalEarnings()) + amount); }
+    void AddTotalWin() { TotalWins(static_cast<long long>(TotalWins()) + 1); }
+    void AddTwoPlayerWin() { TwoPlayerWins(static_cast<long long>(TwoPlayerWins()) + 1); }
+    void AddFourPlayerWin() { FourPlayerWins(static_cast<long long>(FourPlayerWins()) + 1); }
+    void AddPlayedGame() { PlayedGames(static_cast<long long>(PlayedGames()) + 1); }
+    // `v` brought into lo..INT_MAX.
+    static int Saturated(long long v, int lo = 0);
+
+    // The name is at most kMaxNameLength characters: a longer one is cut
+    // (every screen lays its labels out for that length).
+    static constexpr size_t kMaxNameLength = 12;  // as long as a guest name
+    static std::string ShortName(const std::string& name);
     std::string PlayerName();
     void PlayerName(const std::string& v);
     std::string PlayerID();
@@ -101,6 +122,9 @@ public:
     void UpdatePawn();
 
     // Chest slots 0..3.
+    // Brings a stored chest list to four slots holding one chest each, of
+    // kinds the catalogue has; true when something had to change.
+    static bool RepairChests(std::vector<Chest>& list);
     void AddToChests(Chest chest);
     void UpdateChests(Chest chest);
     void RemoveChest(const Chest& chest);
@@ -132,9 +156,12 @@ public:
 private:
     bool dicesLoaded_ = false;
     bool pawnsLoaded_ = false;
-    std::set<std::string> reported_;  // unreadable integers already logged
 
     std::optional<std::string> readText(const std::string& key);
-    int readInt(const std::string& key, int def);
-    void writeInt(const std::string& key, int v);
+    // An amount or counter: a stored text out of lo..INT_MAX or not a number
+    // is repaired to the nearest sound value, the text kept as a backup.
+    int readAmount(const std::string& key, int def, int lo = 0);
+    // A selected design: an id `known` refuses reads (and is stored) as 0.
+    int readIndex(const std::string& key, const std::function<bool(int)>& known);
+    void writeInt(const std::string& key, long long v, int lo = 0);
 };

@@ -4,6 +4,7 @@
 
 #include "economy/Art.h"
 #include "economy/ChestSlot.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -290,6 +291,11 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
 void SloteInfoPopUp::OnOpenByGems() {
     PlayerData& pd = profile();
     const int gems = pd.Gems();
+    // Gems pay for an opening only when one follows.
+    if (!OpenChest::CanOpen(mChest)) {
+        engine::Log::warning("Chest " + mChest.mId + " cannot be opened now; no gems taken");
+        return;
+    }
     if (gems < mChest.UnLockGems) {
         engine::tween::shakePosition(mOpenByGems, 0.4f, 10);
         return;

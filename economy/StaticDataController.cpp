@@ -172,6 +172,54 @@ void readList(const Reader& r, const json& root, const char* key, std::vector<T>
     out = std::move(list);
 }
 
+// The card templates: a list of kind names ("Coin", "Gem", "Dice", "Pawn",
+// "Free"); an unknown name is skipped, a list of fewer than four kept
+// templates falls back to the built-in one.
+void readCards(const Reader& r, const json& root, std::vector<CardRules::CardKind>& out) {
+    auto it = root.find("mAllCards");
+    if (it == root.end()) return r.warn("mAllCards is missing; using the built-in card templates");
+    if (!it->is_array()) return r.warn("mAllCards is not a list; using the built-in card templates");
+    std::vector<CardRules::CardKind> list;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        auto k = e.is_string() ? CardRules::KindFromName(e.get<std::string>()) : std::nullopt;
+        if (!k) {
+            r.warn("mAllCards[" + std::to_string(i) + "] is not a card kind; skipped");
+            continue;
+        }
+        list.push_back(*k);
+    }
+    if (list.size() < 4) return r.warn("mAllCards holds fewer than 4 card templates; using the built-in card templates");
+    out = std::move(list);
+}
+
+// The wheel: a list of {"RewardValue", "Probability" 0-100, "reward" "coins"
+// or "gems", "amount" > 0}. A bad entry, or a wheel whose weights add up to
+// nothing, leaves the built-in wheel in place.
+void readWheel(const Reader& r, const json& root, std::vector<FortuneWheelSector>& out) {
+    auto it = root.find("wheelSectors");
+    if (it == root.end()) return;
+    if (!it->is_array() || it->empty()) return r.warn("wheelSectors is not a list of sectors; using the built-in wheel");
+    std::vector<FortuneWheelSector> list;
+    int total = 0;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        const std::string where = "wheelSectors[" + std::to_string(i) + "].";
+        FortuneWheelSector s;
+        std::string kind = "coins";
+        const bool ok = e.is_object() && r.text(e, "RewardValue", s.RewardValue, where) &&
+                        r.num(e, "Probability", s.Probability, where) && r.text(e, "reward", kind, where) &&
+                        r.num(e, "amount", s.amount, where);
+        if (!ok || s.Probability < 0 || s.Probability > 100 || s.amount <= 0 || (kind != "coins" && kind != "gems"))
+            return r.warn(where + " is not a usable sector; using the built-in wheel");
+        s.kind = kind == "gems" ? FortuneWheelSector::Reward::Gems : FortuneWheelSector::Reward::Coins;
+        total += s.Probability;
+        list.push_back(std::move(s));
+    }
+    if (total <= 0) return r.warn("wheelSectors has no weight at all; using the built-in wheel");
+    out = std::move(list);
+}
+
 void checkIds(const Reader& r, const Config& c) {
     for (size_t i = 0; i < c.customDices.size(); ++i)
         if (c.customDices[i].id != static_cast<int>(i)) r.warn("customDices[" + std::to_string(i) + "] has id " + std::to_string(c.customDices[i].id));
@@ -250,6 +298,7 @@ Config StaticDataController::ParseConfig(const std::string& jsonText, const std:
     readList(r, root, "customPawns", c.customPawns, readPawn);
     readList(r, root, "mChests", c.mChests, readChest);
     readList(r, root, "bidCards", c.bidCards, readBidCard);
+    readCards(r, root, c.mAllCards);
     pictureList("emojis", c.emojis);
 
     if (auto it = root.find("rankNames"); it != root.end()) {
@@ -276,6 +325,8 @@ Config StaticDataController::ParseConfig(const std::string& jsonText, const std:
     timerPart("adTimerMaxHours", c.adTimerMaxHours, 0);
     timerPart("adTimerMaxMinutes", c.adTimerMaxMinutes, 59);
     timerPart("adTimerMaxSeconds", c.adTimerMaxSeconds, 59);
+
+    readWheel(r, root, c.wheelSectors);
 
     checkIds(r, c);
     return c;

@@ -41,6 +41,15 @@ bool Device::reachable() {
 
 void Device::vibrate() { ++vibrations_; }
 
+void Device::keepScreenOn(bool on) {
+    keepOn_ = on;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (on)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
 void Device::openUrl(const std::string& url) {
     lastUrl_ = url;
     Log::info("Opening " + url);

@@ -16,6 +16,10 @@ public:
     // Tests pin reachability; nullopt returns to the real answer.
     void setReachableOverride(std::optional<bool> v) { override_ = v; }
 
+    // Keeps the screen from dimming and locking while the game runs.
+    void keepScreenOn(bool on);
+    bool screenKeptOn() const { return keepOn_; }
+
     void vibrate();
     int vibrations() const { return vibrations_; }
     void openUrl(const std::string& url);
@@ -40,6 +44,7 @@ private:
     bool cached_ = false;
     double lastCheck_ = -10, now_ = 0;
     int vibrations_ = 0;
+    bool keepOn_ = false;
     std::string lastUrl_, lastShared_;
     bool quitRequested_ = false;
 };

@@ -2,16 +2,18 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/ScrollRect.h"
 
 namespace engine {
 
 namespace {
-enum Kind { Down, Move, Up, Back, Type, Backspace };
+enum Kind { Down, Move, Up, Back, Type, Backspace, Wheel };
 }
 
 void Input::pointerDown(Vec2 p) { queue_.push_back({Down, p}); }
 void Input::pointerMove(Vec2 p) { queue_.push_back({Move, p}); }
 void Input::pointerUp(Vec2 p) { queue_.push_back({Up, p}); }
+void Input::wheel(Vec2 p, float notches) { queue_.push_back({Wheel, p, notches}); }
 void Input::backKey() { queue_.push_back({Back, {}}); }
 void Input::textTyped(const std::string& utf8) {
     pendingTyped_ += utf8;
@@ -102,6 +104,13 @@ void Input::dispatch(Node* root) {
                 pressed_ = nullptr;
                 dragger_ = nullptr;
                 dragging_ = false;
+                break;
+            }
+            case Wheel: {
+                // The innermost scrolling view under the pointer that can scroll.
+                for (Node* n = hit(root, ev.p); n; n = n->parent())
+                    if (auto* view = dynamic_cast<ScrollRect*>(n); view && view->interactable() && view->scrollByWheel(ev.amount))
+                        break;
                 break;
             }
             case Back: {

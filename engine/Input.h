@@ -28,6 +28,10 @@ public:
     void pointerDown(Vec2 p);
     void pointerMove(Vec2 p);
     void pointerUp(Vec2 p);
+    // The mouse wheel turned by `notches` (positive: away from the player,
+    // scrolling a list up) with the pointer at `p`: the scrolling view under
+    // the pointer scrolls.
+    void wheel(Vec2 p, float notches);
     void backKey();
     void textTyped(const std::string& utf8);
     void keyBackspace();
@@ -54,7 +58,7 @@ public:
     void forget(Node* n);  // a node is going away
 
 private:
-    struct Raw { int kind; Vec2 p; };
+    struct Raw { int kind; Vec2 p; float amount = 0; };
     std::vector<Raw> queue_;
     bool touched_ = false, held_ = false, back_ = false;
     Vec2 pos_;

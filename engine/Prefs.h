@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -18,18 +20,32 @@ public:
     virtual int GetInt(const std::string& key, int def = 0) = 0;
     virtual float GetFloat(const std::string& key, float def = 0) = 0;
     virtual bool HasKey(const std::string& key) = 0;
+    // Adds `amount` to an integer value (`def` when missing or not a number),
+    // stores the sum held at the ends of the int range, and returns it.
+    int AddInt(const std::string& key, long long amount, int def = 0) {
+        const long long sum = std::clamp<long long>(GetInt(key, def) + amount, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max());
+        SetInt(key, static_cast<int>(sum));
+        return static_cast<int>(sum);
+    }
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
     virtual void Save() = 0;
     // True while values reach the disk (false: kept in memory only).
     virtual bool persistent() const = 0;
-    // Checkpoint / housekeeping at a moment no frame waits on.
+    // Checkpoint / housekeeping at a moment no frame waits on. The
+    // checkpoint itself runs on a worker thread; a store that could not be
+    // written tries again here, now and then.
     virtual void idle() {}
+    // Waits for housekeeping that idle() started (tests, benchmarks).
+    virtual void waitIdle() {}
 };
 
 // Opens the SQLite store at `path` (creating it). Never fails: an unusable
-// file is moved aside and replaced, an unwritable place keeps values in
-// memory; each case is logged.
+// file (or a folder in its place) is moved aside and replaced; a store that
+// cannot be written (read-only, full, held by another copy of the game) is
+// still read, and values set meanwhile stay in memory until it can be
+// written again; each case is logged.
 std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path);
 // A store that lives in memory only (tests).
 std::unique_ptr<Prefs> makeMemoryPrefs();

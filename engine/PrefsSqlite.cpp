@@ -7,12 +7,23 @@
 // statement. WAL with synchronous=NORMAL makes a committed set survive a kill
 // of the process at any later moment without an fsync per write. Automatic
 // checkpoints are off: idle() folds the WAL back into the database when it
-// has grown large or when Save() asked for it.
+// has grown large or when Save() asked for it, on a worker thread, so that no
+// frame waits for the checkpoint's copying and syncing.
 //
-// Single-threaded: the store is used from the main thread only.
+// The store is used from the main thread; the one other user of the
+// connection is that checkpoint worker, and a mutex keeps the two apart (a
+// set waits only when it meets a checkpoint under way). The mirror is the
+// main thread's alone.
+//
+// When the file cannot be written (read-only, full, held by another copy of
+// the game) the values found in it are still read and played with. After a
+// failed write the store retries now and then, with a growing pause, and on
+// success writes back every value that changed in memory meanwhile.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -20,9 +31,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,6 +60,10 @@ constexpr long long kJournalSizeLimit = 4ll << 20;
 // A checkpoint asked for by Save() waits until this long after the last one:
 // a game that saves after every change must not fsync in every idle().
 constexpr std::chrono::milliseconds kSaveCheckpointSpacing{1000};
+// After a failed write (or an open that could not write) the store tries
+// again after this pause, doubling it up to the longest.
+constexpr std::chrono::milliseconds kFirstRetry{1000};
+constexpr std::chrono::milliseconds kLongestRetry{30000};
 
 std::string shown(std::string_view s, std::size_t max = 60) {
     std::string out;
@@ -140,7 +157,12 @@ class MirrorPrefs : public Prefs {
 public:
     // path empty: memory only, on purpose (no "not saved" line).
     explicit MirrorPrefs(std::string path) : path_(std::move(path)) {}
-    ~MirrorPrefs() override { closeDb(); }
+    ~MirrorPrefs() override {
+        joinWorker();
+        // A last chance for changes made while the store could not be written.
+        if (!db_ && retrying_) reopen();
+        closeDb();
+    }
 
     void SetString(const std::string& key, const std::string& value) override { put(key, value); }
     void SetInt(const std::string& key, int value) override { put(key, std::to_string(value)); }
@@ -175,47 +197,68 @@ public:
     void DeleteKey(const std::string& key) override {
         auto it = values_.find(key);
         if (it == values_.end()) return;
-        if (db_) {
-            del_.bind(1, key);
-            writeDone(del_.run());
-        }
         values_.erase(it);
         warned_.erase(key);
+        if (db_) {
+            int rc;
+            {
+                std::lock_guard<std::mutex> lock(dbMutex_);
+                del_.bind(1, key);
+                rc = del_.run();
+            }
+            writeDone(rc, key);
+        } else {
+            unsaved_.insert(key);
+        }
     }
     void DeleteAll() override {
-        if (db_) writeDone(delAll_.run());
         values_.clear();
         warned_.clear();
+        if (db_) {
+            int rc;
+            {
+                std::lock_guard<std::mutex> lock(dbMutex_);
+                rc = delAll_.run();
+            }
+            if (rc != SQLITE_OK) unsavedAll_ = true;
+            writeDone(rc, {});
+        } else {
+            unsaved_.clear();
+            unsavedAll_ = true;
+        }
     }
     // Every set is already committed (and survives a kill); Save() asks for
     // the WAL to be folded into the database at an idle() soon after.
     void Save() override { checkpointWanted_ = true; }
     bool persistent() const override { return db_ != nullptr; }
-    void idle() override {
-        if (!db_) return;
-        if (walFrames_ >= nextCheckpointAt_) {
-            checkpoint();
-        } else if (checkpointWanted_) {
-            if (walFrames_ <= foldedFrames_)
-                checkpointWanted_ = false;  // nothing new to fold in
-            else if (std::chrono::steady_clock::now() - lastCheckpoint_ >= kSaveCheckpointSpacing)
-                checkpoint();
-        }
-    }
+    void idle() override;
+    void waitIdle() override { joinWorker(); }
 
     // ---- opening ----
     void open();
 
 private:
+    using Values = std::unordered_map<std::string, std::string>;
+
     void put(const std::string& key, std::string value);
-    void writeDone(int rc);
+    // After a write of `key` (empty: all keys) returned rc.
+    void writeDone(int rc, const std::string& key);
     void lose(const std::string& why);
     void notNumber(const std::string& key, const std::string& text, const char* what,
                    const std::string& def);
-    void checkpoint();
-    Attempt tryOpen();
+    // The checkpoint itself (on the worker, or inline as the safety valve).
+    struct Checkpoint { int rc; bool folded; };
+    Checkpoint checkpointNow();
+    void settleCheckpoint(int rc, bool folded);
+    void startCheckpoint();
+    void joinWorker();
+    void scheduleRetry(bool failedAgain);
+    bool reopen();
+    Attempt tryOpen(Values& found);
     Attempt fail(int rc, const std::string& what);
-    void readImmutable();
+    void readWhatIsThere();
+    bool readCopy(Values& found);
+    bool readImmutable(Values& found);
     // A one-page write (the store's format version) that opens the WAL.
     int primeWal() { return sqlite3_exec(db_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr); }
     bool moveAside(std::string& movedTo, std::string& why);
@@ -228,13 +271,27 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     Stmt upsert_, del_, delAll_;
-    std::unordered_map<std::string, std::string> values_;
+    Values values_;
     std::unordered_set<std::string> warned_;
-    int walFrames_ = 0;
+    // The connection is shared with the checkpoint worker.
+    std::mutex dbMutex_;
+    std::thread worker_;
+    std::atomic<bool> checkpointing_{false};
+    std::atomic<int> walFrames_{0};
+    // Set by the worker, read by idle() once it is joined.
+    int workerRc_ = SQLITE_OK;
+    bool workerFolded_ = false;
     int nextCheckpointAt_ = kIdleCheckpointFrames;
     int foldedFrames_ = -1;  // WAL frames right after the last checkpoint (its priming write)
     bool checkpointWanted_ = false;
     std::chrono::steady_clock::time_point lastCheckpoint_ = std::chrono::steady_clock::now();
+    // While the store cannot be written: the keys changed in memory since
+    // (and whether everything was deleted), written back once it can.
+    std::unordered_set<std::string> unsaved_;
+    bool unsavedAll_ = false;
+    bool retrying_ = false;
+    std::chrono::milliseconds retryPause_ = kFirstRetry;
+    std::chrono::steady_clock::time_point nextRetry_;
 };
 
 void MirrorPrefs::put(const std::string& key, std::string value) {
@@ -251,31 +308,50 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
     }
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // already stored as is
+    int rc = SQLITE_OK;
     if (db_) {
+        std::lock_guard<std::mutex> lock(dbMutex_);
         upsert_.bind(1, key);
         upsert_.bind(2, value);
-        writeDone(upsert_.run());
+        rc = upsert_.run();
     }
     if (it != values_.end())
         it->second = std::move(value);
     else
         values_.emplace(key, std::move(value));
     warned_.erase(key);
+    if (db_)
+        writeDone(rc, key);
+    else
+        unsaved_.insert(key);
 }
 
-void MirrorPrefs::writeDone(int rc) {
+void MirrorPrefs::writeDone(int rc, const std::string& key) {
     if (rc != SQLITE_OK) {
+        if (!key.empty()) unsaved_.insert(key);
         lose(sqlite3_errstr(rc));
         return;
     }
-    if (walFrames_ >= kHardCheckpointFrames) checkpoint();
+    if (walFrames_ >= kHardCheckpointFrames && !checkpointing_) {
+        const Checkpoint c = checkpointNow();
+        settleCheckpoint(c.rc, c.folded);
+    }
 }
 
 void MirrorPrefs::lose(const std::string& why) {
-    Log::error("prefs: writing the preference store " + path_ + " failed (" + why +
-               "); values are not being saved for the rest of this run, they are kept in "
-               "memory only");
+    if (!retrying_)
+        Log::error("prefs: writing the preference store " + path_ + " failed (" + why +
+                   "); values are not being saved for now, they are kept in memory and written "
+                   "back once the store can be written again");
+    joinWorker();
     closeDb();
+    scheduleRetry(retrying_);
+}
+
+void MirrorPrefs::scheduleRetry(bool failedAgain) {
+    retryPause_ = failedAgain ? std::min(retryPause_ * 2, kLongestRetry) : kFirstRetry;
+    retrying_ = true;
+    nextRetry_ = std::chrono::steady_clock::now() + retryPause_;
 }
 
 void MirrorPrefs::notNumber(const std::string& key, const std::string& text, const char* what,
@@ -286,19 +362,61 @@ void MirrorPrefs::notNumber(const std::string& key, const std::string& text, con
                  shown(text, 40) + "); using the default " + def + ", the text is kept");
 }
 
-void MirrorPrefs::checkpoint() {
+void MirrorPrefs::idle() {
+    if (worker_.joinable() && !checkpointing_) joinWorker();
+    if (!db_) {
+        if (retrying_ && std::chrono::steady_clock::now() >= nextRetry_) reopen();
+        return;
+    }
+    if (checkpointing_) return;
+    if (walFrames_ >= nextCheckpointAt_) {
+        startCheckpoint();
+    } else if (checkpointWanted_) {
+        if (walFrames_ <= foldedFrames_)
+            checkpointWanted_ = false;  // nothing new to fold in
+        else if (std::chrono::steady_clock::now() - lastCheckpoint_ >= kSaveCheckpointSpacing)
+            startCheckpoint();
+    }
+}
+
+void MirrorPrefs::startCheckpoint() {
     checkpointWanted_ = false;
     lastCheckpoint_ = std::chrono::steady_clock::now();
+    checkpointing_ = true;
+    worker_ = std::thread([this] {
+        const Checkpoint c = checkpointNow();
+        workerRc_ = c.rc;
+        workerFolded_ = c.folded;
+        checkpointing_ = false;
+    });
+}
+
+void MirrorPrefs::joinWorker() {
+    if (!worker_.joinable()) return;
+    worker_.join();
+    settleCheckpoint(workerRc_, workerFolded_);
+}
+
+MirrorPrefs::Checkpoint MirrorPrefs::checkpointNow() {
+    std::lock_guard<std::mutex> lock(dbMutex_);
     int logFrames = 0, done = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-    if (rc == SQLITE_OK && done >= logFrames) {
+    const bool folded = rc == SQLITE_OK && done >= logFrames;
+    if (folded) {
         walFrames_ = 0;
-        nextCheckpointAt_ = kIdleCheckpointFrames;
         // The next write starts the WAL over from its beginning, and that
         // write syncs the WAL's new header: let it be this one, here.
         rc = primeWal();
-        if (rc != SQLITE_OK) lose(sqlite3_errstr(rc));
+    }
+    return {rc, folded};
+}
+
+// What a checkpoint found, acted on on the main thread.
+void MirrorPrefs::settleCheckpoint(int rc, bool folded) {
+    if (folded) {
+        nextCheckpointAt_ = kIdleCheckpointFrames;
         foldedFrames_ = walFrames_;
+        if (rc != SQLITE_OK) lose(sqlite3_errstr(rc));  // the write that restarts the WAL failed
         return;
     }
     // The values are safe in the WAL; try again once it has grown some more.
@@ -322,8 +440,9 @@ Attempt MirrorPrefs::fail(int rc, const std::string& what) {
     return {classify(rc), what + ": " + msg};
 }
 
-Attempt MirrorPrefs::tryOpen() {
+Attempt MirrorPrefs::tryOpen(Values& found) {
     std::error_code ec;
+    if (fs::is_directory(path_, ec)) return {Outcome::Corrupt, "a folder stands where the file should be"};
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     {
@@ -346,9 +465,7 @@ Attempt MirrorPrefs::tryOpen() {
         return a;
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        // A read-only file or mount: read what is there, save nothing.
         closeDb();
-        readImmutable();
         return {Outcome::ReadOnly, "the file or its folder is read-only"};
     }
     sqlite3_extended_result_codes(db_, 1);
@@ -409,17 +526,17 @@ Attempt MirrorPrefs::tryOpen() {
         (rc = del_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) != SQLITE_OK ||
         (rc = delAll_.prepare(db_, "DELETE FROM prefs")) != SQLITE_OK)
         return prepFail(rc, "not a preference store");
-    values_.clear();
+    found.clear();
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         auto col = [&](int i) {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), i));
             return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(select.get(), i)));
         };
-        values_.insert_or_assign(col(0), col(1));
+        found.insert_or_assign(col(0), col(1));
     }
     select.reset();
     if (rc != SQLITE_DONE) {
-        values_.clear();
+        found.clear();
         return fail(rc, "cannot read it");
     }
     // Write once now: it takes the write lock, so a second copy is turned
@@ -428,7 +545,7 @@ Attempt MirrorPrefs::tryOpen() {
     // header is synced here rather than in the game's first set.
     rc = primeWal();
     if (rc != SQLITE_OK) {
-        values_.clear();
+        found.clear();
         return fail(rc, "cannot write to it");
     }
     // From now on closing folds the WAL into the file (and removes it).
@@ -436,7 +553,57 @@ Attempt MirrorPrefs::tryOpen() {
     return {};
 }
 
-void MirrorPrefs::readImmutable() {
+void MirrorPrefs::readWhatIsThere() {
+    // A copy of the file and its WAL, opened where it can be written, reads
+    // every committed value (the WAL's too); the file itself, opened
+    // immutable, at least what was last checkpointed.
+    Values found;
+    if (readCopy(found) || readImmutable(found)) values_ = std::move(found);
+}
+
+// Reads the store's values through SELECT on an open connection.
+bool readAll(sqlite3* db, std::unordered_map<std::string, std::string>& found) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto col = [&](int i) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+        };
+        found.insert_or_assign(col(0), col(1));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+bool MirrorPrefs::readCopy(Values& found) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) return false;
+    const fs::path copy = fs::temp_directory_path(ec) /
+                          ("ludo-prefs-read-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".db");
+    if (ec) return false;
+    auto removeCopy = [&] {
+        std::error_code e;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(copy.string() + suffix, e);
+    };
+    removeCopy();
+    bool ok = fs::copy_file(path_, copy, ec) && !ec;
+    if (ok && fs::exists(path_ + "-wal", ec)) ok = fs::copy_file(path_ + "-wal", copy.string() + "-wal", ec) && !ec;
+    if (ok) {
+        sqlite3* db = nullptr;
+        ok = sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        std::string check;
+        ok = ok && queryText(db, "PRAGMA quick_check", check) == SQLITE_OK && check == "ok" && readAll(db, found);
+        sqlite3_close_v2(db);
+    }
+    removeCopy();
+    if (!ok) found.clear();
+    return ok;
+}
+
+bool MirrorPrefs::readImmutable(Values& found) {
     // Locks cannot be taken on a read-only file; an immutable open needs none.
     std::string uri = "file:";
     for (unsigned char c : path_) {
@@ -450,23 +617,55 @@ void MirrorPrefs::readImmutable() {
     }
     uri += "?immutable=1";
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) == SQLITE_OK) {
-            int rc;
-            std::unordered_map<std::string, std::string> found;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                auto col = [&](int i) {
-                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                    return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
-                };
-                found.insert_or_assign(col(0), col(1));
-            }
-            if (rc == SQLITE_DONE) values_ = std::move(found);
-        }
-        sqlite3_finalize(st);
-    }
+    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+              readAll(db, found);
     sqlite3_close_v2(db);
+    if (!ok) found.clear();
+    return ok;
+}
+
+bool MirrorPrefs::reopen() {
+    Values found;
+    Attempt a = tryOpen(found);
+    if (a.outcome != Outcome::Ok) {
+        scheduleRetry(true);
+        return false;
+    }
+    // Memory holds the truth of this run: write back what changed in it.
+    int rc = SQLITE_OK;
+    std::size_t written = 0;
+    {
+        std::lock_guard<std::mutex> lock(dbMutex_);
+        rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && unsavedAll_) {
+            rc = delAll_.run();
+            for (const auto& [k, v] : values_) unsaved_.insert(k);
+        }
+        for (auto it = unsaved_.begin(); rc == SQLITE_OK && it != unsaved_.end(); ++it, ++written) {
+            auto v = values_.find(*it);
+            if (v != values_.end()) {
+                upsert_.bind(1, *it);
+                upsert_.bind(2, v->second);
+                rc = upsert_.run();
+            } else {
+                del_.bind(1, *it);
+                rc = del_.run();
+            }
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        closeDb();
+        scheduleRetry(true);
+        return false;
+    }
+    Log::info("prefs: the preference store " + path_ + " can be written again; " + std::to_string(written) +
+              " values changed meanwhile are saved");
+    unsaved_.clear();
+    unsavedAll_ = false;
+    retrying_ = false;
+    return true;
 }
 
 bool MirrorPrefs::moveAside(std::string& movedTo, std::string& why) {
@@ -495,8 +694,9 @@ bool MirrorPrefs::moveAside(std::string& movedTo, std::string& why) {
 }
 
 void MirrorPrefs::open() {
-    const std::string notSaved = "; values are not being saved this run, they are kept in memory only";
-    Attempt a = tryOpen();
+    const std::string notSaved = "; progress is not being saved: the game plays on with the values found, kept in memory";
+    Values found;
+    Attempt a = tryOpen(found);
     if (a.outcome == Outcome::Corrupt) {
         std::string movedTo, why;
         if (!moveAside(movedTo, why)) {
@@ -506,11 +706,18 @@ void MirrorPrefs::open() {
         }
         Log::error("prefs: the preference store " + path_ + " is unreadable (" + a.detail +
                    "); moved it aside to " + movedTo + " (kept) and started a fresh one");
-        a = tryOpen();
+        a = tryOpen(found);
     }
+    if (a.outcome == Outcome::Ok) {
+        values_ = std::move(found);
+        return;
+    }
+    // Not writable now: play on with what the file holds.
+    readWhatIsThere();
     switch (a.outcome) {
         case Outcome::Ok: return;
         case Outcome::Busy:
+            // Its values are that copy's to save: this one never writes.
             Log::error("prefs: another copy of the game is using " + path_ +
                        "; progress will not be saved by this copy");
             return;
@@ -518,7 +725,8 @@ void MirrorPrefs::open() {
         case Outcome::ReadOnly:
         case Outcome::Unusable:
             Log::error("prefs: cannot write the preference store " + path_ + " (" + a.detail + ")" +
-                       notSaved);
+                       notSaved + " until the store can be written");
+            scheduleRetry(false);
             return;
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/Scene.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -32,8 +34,22 @@ SceneLoadPtr SceneManager::loadAsync(int index) {
         l->isDone = true;
         return l;
     }
+    for (const SceneLoadPtr& old : std::exchange(pending_, {})) supersede(*old);
     pending_.push_back(l);
     return l;
+}
+
+void SceneManager::supersede(SceneLoad& l) {
+    Log::info("Scene load of '" + l.name + "' replaced by a newer request");
+    l.superseded = true;
+    l.isDone = true;
+}
+
+void SceneManager::cancel(const SceneLoadPtr& load) {
+    auto it = std::find(pending_.begin(), pending_.end(), load);
+    if (it == pending_.end()) return;
+    pending_.erase(it);
+    supersede(*load);
 }
 
 SceneLoadPtr SceneManager::loadAsync(const std::string& name) {
@@ -56,12 +72,13 @@ void SceneManager::removeOnLoaded(int id) { loaded_.erase(id); }
 
 void SceneManager::tick(Node* engineRoot) {
     if (pending_.empty()) return;
-    // Loads run one at a time, in request order.
+    // Only this list holds the handle: nobody is left to allow it.
+    const bool orphaned = pending_.front().use_count() == 1;
     auto l = pending_.front();
     ++l->framesLoading;
     // "Loading" takes a couple of frames; progress stops at 0.9 until allowed.
     l->progress = std::min(0.9f, 0.45f * l->framesLoading);
-    if (l->progress < 0.9f || !l->allowSceneActivation) return;
+    if (l->progress < 0.9f || (!l->allowSceneActivation && !orphaned)) return;
     pending_.erase(pending_.begin());
     activate(l, engineRoot);
 }

@@ -10,13 +10,16 @@ namespace engine {
 class Node;
 
 // A scene load in progress. Progress climbs to 0.9 while the scene is
-// "loading" and stays there until activation is allowed.
+// "loading" and stays there until activation is allowed. A load that a newer
+// one replaced before it activated ends as done and superseded, its scene
+// never built.
 struct SceneLoad {
     int index = -1;
     std::string name;
     float progress = 0;
     bool allowSceneActivation = true;
     bool isDone = false;
+    bool superseded = false;
     int framesLoading = 0;
     std::vector<std::function<void()>> completed;
 };
@@ -34,6 +37,9 @@ public:
 
     // Asynchronous: the old scene goes and the new one is built at the first
     // frame after activation is allowed (at least one frame after the call).
+    // One load is pending at a time: a newer request replaces a pending one.
+    // A held-back load whose handle nobody keeps any more (so nobody can
+    // allow it) activates as if allowed, rather than block every later load.
     SceneLoadPtr loadAsync(int index);
     SceneLoadPtr loadAsync(const std::string& name);
     // Loads at the next frame.
@@ -43,6 +49,9 @@ public:
     int activeIndex() const { return active_; }  // -1 before the first scene
     std::string activeName() const { return nameOf(active_); }
     Node* sceneRoot() const { return sceneRoot_; }
+
+    // Ends a pending load without building its scene (done, superseded).
+    void cancel(const SceneLoadPtr& load);
 
     // Called after a scene was built: (index).
     int onLoaded(std::function<void(int)> cb);
@@ -61,6 +70,7 @@ private:
     std::map<int, std::function<void(int)>> loaded_;
     int nextCb_ = 1;
     void activate(const SceneLoadPtr& l, Node* engineRoot);
+    static void supersede(SceneLoad& l);
 };
 
 }  // namespace engine

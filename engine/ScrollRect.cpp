@@ -121,6 +121,17 @@ void ScrollRect::scrollTo(const Node* target, bool centre) {
     setScrollOffset(o);
 }
 
+bool ScrollRect::scrollByWheel(float notches) {
+    if (!content || dragging_ || !std::isfinite(notches) || notches == 0) return false;
+    const int a = vertical ? 1 : horizontal ? 0 : -1;
+    if (a < 0) return false;
+    Vec2 o = offset_;
+    axis(o, a) -= notches * kWheelStep;
+    const Vec2 before = offset_;
+    setScrollOffset(o);
+    return offset_.x != before.x || offset_.y != before.y;
+}
+
 void ScrollRect::onBeginDrag(PointerEvent& e) {
     dragging_ = true;
     velocity = {};

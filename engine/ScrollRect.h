@@ -11,7 +11,8 @@ namespace engine {
 // view (buttons in the list included) scrolls it; past the ends the content
 // stretches like rubber and springs back; after a flick it glides on. The
 // content sits at the view's top-left corner when unscrolled; its size
-// (often set by a layout on it) gives the scroll range.
+// (often set by a layout on it) gives the scroll range. The mouse wheel
+// scrolls it too.
 class ScrollRect : public Image {
 public:
     explicit ScrollRect(std::string name = "ScrollRect");
@@ -53,6 +54,12 @@ public:
     // descendants) fully into view, or centres it.
     void scrollTo(const Node* target, bool centre = false);
     void stopMovement() { velocity = {}; }
+    // One notch of the mouse wheel scrolls this far.
+    static constexpr float kWheelStep = 90;
+    // Scrolls by wheel notches (positive: towards the start) along the
+    // view's axis (vertical first); false when it cannot move that way, so
+    // an outer view may take the turn.
+    bool scrollByWheel(float notches);
     bool isDragging() const { return dragging_; }
 
     bool handlesDrag() const override { return true; }

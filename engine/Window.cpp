@@ -186,6 +186,14 @@ void Window::handle(const SDL_Event& e, Input& input, bool& open, bool converted
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 input.pointerUp(mouse(e.button.x, e.button.y));
             break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const int turn = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                input.wheel(mouse(mx, my), float(turn));
+            }
+            break;
         case SDL_FINGERDOWN:
             if (!fingerDown_) {
                 fingerDown_ = true;

@@ -85,7 +85,10 @@ class PlayerController;
     X(RequestInvite, std::string)                                                                  \
     X(RequestLeaveRoom, std::function<void()>)                                                     \
     X(RequestItemSale, int, int, std::function<void()>)                                            \
-    X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)
+    X(RequestPrivateGameInvitation, PlayerFriend, std::string, GameMode)                           \
+    X(RequestChatShop)                                                                             \
+    X(RequestFortuneWheel)                                                                         \
+    X(RequestFriends)
 
 class Events {
 public:

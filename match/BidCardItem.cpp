@@ -106,12 +106,18 @@ void BidCardItem::Refresh() {
     if (gameModeHintText) gameModeHintText->text = Config::ModeHints();
     if (playersCountText)
         playersCountText->text = GameManager::Instance()->Type == GameType::FourPlayer ? "4 PLAYERS" : "2 PLAYERS";
-    if (lockedObject) lockedObject->setActive(!CanAfford());
+    // Locked, the mode lines give way to the lock's message.
+    const bool afford = CanAfford();
+    if (lockedObject) lockedObject->setActive(!afford);
+    if (gameModeText) gameModeText->setActive(afford);
+    if (gameModeHintText) gameModeHintText->setActive(afford);
 }
+
+void BidCardItem::SayLocked() { Events::RequestToast.Call(kLockedToast); }
 
 void BidCardItem::OnClick() {
     auto* gm = GameManager::Instance();
-    if (!CanAfford()) return;
+    if (!CanAfford()) return SayLocked();
     gm->PayoutCoins = entryFee;
     gm->mRegion = currentIndex;
     auto& prefs = Engine::get().prefs();
@@ -130,7 +136,7 @@ void BidCardItem::OnClick() {
 
 void BidCardItem::OnSendChallenge() {
     auto* gm = GameManager::Instance();
-    if (!CanAfford()) return;
+    if (!CanAfford()) return SayLocked();
     gm->PayoutCoins = entryFee;
     gm->mRegion = currentIndex;
     Events::RequestSendChallenge.Call();
@@ -181,12 +187,15 @@ BidCardItem* BidCardItem::Create(Node* parent, const std::string& name) {
     card->entryFeeText->alignment = engine::TextAlign::Left;
     card->entryFeeText->outlineColor = Color(20, 90, 20, 230);
 
-    // Too few coins: a dark veil with a lock over the card.
+    // Too few coins: a dark veil over the card, the lock on the emblem and
+    // the message where the mode lines were (Refresh hides them), so that
+    // nothing stands on anything else.
     auto* lock = c->make<Image>("Locked", ui::roundedRect(d.x, d.y - 10, 44, Color(8, 10, 30, 120)), Vec2{d.x, d.y - 10});
     lock->position = {0, -5};
-    auto* lockImg = lock->make<Image>("Lock", lockIcon(150), Vec2{150, 150});
-    lockImg->position = {0, -40};
-    Theme::label(lock, "Message", "NOT ENOUGH COINS", 34, {0, 70}, Theme::kText, true, {420, 44});
+    auto* lockImg = lock->make<Image>("Lock", lockIcon(140), Vec2{140, 140});
+    lockImg->position = {0, card->logo->position.y + 5};
+    auto* message = Theme::label(lock, "Message", "NOT ENOUGH COINS", 32, {0, 189}, Theme::kText, true, {420, 44});
+    message->bestFit = true;
     card->lockedObject = lock;
     lock->setActive(false);
 

@@ -41,15 +41,21 @@ public:
     void Setup(const BidCard& card);
     void Refresh();
     bool CanAfford() const;
-    // Play at this tier.
+    // Play at this tier. A card the player cannot pay for does nothing but
+    // say so (a toast).
     void OnClick();
     // Challenge a friend at this tier.
     void OnSendChallenge();
 
     void onEnable() override { Refresh(); }
 
+    static constexpr const char* kLockedToast = "Not enough coins";
+
     // The preference that marks the first match as played (no advert before it).
     static constexpr const char* kOneTimeKey = "OneTime";
 
     static BidCardItem* Create(engine::Node* parent, const std::string& name = "BidCardItem");
+
+private:
+    void SayLocked();
 };

@@ -404,10 +404,10 @@ void GameFinishWindowController::PayOut() {
     const GameType type = gm->Type;
     if (type == GameType::Private) {
         mTitleObject->setActive(true);
-        if (playerPosition == 1) pd.TotalWins(pd.TotalWins() + 1);
+        if (playerPosition == 1) pd.AddTotalWin();
     } else if (playerPosition == 2) {
-        pd.Coins(pd.Coins() + secondPlacePrize);
-        pd.TotalEarnings(pd.TotalEarnings() + secondPlacePrize);
+        pd.AddCoins(secondPlacePrize);
+        pd.AddEarnings(secondPlacePrize);
         mSummary->text = "+" + Format::Amount(secondPlacePrize) + " coins";
         PlayGamesController::ReportPrize(secondPlacePrize);
         LevelCheckLater();
@@ -419,15 +419,15 @@ void GameFinishWindowController::PayOut() {
         if (activeInHierarchy()) startRoutine(PrizeRoutine(serial_));
         PlayGamesController::ReportPrize(firstPlacePrize);
         PlayGamesController::ReportFirstPlace(type);
-        pd.Coins(pd.Coins() + firstPlacePrize);
-        pd.TotalEarnings(pd.TotalEarnings() + firstPlacePrize);
-        pd.TotalWins(pd.TotalWins() + 1);
+        pd.AddCoins(firstPlacePrize);
+        pd.AddEarnings(firstPlacePrize);
+        pd.AddTotalWin();
         if (type == GameType::TwoPlayer) {
-            pd.TwoPlayerWins(pd.TwoPlayerWins() + 1);
-            pd.PlayerXp(pd.PlayerXp() + ExperienceForWin(type));
+            pd.AddTwoPlayerWin();
+            pd.AddXp(ExperienceForWin(type));
         } else if (type == GameType::FourPlayer) {
-            pd.FourPlayerWins(pd.FourPlayerWins() + 1);
-            pd.PlayerXp(pd.PlayerXp() + ExperienceForWin(type));
+            pd.AddFourPlayerWin();
+            pd.AddXp(ExperienceForWin(type));
         }
         mSummary->text = "+" + Format::Amount(firstPlacePrize) + " coins";
         if (ExperienceForWin(type) > 0) mSummary->text += "   +" + std::to_string(ExperienceForWin(type)) + " XP";
@@ -598,7 +598,7 @@ void GameFinishWindowController::OnClose() {
     leaving_ = true;
     Settle();
     auto& prefs = Engine::get().prefs();
-    prefs.SetInt("GamesPlayed", prefs.GetInt("GamesPlayed", 1) + 1);
+    prefs.AddInt("GamesPlayed", 1, 1);
     prefs.Save();
     GameManager* gm = GameManager::Instance();
     gm->RoomOwner = false;

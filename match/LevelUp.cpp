@@ -197,7 +197,7 @@ void LevelUp::GiveCoins() {
         Events::RequesCoinsColectionAnimation.Call(collectedCoinPosition, kRewardCoins, nullptr);
     } else {
         PlayerData& pd = profile();  // no balance on screen to fly to
-        pd.Coins(pd.Coins() + kRewardCoins);
+        pd.AddCoins(kRewardCoins);
     }
 }
 
@@ -208,7 +208,7 @@ void LevelUp::GiveGems() {
         Events::RequesGemsColectionAnimation.Call(collectedGemPosition, kRewardGems, nullptr);
     } else {
         PlayerData& pd = profile();
-        pd.Gems(pd.Gems() + kRewardGems);
+        pd.AddGems(kRewardGems);
     }
 }
 
@@ -241,8 +241,8 @@ Routine LevelUp::RewardSequence() {
 
 void LevelUp::GrantReward() {
     PlayerData& pd = profile();
-    pd.Coins(pd.Coins() + kRewardCoins);
-    pd.Gems(pd.Gems() + kRewardGems);
+    pd.AddCoins(kRewardCoins);
+    pd.AddGems(kRewardGems);
     const Chest chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
     pd.ChestList();
     pd.AddToChests(chest);
@@ -253,8 +253,8 @@ void LevelUp::onDestroy() {
     // straight to the profile (flying icons are credited by the bar).
     if (isShown() && !closing_) {
         PlayerData& pd = profile();
-        if (!coinsGiven_) pd.Coins(pd.Coins() + kRewardCoins);
-        if (!gemsGiven_) pd.Gems(pd.Gems() + kRewardGems);
+        if (!coinsGiven_) pd.AddCoins(kRewardCoins);
+        if (!gemsGiven_) pd.AddGems(kRewardGems);
         coinsGiven_ = gemsGiven_ = true;
     }
     CanvasElement::onDestroy();

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the game builds against are present.
 # As root (or with sudo) it installs what is missing; otherwise it prints
-# the one apt-get line to run and fails.
+# the one apt-get line to run and fails. xvfb and xauth are among them so
+# the real-window tests run on every machine, not only on CI.
 set -eu
 pkgs=(cmake ninja-build g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev)
-[ "${WITH_XVFB:-0}" = 1 ] && pkgs+=(xvfb xauth)
+      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

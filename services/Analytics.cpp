@@ -69,8 +69,15 @@ bool Analytics::AppendJsonLine(const std::string& fileName, const nlohmann::orde
     const std::string& dir = engine::Engine::get().device.dataDir;
     if (dir.empty()) return false;
     const std::string path = (std::filesystem::path(dir) / fileName).string();
+    const std::string line = OneLine(entry) + '\n';
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size + line.size() > kRotateBytes) {
+        std::filesystem::rename(path, path + ".1", ec);  // one old file kept
+        if (ec) engine::Log::warning("Cannot rotate " + path + " (" + ec.message() + "); it grows on");
+    }
     std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << OneLine(entry) << '\n';
+    if (out) out << line;
     if (out) out.flush();
     if (out) return true;
     static std::set<std::string> warned;

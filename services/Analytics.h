@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     static const std::vector<Record>& recorded();
     static void clearRecorded();
 
+    // A report file that would grow past this is first renamed to
+    // "<name>.1" (replacing the older one there) and started afresh.
+    static constexpr std::uintmax_t kRotateBytes = std::uintmax_t(1) << 20;
     // Appends `entry` as one line to `fileName` in the data directory; false
     // when there is no data directory or the file cannot be written (said in
     // the log once per file). Shared with the crash reporter.

@@ -54,7 +54,7 @@ bool DailyRewards::Claim() {
     prefs.SetString(kLastClaimKey, Ticks::ToText(Ticks::Now()));
     prefs.Save();
     auto& profile = *GameManager::Instance()->PlayerData;
-    profile.Coins(profile.Coins() + kRewardCoins);
+    profile.AddCoins(kRewardCoins);
     return true;
 }
 

@@ -2,9 +2,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "economy/PlayerFriend.h"
 #include "economy/UserDataRecord.h"
 #include "engine/Node.h"
+#include "table/GameMode.h"
 
 // The profile-service manager, one for the whole run (made by the start
 // scene, kept across scenes; a newer one replaces the older). There is no
@@ -55,6 +58,27 @@ public:
     void LogOutRestart(bool softreset);
     // Restarts from the start scene, keeping the profile.
     void switchUser();
+
+    // --- coins and chat packs (the profile on this device) ---
+    // Stored coins + count (count may be negative).
+    static void AddCoinsRequest(int count);
+    // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
+    static void updateBoughtChats(int index);
+    static void UpdateBoughtEmojis(int index);
+    // There is no account service behind the e-mail screen: the request is
+    // answered at once with Events::RequestOnResetPassword.
+    static void ResetPassword(const std::string& email);
+
+    // --- friends: served by the local social stand-in (social/SocialService);
+    // nothing leaves the device ---
+    // The player's friends as the profile holds them.
+    const std::vector<PlayerFriend>& GetFriendsList() const;
+    // Takes a friend off the list for this run; false when there was none.
+    bool RemoveFriend(const std::string& friendId);
+    // A challenge to a friend at a table tier; logged, no answer comes.
+    void SendChallenge(const std::string& friendId, int region, GameMode mode);
+    // Gifts (mode 0) or gift requests (mode 1) to friends; logged.
+    void SendGift(const std::vector<std::string>& friendIds, int mode);
 
     void start() override;
     void onDestroy() override;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -46,10 +47,25 @@ bool numberOf(const nlohmann::json& v, double& out) {
 }
 }  // namespace
 
+std::string RemoteConfig::ShippedFile() { return (std::filesystem::path(StaticDataController::DataDir()) / kFileName).string(); }
+
 RemoteConfig::FetchStatus RemoteConfig::readFile() {
     fetched_.clear();
-    std::string path = filePath();
-    if (path.empty() || !std::filesystem::exists(path)) return FetchStatus::Success;
+    // The shipped values first; a broken shipped file is only logged.
+    if (!shippedFile.empty()) readInto(shippedFile, fetched_);
+    std::map<std::string, double> own;
+    const std::string path = filePath();
+    if (path.empty()) return FetchStatus::Success;
+    if (readInto(path, own) == FetchStatus::Failure) {
+        fetched_.clear();
+        return FetchStatus::Failure;
+    }
+    for (auto& [k, v] : own) fetched_[k] = v;
+    return FetchStatus::Success;
+}
+
+RemoteConfig::FetchStatus RemoteConfig::readInto(const std::string& path, std::map<std::string, double>& into) const {
+    if (!std::filesystem::exists(path)) return FetchStatus::Success;
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -65,7 +81,7 @@ RemoteConfig::FetchStatus RemoteConfig::readFile() {
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         double d = 0;
         if (numberOf(it.value(), d))
-            fetched_[it.key()] = d;
+            into[it.key()] = d;
         else
             engine::Log::warning("Remote configuration: \"" + it.key() + "\" is not a number; its default stays");
     }

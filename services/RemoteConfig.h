@@ -5,9 +5,10 @@
 #include <string>
 
 // The game's remote configuration (the ad caps). Values come from the
-// defaults table, overridden by the optional file "remote_config.json" in the
-// data directory: a JSON object of key -> number (true/false and numeric
-// text are read as numbers too). A fetch reads the file and answers on the
+// defaults table, overridden by the "remote_config.json" the game ships with
+// its data (data/remote_config.json), overridden in turn by the optional file
+// of that name in the data directory: each a JSON object of key -> number
+// (true/false and numeric text are read as numbers too). A fetch reads the file and answers on the
 // main thread a moment later; Activate() makes the fetched values current.
 //
 // A missing file is a successful fetch with nothing in it. A file that is not
@@ -24,6 +25,9 @@ public:
 
     // Where the file is looked for; "" = the device's data directory.
     std::string dataDir;
+    // The shipped file; "" = none (tests that force every value).
+    std::string shippedFile = ShippedFile();
+    static std::string ShippedFile();
     // Real seconds between a fetch and its answer.
     float fetchSeconds = 0.1f;
 
@@ -47,4 +51,5 @@ private:
     bool hasFetched_ = false;
     std::shared_ptr<int> life_;  // answers never outlive the object
     FetchStatus readFile();
+    FetchStatus readInto(const std::string& path, std::map<std::string, double>& into) const;
 };

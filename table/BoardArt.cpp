@@ -217,4 +217,24 @@ engine::PicturePtr PawnGlow(int sizePx) {
     return slot;
 }
 
+engine::PicturePtr MoveRing(int sizePx) {
+    sizePx = std::clamp(sizePx, 8, 512);
+    static std::map<int, PicturePtr> cache;
+    std::lock_guard lk(cacheLock());
+    auto& slot = cache[sizePx];
+    if (!slot) {
+        slot = make(sizePx, sizePx, "move_ring");
+        Picture& P = *slot;
+        const float s = float(sizePx), r = s / 2;
+        Painter p(P);
+        const Vec2 c{r, r};
+        const float w = std::max(2.f, s * 0.1f);
+        // A soft light halo inside, then dark, white and dark bands.
+        p.fillCircle(c, r * 0.8f, Paint::radial(c, r * 0.8f, Color(255, 255, 255, 110), Color(255, 255, 255, 0)));
+        p.strokeCircle(c, r - w * 0.9f, w * 1.9f, Paint(Color(20, 20, 30, 200)));
+        p.strokeCircle(c, r - w * 0.9f, w, Paint(Color(255, 255, 255, 255)));
+    }
+    return slot;
+}
+
 }  // namespace BoardArt

@@ -70,5 +70,8 @@ engine::PicturePtr Board(int sizePx = 720);
 engine::PicturePtr SquareMarker(int sizePx);
 // A white glowing ring drawn under a pawn that can move, sizePx x sizePx; tint it.
 engine::PicturePtr PawnGlow(int sizePx);
+// The ring round a pawn that may move: white between two dark bands, so it
+// reads on every seat colour and on the board.
+engine::PicturePtr MoveRing(int sizePx);
 
 }  // namespace BoardArt

@@ -122,6 +122,8 @@ void GameDiceController::RollDice(int delay) {
         if (!forcedRolls.empty()) {
             r = forcedRolls.front();
             forcedRolls.pop_front();
+        } else if (LudoGameController::Instance) {
+            r = LudoGameController::Instance->DrawRoll(n);
         } else {
             r = engine::Random::instance().range(1, n + 1);
         }

@@ -194,8 +194,8 @@ void GameGUIController::PrepareBoard(int rotation) {
         secondPlacePrize = g->PayoutCoins * (ActivePlayersInRoom - 2);
     }
     auto& pd = *g->PlayerData;
-    if (g->PayoutCoins != 0) pd.Coins(pd.Coins() - g->PayoutCoins);
-    pd.PlayedGames(pd.PlayedGames() + 1);
+    if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
+    pd.AddPlayedGame();
 
     // 12. Quick and Master keep the home column shut until the first capture.
     g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
@@ -517,7 +517,7 @@ void GameGUIController::LeaveTable() {
     PauseTimers();
     StopTimers();
     auto& prefs = Engine::get().prefs();
-    prefs.SetInt("GamesPlayed", prefs.GetInt("GamesPlayed", 1) + 1);
+    prefs.AddInt("GamesPlayed", 1, 1);
     prefs.Save();
     g->RoomOwner = false;
     g->resetAllData();

@@ -64,6 +64,7 @@ public:
     engine::Node* dialog = nullptr;
     bool gameSceneStarted = false;  // the game scene has been asked for
     bool OfflineMode = false;       // never set: the table always runs the online path
+    uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

@@ -17,6 +17,7 @@
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
 #include "services/BannerController.h"
+#include "social/SocialScreens.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -26,6 +27,7 @@
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -144,10 +146,11 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
     name->bold = true;
     name->outline = 2;
     name->outlineColor = Color(0, 0, 0, 180);
-    name->size = {180, 34};
+    // From just past the avatar's clock ring to the plate's inner edge.
+    name->size = {142, 34};
     name->bestFit = true;
-    name->minFontSize = 14;
-    name->position = {70 * side, -44};
+    name->minFontSize = 10;  // the longest name, all W, still fits
+    name->position = {86 * side, -44};
     seat->nameText = name;
 
     auto* dice = seat->make<GameDiceController>();
@@ -320,6 +323,8 @@ void BuildGameScene(Node* root) {
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
+    PlayerScreens::AddTo(canvas);
+    SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
     auto* bannerSlot = BannerController::Create(root, {360, 1230}, {720, 100});

@@ -8,7 +8,9 @@
 #include "services/PlayGamesController.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
+#include "engine/Random.h"
 #include "table/GameManager.h"
+#include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 
@@ -87,28 +89,107 @@ LudoPawnController* LudoGameController::NotMainOf(LudoPawnController* pawn) {
     return pawn->mainInJoint ? pawn->pawnInJoint : pawn;
 }
 
-// With the home column locked until a capture, a seat whose pawns all wait
-// at the door of their home column can neither move nor capture, and when
-// every seat is in that state the game could never end. Such a seat's home
-// column opens: at once when every pawn still in play stands on the last
-// ring square, or after three rolls in a row without a possible move while
-// every pawn still in play is within the last six ring squares.
+// ---------------------------------------------------------------- the model
+
+TableModel& LudoGameController::Model() {
+    auto* g = gm();
+    TableModel& m = model_;
+    m.mode = g->Mode;
+    m.homeLock = g->needToKillOpponentToEnterHome;
+    m.seats.clear();
+    seats_.clear();
+    const std::string me = GameGUIController::Instance ? GameGUIController::Instance->myId : std::string("Player_1");
+    for (PlayerController* seat : g->mActivePlayers) {
+        if (!seat) continue;
+        TableModel::Seat S;
+        S.id = seat->mId;
+        S.color = int(seat->mColor);
+        S.bot = seat->IsBot;
+        S.local = seat->mId == me;
+        S.canEnterHome = seat->canEnterHome;
+        S.finishedPawns = seat->finishedPawns;
+        S.active = seat->isActive;
+        S.place = seat->isActive ? 0 : seat->matchPosition;
+        auto it = stuckRolls_.find(seat);
+        S.stuckRolls = it == stuckRolls_.end() ? 0 : it->second;
+        for (size_t k = 0; k < seat->mPawns.size() && k < size_t(TableModel::kPawns); ++k) {
+            const LudoPawnController* p = seat->mPawns[k];
+            TableModel::Pawn& P = S.pawns[k];
+            if (!p) continue;
+            const int L = int(p->mPath.size());
+            P.pos = p->isOnBoard && p->currentPosition >= 0 && p->currentPosition < L ? p->currentPosition : -1;
+            P.main = p->mainInJoint && p->pawnInJoint;
+            P.partner = -1;
+            for (size_t q = 0; q < seat->mPawns.size(); ++q)
+                if (p->pawnInJoint && seat->mPawns[q] == p->pawnInJoint) P.partner = int(q);
+            if (P.partner < 0) P.main = false;
+            // Order of arrival on the square; a pawn not yet listed there is arriving now.
+            P.arrival = 1000;
+            if (P.pos >= 0 && p->mPath[size_t(P.pos)]) {
+                const auto& on = p->mPath[size_t(P.pos)]->Pawns;
+                for (size_t i = 0; i < on.size(); ++i)
+                    if (on[i] == p) P.arrival = uint32_t(i + 1);
+            }
+        }
+        m.seats.push_back(std::move(S));
+        seats_.push_back(seat);
+    }
+    m.current = -1;
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i] == g->mCurrentPlayer) m.current = int(i);
+    m.roll = Steps;
+    m.sixes = SixStepsCount;
+    m.nextShot = nextShotPossible;
+    m.arrivals = 1000;
+    return m;
+}
+
+bool LudoGameController::Locate(const LudoPawnController* pawn, int& seat, int& index) const {
+    for (size_t s = 0; s < seats_.size(); ++s)
+        for (size_t k = 0; k < seats_[s]->mPawns.size(); ++k)
+            if (seats_[s]->mPawns[k] == pawn) {
+                seat = int(s);
+                index = int(k);
+                return true;
+            }
+    return false;
+}
+
+LudoPawnController* LudoGameController::PawnAt(int seat, int pawn) const {
+    if (seat < 0 || seat >= int(seats_.size())) return nullptr;
+    auto& pawns = seats_[size_t(seat)]->mPawns;
+    return pawn >= 0 && pawn < int(pawns.size()) ? pawns[size_t(pawn)] : nullptr;
+}
+
+PlayerController* LudoGameController::SeatAt(int seat) const {
+    return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
+}
+
+int LudoGameController::DrawRoll(int faces) {
+    if (!diceSeeded_) {
+        const uint64_t seed = gm()->tableSeed;
+        model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
+        diceSeeded_ = true;
+    }
+    return model_.DrawRoll(faces);
+}
+
+void LudoGameController::NoteMove(const LudoPawnController* pawn) {
+    if (!journal) return;
+    Model();
+    int s = -1, k = -1;
+    if (Locate(pawn, s, k)) journal->push_back(TableJournal::MoveOf(s, k));
+}
+
 bool LudoGameController::OpenHomeIfParked(PlayerController* seat) {
     if (!seat || seat->canEnterHome || !gm()->needToKillOpponentToEnterHome) return false;
-    int& stuck = stuckRolls_[seat];
-    bool any = false, allAtDoor = true, allNear = true;
-    for (auto* pawn : seat->mPawns) {
-        if (!pawn) continue;
-        const int L = int(pawn->mPath.size());
-        if (pawn->currentPosition == L - 1) continue;  // home already
-        if (!pawn->isOnBoard) return false;            // a yard pawn can still come out and capture
-        any = true;
-        allAtDoor = allAtDoor && pawn->currentPosition == L - 7;
-        allNear = allNear && pawn->currentPosition >= L - 12;
-    }
-    if (!any || !(allAtDoor || (allNear && stuck >= 3))) return false;
+    TableModel& m = Model();
+    int index = -1;
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i] == seat) index = int(i);
+    if (index < 0 || !m.OpenHomeIfParked(index)) return false;
     seat->canEnterHome = true;
-    stuck = 0;
+    stuckRolls_[seat] = 0;
     if (seat->mHomeLock) seat->mHomeLock->setActive(false);
     engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
     return true;
@@ -121,40 +202,46 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     lastPawn = nullptr;
     Steps = steps;
 
-    if (steps == 6) {
-        nextShotPossible = true;
-        SixStepsCount += 1;
-        if (!bot) PlayGamesController::ReportSixes(SixStepsCount);
-        if (SixStepsCount == 3) {
-            // The third six in a row ends the turn without a move. The clock
-            // is held as when nothing can move, so that it cannot act on
-            // this roll before the turn has passed.
-            nextShotPossible = false;
-            pauseClock();
-            invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
-            return;
-        }
-    } else {
-        SixStepsCount = 0;
-        nextShotPossible = false;
-    }
+    // The sixes rule, a parked seat's home column and the movable pawns.
+    TableModel& m = Model();
+    if (journal) journal->push_back(TableJournal::RollOf(m.current, steps));
+    const bool wasLocked = seat && !seat->canEnterHome;
+    const TableModel::RollOutcome out = m.Roll(steps);
+    SixStepsCount = m.sixes;
+    nextShotPossible = m.nextShot;
+    if (steps == 6 && !bot) PlayGamesController::ReportSixes(SixStepsCount);
 
     movePossible = false;
     possiblePawns = 0;
     possible = false;
     botPawns.clear();
-    OpenHomeIfParked(seat);
-    if (seat) {
-        for (auto* pawn : seat->mPawns) {
-            if (!pawn) continue;
-            possible = pawn->CheckIfCanMove(steps);
-            if (possible) {
-                lastPawn = pawn;
-                movePossible = true;
-                possiblePawns += 1;
-                botPawns.push_back(pawn);
-            }
+    if (out.thirdSix) {
+        // The third six in a row ends the turn without a move. Nothing of
+        // the previous roll stays movable, and the clock is held as when
+        // nothing can move, so that it cannot act on this roll before the
+        // turn has passed.
+        Unhighlight();
+        pauseClock();
+        invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
+        return;
+    }
+    if (seat && m.current >= 0) {
+        if (out.homeOpened && wasLocked) {
+            seat->canEnterHome = true;
+            if (seat->mHomeLock) seat->mHomeLock->setActive(false);
+            engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
         }
+        stuckRolls_[seat] = m.seats[size_t(m.current)].stuckRolls;
+        for (int k : m.candidates) {
+            LudoPawnController* pawn = PawnAt(m.current, k);
+            if (!pawn) continue;
+            pawn->Highlight(true);
+            lastPawn = pawn;
+            movePossible = true;
+            possiblePawns += 1;
+            botPawns.push_back(pawn);
+        }
+        possible = !m.candidates.empty() && m.candidates.back() == TableModel::kPawns - 1;
     }
 
     if (possiblePawns == 1) {
@@ -174,7 +261,6 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         // The local player taps one of the highlighted pawns, or the clock picks.
     }
 
-    if (seat) stuckRolls_[seat] = movePossible ? 0 : stuckRolls_[seat] + 1;
     if (!movePossible) {
         pauseClock();
         invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });

@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Routine.h"
 #include "table/IMiniGame.h"
+#include "table/TableModel.h"
 
 class LudoPawnController;
 class PlayerController;
@@ -48,6 +49,21 @@ public:
     // The pawn of a joint that is not its main pawn.
     static LudoPawnController* NotMainOf(LudoPawnController* pawn);
 
+    // The rules of the table as it stands now: the seats in play, their
+    // pawns on the squares, the turn and the roll. Read afresh from the
+    // scene on every call, so the scene is always what the rules look at.
+    TableModel& Model();
+    // A pawn's seat and number in the model; false when it is not seated.
+    bool Locate(const LudoPawnController* pawn, int& seat, int& index) const;
+    LudoPawnController* PawnAt(int seat, int pawn) const;
+    PlayerController* SeatAt(int seat) const;
+    // Next face of the table's own dice stream (seeded from
+    // GameManager::tableSeed, else drawn once).
+    int DrawRoll(int faces);
+    // When set, receives every roll and chosen pawn (TableJournal codes).
+    static inline std::vector<int>* journal = nullptr;
+    void NoteMove(const LudoPawnController* pawn);
+
     // IMiniGame
     void setMyTurn() override;
     void setOpponentTurn() override;
@@ -57,7 +73,10 @@ public:
     void start() override;
 
 private:
-    std::map<PlayerController*, int> stuckRolls_;  // rolls in a row without a possible move
+    TableModel model_;
+    bool diceSeeded_ = false;
+    std::vector<PlayerController*> seats_;  // the model's seats
+    std::map<PlayerController*, int> stuckRolls_;  // rolls in a row without a possible move  // rolls in a row without a possible move
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);
     engine::Routine AutoMoveAfterDelay(PlayerController* seat);
 };

@@ -1,11 +1,14 @@
 #include "table/LudoPawnController.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
+#include "engine/UiShapes.h"
 #include "services/CrashReports.h"
 #include "services/PlayGamesController.h"
 #include "table/BoardArt.h"
@@ -15,6 +18,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPathObjectController.h"
 #include "table/PlayerController.h"
+#include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
 
 namespace {
@@ -37,12 +41,6 @@ void playOnce(engine::AudioSource* source, const engine::ClipPtr& clip) {
 
 bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
 
-// The home stretch is open to the current seat.
-bool homeStretchOpen() {
-    auto* g = gm();
-    return !g->needToKillOpponentToEnterHome || (g->mCurrentPlayer && g->mCurrentPlayer->canEnterHome);
-}
-
 // Ends the current turn one second from now, unless the pawn is gone by then.
 void finishTurnLater(const engine::Node* owner) {
     engine::Engine::get().scheduler.delay(
@@ -60,7 +58,7 @@ LudoPawnController::LudoPawnController(std::string name)
     movePawnSound = engine::clip("step");
 
     // The base of the pawn stands on the square's point.
-    highlight = make<engine::Image>("Highlight", BoardArt::PawnGlow(64), engine::Vec2(58, 58), engine::Color(255, 236, 120));
+    highlight = make<engine::Image>("Highlight", BoardArt::MoveRing(72), engine::Vec2(kRingSize, kRingSize));
     highlight->setActive(false);
     pawnImage = make<engine::Image>("PawnImage");
     pawnImage->size = kSize;
@@ -68,6 +66,17 @@ LudoPawnController::LudoPawnController(std::string name)
     pawnImage->preserveAspect = true;
     atHomeEffect = make<engine::Image>("AtHomeEffect", BoardArt::PawnGlow(96), engine::Vec2(90, 90), engine::Color(255, 215, 64));
     atHomeEffect->setActive(false);
+    // Two pawns of a joint stand side by side under one badge.
+    auto* badge = make<engine::Image>("JointBadge",
+                                      engine::ui::circle(kBadgeSize, engine::Paint(engine::Color(30, 30, 40, 235)), 2.5f,
+                                                         engine::Color(255, 255, 255)),
+                                      engine::Vec2(kBadgeSize, kBadgeSize));
+    badge->position = {kJointOffset + 10, -kSize.y * 0.85f + 2};
+    auto* two = badge->make<engine::Text>("Count", "2", 16, engine::Color(255, 255, 255));
+    two->bold = true;
+    two->size = {kBadgeSize, kBadgeSize};
+    badge->setActive(false);
+    jointBadge = badge;
     button = make<engine::Button>("Button");
     button->size = kSize;
     button->pivot = {0.5f, 0.85f};
@@ -142,40 +151,13 @@ void LudoPawnController::Highlight(bool active) {
 
 bool LudoPawnController::CheckIfCanMove(int steps) {
     try {
-        const int L = int(mPath.size());
-        const int p = currentPosition;
-        auto can = [this] {
-            Highlight(true);
-            return true;
-        };
-        if (!isOnBoard) return steps == 6 ? can() : false;
-
-        if (!pawnInJoint) {
-            const int t = p + steps;
-            if (t < L) {
-                auto* target = squareAt(mPath, t);
-                // A single pawn never lands on a joint, not even its own seat's.
-                if (target->Pawns.size() == 2 && target->Pawns[0]->InJoint()) return false;
-            }
-            for (int i = 1; i <= steps; ++i) {
-                if (p + i >= L) continue;
-                auto* sq = squareAt(mPath, p + i);
-                // Another seat's joint blocks the way; the seat's own joints can be passed.
-                if (sq->Pawns.size() >= 2 && sq->Pawns[0]->InJoint() && sq->Pawns[0]->mPlayerId != mPlayerId)
-                    return false;
-            }
-            if (p == L - 1) return false;  // already home
-            if (t > L - 1) return false;   // home needs the exact count
-            if (t <= L - 7) return can();
-            return homeStretchOpen() ? can() : false;
-        }
-
-        // A joint moves by half the roll, and only on even rolls.
-        if (steps % 2 != 0) return false;
-        const int t = p + steps / 2;
-        if (t >= L) return false;
-        if (t <= L - 7) return can();
-        return homeStretchOpen() ? can() : false;
+        LudoGameController& logic = table();
+        const TableModel& m = logic.Model();
+        int seat = -1, k = -1;
+        if (!logic.Locate(this, seat, k)) throw std::runtime_error("the pawn is not seated");
+        if (!m.CanMove(seat, k, steps)) return false;
+        Highlight(true);
+        return true;
     } catch (const std::exception& e) {
         engine::Log::error(std::string("CheckIfCanMove: ") + e.what());
         return false;
@@ -184,22 +166,11 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
 
 int LudoPawnController::GetMoveScore(int steps) {
     try {
-        if (!isOnBoard) return steps == 6 ? 300 : 0;
-        auto* seat = gm()->mCurrentPlayer;
-        if (gm()->Mode == GameMode::Quick && seat && seat->canEnterHome) return 500;
-        const int L = int(mPath.size());
-        const int s = pawnInJoint ? steps / 2 : steps;
-        const int t = currentPosition + s;
-        if (t == L - 1) return 1000;
-        auto* here = squareAt(mPath, currentPosition);
-        auto* target = squareAt(mPath, t);
-        if (!here->isProtectedPlace && target->isProtectedPlace) return 400;
-        for (auto* other : target->Pawns)
-            if (other && other != this && other->mPlayerId == mPlayerId) return 700;
-        for (auto* other : target->Pawns)
-            if (other && other->mPlayerId != mPlayerId) return 500;
-        if (here->isProtectedPlace) return -100;
-        return 0;
+        LudoGameController& logic = table();
+        const TableModel& m = logic.Model();
+        int seat = -1, k = -1;
+        if (!logic.Locate(this, seat, k)) throw std::runtime_error("the pawn is not seated");
+        return m.MoveScore(seat, k, steps);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("GetMoveScore: ") + e.what());
         return 0;
@@ -213,6 +184,7 @@ void LudoPawnController::MakeMovePC() { Move(false); }
 void LudoPawnController::Move(bool local) {
     try {
         LudoGameController& logic = table();
+        logic.NoteMove(this);
         if (pawnInJoint) logic.Steps = logic.Steps / 2;
         if (local) gm()->DiceShot = true;
         myTurn = local;
@@ -352,85 +324,78 @@ void LudoPawnController::ApplyLanding() {
     auto* g = gm();
     PlayerController* seat = g->mCurrentPlayer;
     LudoGameController& logic = table();
-    bool more = true;
+    const bool rollAgainAllowed = (myTurn && g->DiceShot) || isBotSeat(seat);
 
-    if (S->isProtectedPlace) {
-        // No capture on a safe square; a joint comes apart here.
-        if (pawnInJoint) {
-            pawnInJoint->pawnInJoint = nullptr;
-            pawnInJoint->mainInJoint = false;
-            pawnInJoint = nullptr;
-            mainInJoint = false;
-            more = false;
-        }
-    } else {
-        const int n = int(S->Pawns.size());
-        for (int i = n - 2; i >= 0; --i) {
-            if (i >= int(S->Pawns.size())) continue;
-            LudoPawnController* P = S->Pawns[i];
-            if (!P || P == this) continue;
-            if (P->mPlayerId != mPlayerId) {
-                int sameSeat = 0;
-                for (auto* q : S->Pawns)
-                    if (q && q->mPlayerId == P->mPlayerId) ++sameSeat;
-                if (sameSeat == 1 || canMakeJoint) Capture(P, S);
-            } else if (canMakeJoint && !pawnInJoint && !P->pawnInJoint) {
-                // A pawn that already belongs to a joint is never taken into a second one.
-                pawnInJoint = P;
-                mainInJoint = true;
-                P->mainInJoint = false;
-                P->pawnInJoint = this;
-            }
-        }
+    // What the landing does, by the rules; then the table plays it out.
+    TableModel& m = logic.Model();
+    int s = -1, k = -1;
+    if (!logic.Locate(this, s, k)) throw std::runtime_error("the pawn is not seated");
+    const TableModel::Landing land =
+        m.Land(s, k, movedAsJoint, seat && (myTurn || seat->IsBot), rollAgainAllowed);
+
+    for (const TableModel::PawnRef& v : land.captured) Capture(logic.PawnAt(v.seat, v.pawn), S);
+    // Joints as the rules left them.
+    PlayerController* mine = logic.SeatAt(s);
+    for (size_t q = 0; q < mine->mPawns.size() && q < size_t(TableModel::kPawns); ++q) {
+        LudoPawnController* pawn = mine->mPawns[q];
+        const TableModel::Pawn& P = m.seats[size_t(s)].pawns[q];
+        if (!pawn || P.pos < 0) continue;
+        pawn->pawnInJoint = P.partner >= 0 ? mine->mPawns[size_t(P.partner)] : nullptr;
+        pawn->mainInJoint = P.partner >= 0 && P.main;
     }
+    mine->canEnterHome = m.seats[size_t(s)].canEnterHome;
+    if (mine->canEnterHome && mine->mHomeLock) mine->mHomeLock->setActive(false);
+    mine->finishedPawns = m.seats[size_t(s)].finishedPawns;
+    logic.nextShotPossible = m.nextShot;
 
     if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);
 
-    if (p == L - 1) {
+    if (land.home) {
         playOnce(audioSource.get(), inHomeSound);
         ShowAtHomeEffect();
-        if (seat && (myTurn || seat->IsBot)) {
-            seat->finishedPawns += movedAsJoint ? 2 : 1;
-            const bool quick = g->Mode == GameMode::Quick;
-            if ((quick && seat->finishedPawns >= 2) || (!quick && seat->finishedPawns >= 4)) {
-                gui().FinishedGame();
-                return;
-            }
-            logic.nextShotPossible = true;
-        }
     }
-
-    const bool rollAgainAllowed = (myTurn && g->DiceShot) || isBotSeat(seat);
-    if (rollAgainAllowed && more) {
-        if (logic.nextShotPossible) {
+    switch (land.next) {
+        case TableModel::Next::SeatFinished:
+            gui().FinishedGame();
+            return;
+        case TableModel::Next::RollAgain:
             if (seat && seat->mDice) seat->mDice->EnableShot();
-            gui().RestartTimer(1);
-        } else {
+            gui().RestartTimer(UpdatePlayerTimer::Roll);
+            break;
+        case TableModel::Next::PassTurn:
+            if (land.dissolved) {
+                // A joint came apart on a safe square: no other roll, even after a six.
+                if (isBotSeat(seat))
+                    gui().RestartTimer(UpdatePlayerTimer::EndTurn);
+                else
+                    gui().PauseTimers();
+            }
             finishTurnLater(this);
-        }
-    } else {
-        gui().RestartTimer(0);
-        // A computer seat's clock never ends its turn, so its turn passes here.
-        if (isBotSeat(seat) && !more) finishTurnLater(this);
+            break;
+        case TableModel::Next::ClockEndsTurn:
+            gui().RestartTimer(UpdatePlayerTimer::EndTurn);
+            break;
     }
 
     ScaleStep();
 }
 
 void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectController* square) {
+    if (!victim) return;
     PlayerController* seat = gm()->mCurrentPlayer;
     table().nextShotPossible = true;
     if (seat) {
         seat->canEnterHome = true;
         if (seat->mHomeLock) seat->mHomeLock->setActive(false);
     }
+    LudoPawnController* partner = victim->pawnInJoint;
     victim->GoToInitPosition();
     square->RemovePawn(victim);
+    if (partner) square->RemovePawn(partner);
     if (seat && !seat->IsBot) {
         killedpawn += 1;
         auto& prefs = engine::Engine::get().prefs();
-        const int total = prefs.GetInt("KilledPawn", 0) + 1;
-        prefs.SetInt("KilledPawn", total);
+        const int total = prefs.AddInt("KilledPawn", 1);
         prefs.Save();
         PlayGamesController::ReportCapture(total);
     }
@@ -481,4 +446,17 @@ void LudoPawnController::ShowAtHomeEffect() {
 void LudoPawnController::lateUpdate() {
     // Upright on screen however the board is turned.
     rotation = parent() ? -parent()->worldRotation() : 0.f;
+    if (!pawnImage) return;
+    // A pawn that may move bounces; the pawns of a joint stand side by side.
+    float lift = 0;
+    if (highlight && highlight->activeSelf()) {
+        bounceTime_ += float(engine::Engine::get().time.deltaTime);
+        lift = -kBounceHeight * std::fabs(std::sin(bounceTime_ * 3.14159265f / kBounceSeconds));
+    } else {
+        bounceTime_ = 0;
+    }
+    const bool joint = pawnInJoint != nullptr && isOnBoard;
+    pawnImage->position = {joint ? (mainInJoint ? kJointOffset : -kJointOffset) : 0.f, lift};
+    if (jointBadge && jointBadge->activeSelf() != joint) jointBadge->setActive(joint);
+    if (jointBadge) jointBadge->position.y = -kSize.y * 0.85f + 2 + lift;
 }

@@ -25,6 +25,11 @@ class PlayerController;
 class LudoPawnController : public engine::Node {
 public:
     static constexpr engine::Vec2 kSize{40, 53};  // board units
+    static constexpr float kRingSize = 70;        // the movable pawn's ring
+    static constexpr float kBounceHeight = 9;     // and its bounce
+    static constexpr float kBounceSeconds = 0.5f;
+    static constexpr float kJointOffset = 9;      // each pawn of a joint, off the square's point
+    static constexpr float kBadgeSize = 24;
 
     explicit LudoPawnController(std::string name = "Pawn");
     ~LudoPawnController() override;
@@ -36,7 +41,8 @@ public:
     std::unique_ptr<engine::AudioSource> audioSource;
     engine::PicturePtr pawnSprite;
     engine::Image* pawnImage = nullptr;  // shows pawnSprite
-    engine::Image* highlight = nullptr;  // pulsing ring while the pawn may be chosen
+    engine::Image* highlight = nullptr;  // pulsing ring while the pawn may be chosen (the pawn bounces too)
+    engine::Node* jointBadge = nullptr;  // "2" over the pair while the pawn is in a joint
     engine::Node* atHomeEffect = nullptr;
     engine::Button* button = nullptr;    // tap target; enabled only while highlighted
     std::vector<LudoPathObjectController*> mPath;
@@ -78,6 +84,7 @@ public:
 
 private:
     bool walking_ = false;
+    float bounceTime_ = 0;
     bool landAfterPartner_ = false;  // joint: the main pawn lands once its partner is on the square
     engine::TweenPtr pulse_;
 

@@ -1,9 +1,11 @@
 #include "ui/LeaveRoomPopup.h"
 
 #include "framework/Events.h"
+#include "framework/Format.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/BannerController.h"
 #include "table/GameGUIController.h"
+#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -29,8 +31,17 @@ void LeaveRoomPopup::OnStartShowing() {
     SetButtons(true);
 }
 
+std::string LeaveRoomPopup::MessageFor(int entryFee) {
+    if (entryFee <= 0) return kMessage;
+    return std::string(kMessage) + " Your entry fee of " + Format::Grouped(entryFee) + " coins is lost.";
+}
+
 void LeaveRoomPopup::OnRequestLeaveRoom(const std::function<void()>& leaveAction) {
     mLeaveAction = leaveAction;
+    // At a table the fee has been paid; before it (matchmaking) it has not.
+    const GameGUIController* table = GameGUIController::Instance;
+    const bool paid = table && !table->isWatching && GameManager::Instance()->Type != GameType::Private;
+    messageText->text = MessageFor(paid ? GameManager::Instance()->PayoutCoins : 0);
     AnimateShow();
     SetAsLastSibling();
 }

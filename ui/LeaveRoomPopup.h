@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/Button.h"
 #include "engine/Text.h"
@@ -14,6 +15,8 @@ public:
 
     static constexpr const char* kTitle = "LEAVE GAME";
     static constexpr const char* kMessage = "Do you really want to leave this game?";
+    // The question, saying at a paid table that the fee is lost.
+    static std::string MessageFor(int entryFee);
 
     std::function<void()> mLeaveAction;
     engine::Text* messageText = nullptr;

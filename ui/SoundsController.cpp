@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "ui/SoundSettings.h"
 #include "ui/UIAudioSource.h"
 
 SoundsController* SoundsController::m_Instance = nullptr;
@@ -56,7 +57,7 @@ void SoundsController::unregister() {
 
 float SoundsController::volume() const {
     if (!engine::Engine::exists()) return 1;
-    return engine::Engine::get().prefs().GetFloat("SOUND_VOLUME", 1);
+    return SoundSettings::Read(engine::Engine::get().prefs(), SoundSettings::kSoundKey, 1);
 }
 
 void SoundsController::PlayAudio(const engine::ClipPtr& clip, bool isLoop, bool stop) {

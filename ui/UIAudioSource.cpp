@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "ui/SoundSettings.h"
 
 UIAudioSource* UIAudioSource::m_Instance = nullptr;
 
@@ -14,11 +15,16 @@ UIAudioSource::UIAudioSource()
     m_AudioSourceMusic->loop = true;
     m_AudioSourceMusic->volume = kMusicVolume;
     if (m_Instance && !m_Instance->isDestroyed()) {
-        // Removes itself once it is in the tree (start); it never plays.
+        // Removes itself once it is in the tree (start); it never plays. The
+        // app started over, perhaps on a wiped store: the one in charge
+        // takes up what is stored now.
         duplicate_ = true;
+        SoundSettings::ApplyStored(true);
         return;
     }
     m_Instance = this;
+    // A player who muted the game hears nothing from the first frame on.
+    SoundSettings::ApplyStored();
     if (!m_AudioSourceMusic->isPlaying()) m_AudioSourceMusic->Play();
 }
 

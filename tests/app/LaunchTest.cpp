@@ -168,6 +168,38 @@ TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
     }
 }
 
+TEST_F(LaunchTest, TheNewestSceneRequestWinsAndNoLoadIsLeftBehind) {
+    struct Case { std::vector<int> scenes; float gap; };
+    const Case cases[] = {
+        {{2, 2, 1}, 0}, {{1, 2}, 0}, {{2, 1, 2}, 0},
+        {{2, 2, 1}, 0.05f}, {{1, 2}, 0.05f}, {{2, 1, 2}, 0.05f},
+    };
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    for (const Case& c : cases) {
+        std::string what;
+        for (int i : c.scenes) what += std::to_string(i) + " ";
+        SCOPED_TRACE(what + "apart by " + std::to_string(c.gap) + " s");
+        auto& scenes = h.engine().scenes;
+        for (size_t i = 0; i < c.scenes.size(); ++i) {
+            if (i > 0 && c.gap > 0) h.run(c.gap);
+            Events::RequestLoading.Call(c.scenes[i]);
+        }
+        const std::string wanted = scenes.nameOf(c.scenes.back());
+        ASSERT_TRUE(h.runUntil([&] { return scenes.activeName() == wanted && !scenes.loading(); }, 10));
+        h.run(0.5f);  // nothing queued behind it comes later
+        EXPECT_EQ(scenes.activeName(), wanted);
+        EXPECT_FALSE(scenes.loading());
+        auto* screen = dynamic_cast<Loading*>(h.find("CanvasManager/Loading"));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->activeSelf()) << "the loading screen stays up";
+        // And the next load goes through as usual.
+        Events::RequestLoading.Call(1);
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        ASSERT_TRUE(h.runUntil([&] { return !scenes.loading(); }, 5));
+    }
+}
+
 TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpeed) {
     AppHarness h;
     ASSERT_TRUE(h.untilScene("MenuScene"));

@@ -48,7 +48,8 @@ protected:
         for (engine::Node* b : m->mTopButtons) EXPECT_EQ(b->activeInHierarchy(), unlocked) << b->name;
         for (engine::Button* b : m->mMiddleButtons) {
             EXPECT_TRUE(b->activeInHierarchy()) << b->name;
-            EXPECT_EQ(b->interactable, unlocked) << b->name;
+            // VS COMPUTER needs no network: open either way.
+            EXPECT_EQ(b->interactable, unlocked || b->name == "PlayWithComputer") << b->name;
         }
         for (engine::Toggle* t : m->mBottomButtons) {
             EXPECT_TRUE(t->activeInHierarchy()) << t->name;
@@ -72,7 +73,7 @@ TEST_F(MainMenuTest, OfflineStartLocksTheHomeUntilARefreshFindsTheConnection) {
     offline.offline = true;
     MainMenu* m = boot(offline);
     ASSERT_NE(m, nullptr);
-    ASSERT_EQ(m->mTopButtons.size(), 6u);
+    ASSERT_EQ(m->mTopButtons.size(), 7u);
     ASSERT_EQ(m->mMiddleButtons.size(), 4u);
     ASSERT_EQ(m->mBottomButtons.size(), 3u);
     EXPECT_FALSE(GameManager::Instance()->isConnected);
@@ -82,6 +83,15 @@ TEST_F(MainMenuTest, OfflineStartLocksTheHomeUntilARefreshFindsTheConnection) {
     h->tap(kHome + "Pages/Home/PlayButtons/TwoPlayers");
     h->run(0.5f);
     EXPECT_EQ(configs.count, 0);
+    // VS COMPUTER is the game that needs no network.
+    {
+        EventSpy<> offlineSetup(Events::RequesOfflineMode);
+        ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/PlayWithComputer"));
+        ASSERT_TRUE(h->runUntil([&] { return offlineSetup.count > 0; }, 15));
+        ASSERT_TRUE(h->runUntil([&] { return h->active("CanvasManager/OfflineConfigrationController/Panel"); }, 5));
+        h->engine().input.backKey();
+        h->run(1);
+    }
 
     // The connection comes back: the flag follows at once, the screen only at its next refresh.
     EventSpy<> errors(Events::RequestNetworkErrorPopup);

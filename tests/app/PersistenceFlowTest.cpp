@@ -10,6 +10,7 @@
 #include "economy/PlayerData.h"
 #include "engine/Button.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "framework/Format.h"
 #include "match/GameFinishWindowController.h"
 #include "table/GameGUIController.h"
@@ -129,4 +130,26 @@ TEST_F(PersistenceFlow, AnUnreadableStoreIsSetAsideAndTheGameStillPlays) {
     startTwoPlayerGame(*app);
     app->run(10);
     EXPECT_GT(GameManager::Instance()->mActivePlayers.size(), 1u);
+}
+
+TEST_F(PersistenceFlow, AStoreHeldByAnotherCopyStillShowsTheSavedProfile) {
+    {
+        auto app = launch();
+        GameManager::Instance()->PlayerData->Coins(12345);
+        app->shutdown();
+    }
+    auto other = engine::openSqlitePrefs((fs::path(dir) / "prefs.db").string());  // another copy of the game
+    ASSERT_TRUE(other->persistent());
+    const bool err = engine::Log::stderrEnabled();
+    engine::Log::setStderr(false);
+    engine::LogCapture log;
+    auto app = launch();
+    engine::Log::setStderr(err);
+    EXPECT_TRUE(log.contains("another copy of the game"));
+    EXPECT_FALSE(app->engine().prefs().persistent());
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 12345) << "the saved profile, not a fresh one";
+    std::vector<CurrencyController*> bars;
+    app->engine().sceneRoot()->collect(bars, false);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.front()->playerCoins->text, Format::Grouped(12345));
 }

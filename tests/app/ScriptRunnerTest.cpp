@@ -2,6 +2,7 @@
 // them on the real game.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/Time.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "tests/app/WindowDriver.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -178,6 +180,25 @@ TEST_F(ScriptScreen, OnlyLabelsOnScreenAreSeen) {
     EXPECT_EQ(runner.visibleLabels(), std::vector<std::string>{"Shown"});
     EXPECT_TRUE(runner.labelShown("shown"));
     EXPECT_FALSE(runner.labelShown("Faded"));
+
+    // A screen drawn over it hides it when opaque, not when it only dims it
+    // or leaves part of it showing.
+    auto* over = root->make<engine::Image>("Over");
+    over->position = {360, 100};
+    struct Case { Vec2 size; uint8_t alpha; bool hides; };
+    for (const Case& c : std::vector<Case>{{{720, 300}, 255, true}, {{720, 300}, 150, false}, {{60, 300}, 255, false}}) {
+        over->size = c.size;
+        over->color = engine::Color(10, 10, 10, c.alpha);
+        EXPECT_EQ(runner.labelShown("Shown"), !c.hides) << c.size.x << " wide, alpha " << int(c.alpha);
+    }
+    // An opaque picture with a transparent window in it lets the label through.
+    auto window = std::make_shared<engine::Picture>(72, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 72; ++x) window->at(x, y)[3] = (y > 10 && y < 20) ? 0 : 255;
+    over->picture = window;
+    over->size = {720, 300};
+    over->color = engine::Color(255, 255, 255);
+    EXPECT_TRUE(runner.labelShown("Shown"));
 }
 
 // The real game, headless on the virtual clock.
@@ -254,6 +275,61 @@ TEST_F(ScriptGame, ClockMovesTheTimersOnAndQuitEndsTheRun) {
     EXPECT_EQ(play(app, "clock +3\nquit\nexpect NOPE\n"), 0) << out.str();
     EXPECT_EQ(Ticks::UtcNow() - before, 3 * Ticks::PerHour);
     EXPECT_EQ(out.str().find("NOPE"), std::string::npos) << "nothing after quit runs";
+}
+
+}  // namespace
+
+namespace {
+
+// The harness runs the store's housekeeping after each frame, as the window
+// does: a game that writes every frame keeps its write-ahead log small.
+TEST(HarnessStore, TheWriteAheadLogStaysSmallWhileTheGameWrites) {
+    GameManager::Instance()->resetAllDataOnLogout();
+    std::random_device rd;
+    const fs::path dir = fs::temp_directory_path() / ("ludo-wal-" + std::to_string(rd()));
+    {
+        AppHarness::Options o;
+        o.dataDir = dir.string();
+        o.boot = false;
+        AppHarness app(o);
+        for (int i = 0; i < 3000; ++i) {
+            app.engine().prefs().SetString("counter", std::string(100, 'a' + i % 26));
+            app.frames(1);
+        }
+        std::error_code ec;
+        const auto wal = fs::file_size(dir / "prefs.db-wal", ec);
+        EXPECT_LE(ec ? 0 : wal, 4u << 20) << "bytes of write-ahead log after 3000 written frames";
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The same runner drives the real window, on the real clock.
+TEST(ScriptWindow, AScriptPlaysInTheWindowAndQuits) {
+    if (!windowtest::haveDisplay()) GTEST_SKIP() << "no display";
+    windowtest::DisplayLock lock;
+    windowtest::TempDir dir;
+    fs::create_directories(dir.path);
+    const fs::path script = fs::path(dir.path) / "s.txt";
+    const fs::path shot = fs::path(dir.path) / "setup.png";
+    std::ofstream(script) << "until \"VS COMPUTER\" 30\ntap VS COMPUTER\nuntil \"PLAY WITH COMPUTER\" 20\nwait 0.5\n"
+                          << "shot " << shot.string() << "\nquit\nexpect NEVER\n";
+    const std::string cmd = std::string(LUDO_BUILD_DIR) + "/ludo --window-scale 0.5 --data-dir " + dir.path +
+                            "/data --script " + script.string() + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("6: quit: quitting"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NEVER"), std::string::npos) << out;
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0u, 1000u);
 }
 
 }  // namespace

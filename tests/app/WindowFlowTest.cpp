@@ -245,7 +245,7 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
     engine::LogCapture log;
     GameApp::boot(*eng);
     ASSERT_TRUE(reachHome(15)) << "the home screen never took taps";
-    EXPECT_GE(adsClosed, 1) << "the app-open ad should have been up on a fresh install";
+    EXPECT_EQ(adsClosed, 0) << "as shipped, the game opens straight onto home, no app-open ad";
     ASSERT_TRUE(driver->screenshot("window_home.png"));
 
     OfflineConfigrationController* setup = openOfflineSetup();

@@ -8,6 +8,7 @@
 
 #include "economy/ChestController.h"
 #include "economy/ChestSlot.h"
+#include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/SloteInfoPopUp.h"
 #include "economy/StaticDataController.h"
@@ -164,6 +165,26 @@ TEST_F(ChestTest, SlotsShowEachStateWithItsTime) {
     EXPECT_EQ(shownState(row[3]), 2);
 }
 
+TEST_F(ChestTest, LongTimersCountWholeHoursAndASetBackClockNeverReadiesEarly) {
+    struct Case { const char* what; int hours, state, startedAgo; const char* shows; };
+    const Case cases[] = {
+        {"a locked day-long chest", 24, 0, 0, "24h 00m"},
+        {"a day-long chest just started", 24, 1, 0, "24h 00m  00s"},
+        {"thirty hours, one gone", 30, 1, 3600, "29h 00m  00s"},
+        {"started, then the clock set back two hours", 3, 1, -7200, "03h 00m  00s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pd->ChestList({});
+        const Chest chest = add(0, c.hours, 0, 0, c.state, c.startedAgo);
+        openPanel();
+        eng->runFor(1.1f);
+        EXPECT_EQ(shownState(slot(0)), c.state);
+        EXPECT_EQ(stored(chest.mId)->mState, c.state);
+        EXPECT_EQ(c.state == 0 ? slot(0)->mLockedTimer->text : slot(0)->mRunningTimer->text, c.shows);
+    }
+}
+
 TEST_F(ChestTest, ChestsUnlockingDecideWhatALockedChestOffers) {
     struct Case {
         int unlocking;
@@ -302,24 +323,43 @@ TEST_F(ChestTest, ParallelUnlockByVideoStartsASecondTimer) {
     EXPECT_EQ(ChestSlot::UnlockingCount(), 2);
 }
 
-TEST_F(ChestTest, OpenByGemsNeedsTheWholePrice) {
-    for (int spare : {0, -1}) {
-        SCOPED_TRACE(spare);
+TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
+    struct Case {
+        const char* what;
+        int spare;
+        bool opener;  // a chest opening is there to open it
+        bool paid;
+    };
+    const Case cases[] = {
+        {"exactly the price", 0, true, true},
+        {"one gem short", -1, true, false},
+        {"nothing to open it with", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         reinstall();
+        OpenChest* opener = nullptr;
+        if (c.opener) {
+            auto* cm = eng->root()->make<CanvasManager>();
+            opener = cm->make<OpenChest>();
+            cm->Setup();
+        }
         const Chest chest = add(1, 3, 0, 0);
-        pd->Gems(chest.UnLockGems + spare);
+        pd->Gems(chest.UnLockGems + c.spare);
         openPanel();
         tapSlot(0);
         g_trail.clear();
         info->mOpenByGems->invokeClick();
         frames(3);
-        if (spare == 0) {
+        if (c.paid) {
             EXPECT_EQ(pd->Gems(), 0);
-            EXPECT_EQ(stored(chest.mId)->mState, 2);
             EXPECT_EQ(g_trail, std::vector<std::string>{"open:" + chest.mId});
+            EXPECT_EQ(stored(chest.mId), nullptr) << "the chest left its slot for the opening";
+            EXPECT_TRUE(opener->busy());
             EXPECT_FALSE(info->isShown());
         } else {
-            EXPECT_EQ(pd->Gems(), chest.UnLockGems - 1);
+            EXPECT_EQ(pd->Gems(), chest.UnLockGems + c.spare);
+            ASSERT_NE(stored(chest.mId), nullptr);
             EXPECT_EQ(stored(chest.mId)->mState, 0);
             EXPECT_TRUE(g_trail.empty());
             EXPECT_TRUE(info->isShown());

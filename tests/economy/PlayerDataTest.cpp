@@ -1,6 +1,9 @@
 #include "economy/PlayerData.h"
 
+#include <functional>
+#include <limits>
 #include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -160,7 +163,7 @@ TEST_F(PlayerDataTest, BadStoredValuesAreLoggedAndTheRestKept) {
     EXPECT_TRUE(log.contains("COINS"));
     EXPECT_EQ(pd.Spins(), 0);
     EXPECT_EQ(pd.Gems(), 44);
-    EXPECT_EQ(prefs.GetString("COINS"), "12abc");  // left for a later look
+    EXPECT_EQ(prefs.GetString("COINS_BACKUP"), "12abc");  // kept for a later look
 
     const auto& dice = pd.DicesList();
     EXPECT_TRUE(log.contains("DICES"));
@@ -176,6 +179,96 @@ TEST_F(PlayerDataTest, BadStoredValuesAreLoggedAndTheRestKept) {
     prefs.SetString("AVATARS", "{\"id\":1}");
     EXPECT_EQ(pd.AvatarsList().size(), cfg.customAvatars.size());
     EXPECT_EQ(prefs.GetString("AVATARS_BACKUP"), "{\"id\":1}");
+}
+
+// Every amount and counter of the profile, with its credit.
+struct Amount {
+    const char* key;
+    int (PlayerData::*get)();
+    std::function<void(PlayerData&, long long)> add;
+};
+const Amount kAmounts[] = {
+    {"COINS", &PlayerData::Coins, &PlayerData::AddCoins},
+    {"GEMS", &PlayerData::Gems, &PlayerData::AddGems},
+    {"PLAYER_XP", &PlayerData::PlayerXp, &PlayerData::AddXp},
+    {"TOTAL_EARNINGS", &PlayerData::TotalEarnings, &PlayerData::AddEarnings},
+    {"TOTAL_WINS_WINS", &PlayerData::TotalWins, [](PlayerData& p, long long) { p.AddTotalWin(); }},
+    {"TWO_PLAYER_WINS", &PlayerData::TwoPlayerWins, [](PlayerData& p, long long) { p.AddTwoPlayerWin(); }},
+    {"FOUR_PLAYER_WINS", &PlayerData::FourPlayerWins, [](PlayerData& p, long long) { p.AddFourPlayerWin(); }},
+    {"GAMES_PLAYED", &PlayerData::PlayedGames, [](PlayerData& p, long long) { p.AddPlayedGame(); }},
+};
+constexpr int kMax = std::numeric_limits<int>::max();
+
+TEST_F(PlayerDataTest, CreditsStopAtTheLargestAmountAndDebitsAtZero) {
+    for (const Amount& a : kAmounts) {
+        SCOPED_TRACE(a.key);
+        prefs.SetString(a.key, std::to_string(kMax - 1));
+        a.add(pd, 704);  // a win's prize on top of an almost full purse
+        EXPECT_EQ((pd.*a.get)(), kMax);
+        a.add(pd, 1);
+        EXPECT_EQ((pd.*a.get)(), kMax);
+        EXPECT_EQ(prefs.GetString(a.key), std::to_string(kMax));
+    }
+    prefs.SetString("COINS", "30");
+    pd.AddCoins(-500);  // an entry fee larger than the purse
+    EXPECT_EQ(pd.Coins(), 0);
+    pd.Gems(-3);
+    EXPECT_EQ(pd.Gems(), 0);
+    pd.PlayerLevel(0);
+    EXPECT_EQ(pd.PlayerLevel(), 1);
+    EXPECT_EQ(prefs.AddInt("KilledPawn", 1, kMax), kMax);  // plain store counters too
+}
+
+TEST_F(PlayerDataTest, StoredAmountsOutOfRangeReadAsTheNearestSoundValue) {
+    struct Case { const char* stored; int reads; };
+    const Case cases[] = {
+        {"2147483648", kMax}, {"99999999999999999999999", kMax}, {"-5", 0},
+        {"-99999999999999999999999", 0}, {"lots", -1 /* the default */}, {"", -1}, {"7e3", -1},
+    };
+    for (const Amount& a : kAmounts)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(a.key) + " = \"" + c.stored + "\"");
+            prefs.DeleteAll();
+            const int def = (PlayerData().*a.get)();
+            prefs.SetString(a.key, c.stored);
+            engine::LogCapture log;
+            PlayerData fresh;
+            const int want = c.reads < 0 ? def : c.reads;
+            EXPECT_EQ((fresh.*a.get)(), want);
+            EXPECT_TRUE(log.contains(a.key));
+            EXPECT_EQ(prefs.GetString(std::string(a.key) + "_BACKUP"), c.stored);
+            EXPECT_EQ(prefs.GetString(a.key), std::to_string(want));
+            log.clear();
+            EXPECT_EQ((fresh.*a.get)(), want);
+            EXPECT_FALSE(log.contains(a.key)) << "logged once";
+        }
+    prefs.SetString("PLAYER_LEVEL", "-2");
+    EXPECT_EQ(pd.PlayerLevel(), 1);
+}
+
+TEST_F(PlayerDataTest, SelectedDesignsOutsideTheCatalogueFallBackToTheFirst) {
+    struct Case { const char* key; const char* stored; int (PlayerData::*get)(); };
+    const std::string pastDice = std::to_string(cfg.customDices.back().id + 1);
+    const std::string pastAvatars = std::to_string(cfg.customAvatars.size());
+    const Case cases[] = {
+        {"PLAYER_DICE", pastDice.c_str(), &PlayerData::DiceIndex},
+        {"PLAYER_DICE", "-1", &PlayerData::DiceIndex},
+        {"PLAYER_PAWN", "4096", &PlayerData::PawnIndex},
+        {"AVATAR_INDEX", pastAvatars.c_str(), &PlayerData::AvatarIndex},
+        {"AVATAR_FRAME_INDEX", "frame", &PlayerData::AvatarFrameIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        prefs.SetString(c.key, c.stored);
+        engine::LogCapture log;
+        PlayerData fresh;
+        EXPECT_EQ((fresh.*c.get)(), 0);
+        EXPECT_TRUE(log.contains(c.key));
+        EXPECT_EQ(prefs.GetString(std::string(c.key) + "_BACKUP"), c.stored);
+        EXPECT_EQ(prefs.GetString(c.key), "0");
+    }
+    prefs.SetString("PLAYER_DICE", std::to_string(cfg.customDices.back().id));
+    EXPECT_EQ(pd.DiceIndex(), cfg.customDices.back().id);
 }
 
 TEST_F(PlayerDataTest, DiceListIsRefreshedFromTheCatalogue) {
@@ -270,6 +363,33 @@ TEST_F(PlayerDataTest, ChestSlots) {
     EXPECT_EQ(pd.mChestList[0].mSlot, 0);
 }
 
+TEST_F(PlayerDataTest, AStoredChestListIsRepairedToFourSlots) {
+    // Six chests: two in slot 0, one in slot 5, one in slot -1, one of a kind
+    // the catalogue does not have.
+    std::vector<Chest> stored = {chestIn(0, "A"), chestIn(0, "B"), chestIn(5, "C"), chestIn(-1, "D"), chestIn(2, "E"), chestIn(3, "F")};
+    stored[4].mType = 99;
+    const std::string text = PlayerData::ChestsJson(stored);
+    prefs.SetString("CHESTS", text);
+    engine::LogCapture log;
+
+    const auto& list = pd.ChestList();
+    ASSERT_EQ(list.size(), 4u);
+    std::set<int> slots;
+    for (const Chest& c : list) {
+        slots.insert(c.mSlot);
+        EXPECT_NE(c.mType, 99) << c.mId;
+    }
+    EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(list[0].mId, "A");
+    EXPECT_EQ(prefs.GetString("CHESTS_BACKUP"), text);  // the two extras are not lost
+    EXPECT_TRUE(log.contains("slot"));
+    EXPECT_EQ(json::parse(prefs.GetString("CHESTS")).size(), 4u);
+
+    log.clear();
+    EXPECT_EQ(pd.ChestList().size(), 4u);  // stored repaired: read again quietly
+    EXPECT_EQ(log.entries().size(), 0u);
+}
+
 TEST_F(PlayerDataTest, OwnedPackLists) {
     std::string list;
     list = PlayerData::WithPack(list, 2);
@@ -322,6 +442,12 @@ TEST_F(PlayerDataTest, NamesAndFortuneTime) {
     prefs.SetString("PLAYER_NAME", "Al");
     PlayerData shortName;
     EXPECT_EQ(shortName.PlayerName(), "Al");
+    struct Case { const char* given; const char* kept; };
+    for (Case c : {Case{"Wwwwwwwwwwwwwwwwwwwwwwww", "Wwwwwwwwwwww"}, Case{"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅ"},
+                   Case{"Guest_123456", "Guest_123456"}}) {
+        pd.PlayerName(c.given);
+        EXPECT_EQ(pd.PlayerName(), c.kept);  // cut at 12 characters, never inside one
+    }
     pd.PlayerName("Zoë");
     EXPECT_EQ(pd.PlayerName(), "Zoë");
 

@@ -324,6 +324,26 @@ TEST(Scenes, HeldBackActivationAndKeptNodes) {
     EXPECT_EQ(built, 2);
 }
 
+TEST(Scenes, ANewerLoadReplacesAPendingOneAndAnOrphanedLoadStillActivates) {
+    Engine eng;
+    std::vector<std::string> built;
+    for (int i = 0; i < 3; ++i)
+        eng.scenes.registerScene(i, "S" + std::to_string(i), [&built, i](Node*) { built.push_back("S" + std::to_string(i)); });
+    auto first = eng.scenes.loadAsync(1);
+    first->allowSceneActivation = false;
+    auto second = eng.scenes.loadAsync(2);
+    EXPECT_TRUE(first->isDone);
+    EXPECT_TRUE(first->superseded);
+    eng.runFor(0.2f);
+    EXPECT_EQ(built, (std::vector<std::string>{"S2"}));
+
+    // Held back, and then its handle dropped: nobody can allow it any more.
+    eng.scenes.loadAsync(0)->allowSceneActivation = false;
+    eng.runFor(0.2f);
+    EXPECT_EQ(eng.scenes.activeName(), "S0");
+    EXPECT_FALSE(eng.scenes.loading());
+}
+
 TEST(Scenes, UnknownSceneIsLoggedNotFatal) {
     Engine eng;
     LogCapture cap;

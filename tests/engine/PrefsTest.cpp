@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -368,6 +370,7 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     p->SetInt("warm", 1);
     p->Save();
     p->idle();  // folds the table's creation into the file
+    p->waitIdle();
     auto dbSize = [&] { return fs::file_size(path); };
     const auto before = dbSize();
     // More frames than SQLite's automatic checkpoint (1000) would allow.
@@ -376,6 +379,7 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     EXPECT_EQ(dbSize(), before) << "a write paid for a checkpoint";
     EXPECT_GT(fs::file_size(path + "-wal"), 1000u * 4096u);
     p->idle();  // the WAL is large: checkpoint
+    p->waitIdle();
     EXPECT_GT(dbSize(), before + 300u * 3000u);
 
     // A small WAL waits for Save(), and a Save() right after a checkpoint
@@ -384,13 +388,16 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     const auto after = dbSize();
     for (int i = 0; i < 20; ++i) p->SetString(key("new", i), filler);
     p->idle();
+    p->waitIdle();
     EXPECT_EQ(dbSize(), after);
     p->Save();
     EXPECT_EQ(dbSize(), after);  // Save() only asks
     p->idle();
+    p->waitIdle();
     EXPECT_EQ(dbSize(), after) << "too soon after the last checkpoint";
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     p->idle();
+    p->waitIdle();
     EXPECT_GT(dbSize(), after);
     EXPECT_TRUE(p->persistent());
 }
@@ -599,6 +606,121 @@ TEST(PrefsTest, FullDiskKeepsValuesInMemory) {
     Raw raw(path, SQLITE_OPEN_READWRITE, true);
     EXPECT_EQ(raw.one("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(raw.one("SELECT value FROM prefs WHERE key = 'k0'") == values[0]);
+}
+
+TEST(PrefsTest, AStoreThatCannotBeWrittenIsStillReadWithItsWal) {
+    TempDir dir;
+    TmpfsMount m(dir.path / "tiny", "size=256k");
+    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
+    // Each row blocks writing, and hands back what unblocks it.
+    struct Case { const char* what; std::function<std::function<void()>(const std::string&)> block; const char* name; };
+    const Case cases[] = {
+        {"another copy holds it", [](const std::string& path) {
+             auto holder = std::make_shared<std::unique_ptr<Prefs>>(openSqlitePrefs(path));
+             (*holder)->SetString("NAME", "Player Two");  // in its WAL only
+             return std::function<void()>([holder] { holder->reset(); });
+         }, "Player Two"},
+        {"the disk is full at start", [&](const std::string&) {
+             const std::string filler = (m.dir / "filler").string();
+             writeAll(filler, std::string(300 * 1024, 'f'));  // more than is left: fills it
+             return std::function<void()>([filler] { fs::remove(filler); });
+         }, "Player One"},
+        {"the folder is read-only", [&](const std::string&) {
+             if (!m.remountReadOnly()) ADD_FAILURE() << "cannot remount read-only";
+             return std::function<void()>([&m] { ::mount("tmpfs", m.dir.c_str(), "tmpfs", MS_REMOUNT, nullptr); });
+         }, "Player One"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (m.dir / "prefs.db").string();
+        for (const char* suffix : {"", "-wal"}) fs::remove(path + suffix);
+        {
+            auto p = openSqlitePrefs(path);
+            p->SetInt("COINS", 4321);
+            p->SetString("NAME", "Player One");
+        }
+        auto unblock = c.block(path);
+        {
+            LogCapture log;
+            auto p = openSqlitePrefs(path);
+            EXPECT_FALSE(p->persistent());
+            EXPECT_EQ(p->GetInt("COINS", 10000), 4321) << "the stored profile, not a fresh one";
+            EXPECT_EQ(p->GetString("NAME"), c.name);
+            EXPECT_EQ(log.errors(), 1) << "said once";
+            p->SetInt("COINS", 5000);
+            EXPECT_EQ(p->GetInt("COINS"), 5000);
+        }
+        unblock();
+    }
+}
+
+TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
+    TempDir dir;
+    TmpfsMount m(dir.path / "tiny", "size=128k");
+    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
+    const std::string path = (m.dir / "prefs.db").string();
+    const std::string filler = (m.dir / "filler").string();
+    LogCapture log;
+    auto p = openSqlitePrefs(path);
+    p->SetString("gone", "x");
+    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    for (int i = 0; i < 40 && p->persistent(); ++i) p->SetString(key("big", i), std::string(4000, 'b'));
+    ASSERT_FALSE(p->persistent());
+    // Meanwhile, in memory only.
+    p->SetInt("COINS", 777);
+    p->DeleteKey("gone");
+    p->idle();
+    EXPECT_FALSE(p->persistent()) << "still full";
+
+    fs::remove(filler);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
+    for (int i = 0; i < 3 && !p->persistent(); ++i) {
+        p->idle();
+        if (!p->persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
+    ASSERT_TRUE(p->persistent());
+    EXPECT_EQ(log.errors(), 1);
+    p->SetString("after", "y");
+    p.reset();
+    auto again = openSqlitePrefs(path);
+    EXPECT_TRUE(again->persistent());
+    EXPECT_EQ(again->GetInt("COINS"), 777);
+    EXPECT_FALSE(again->HasKey("gone"));
+    EXPECT_EQ(again->GetString("after"), "y");
+    EXPECT_EQ(again->GetString("big0"), std::string(4000, 'b'));
+}
+
+TEST(PrefsTest, AFolderWhereTheFileShouldBeIsMovedAside) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    fs::create_directories(path + "/inside");
+    writeAll(path + "/inside/note", "kept");
+    LogCapture log;
+    auto p = openSqlitePrefs(path);
+    EXPECT_TRUE(p->persistent());
+    p->SetString("k", "v");
+    auto moved = filesStartingWith(dir.path, "prefs.db.corrupt-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readAll((moved[0] / "inside" / "note").string()), "kept");
+    EXPECT_TRUE(log.contains("moved it aside"));
+}
+
+TEST(PrefsTest, TheCheckpointRunsBesideTheGame) {
+    TempDir dir;
+    std::string path = dir.file("prefs.db");
+    auto p = openSqlitePrefs(path);
+    const std::string filler(3000, 'x');
+    for (int i = 0; i < 1500; ++i) p->SetString(key("k", i % 300), filler + std::to_string(i));
+    const auto before = fs::file_size(path);
+    p->idle();  // starts the checkpoint
+    // The game goes on setting values while it runs; none is lost.
+    for (int i = 0; i < 200; ++i) p->SetString(key("during", i), std::to_string(i));
+    p->waitIdle();
+    EXPECT_GT(fs::file_size(path), before);
+    p.reset();
+    auto again = openSqlitePrefs(path);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(again->GetString(key("during", i)), std::to_string(i));
+    EXPECT_EQ(again->GetString("k299"), filler + "1499");
 }
 
 // ------------------------------------------------------ a second copy

@@ -150,6 +150,24 @@ struct ScrollList : Widgets {
     }
 };
 
+TEST_F(ScrollList, TheMouseWheelScrollsTheListUnderThePointer) {
+    struct Step { const char* what; Vec2 at; float notches; float offset; };
+    const Step steps[] = {
+        {"down, over an item", {360, 700}, -2, 2 * ScrollRect::kWheelStep},
+        {"back up one", {360, 500}, 1, ScrollRect::kWheelStep},
+        {"outside the list: nothing", {360, 200}, -3, ScrollRect::kWheelStep},
+        {"far down stops at the end", {360, 640}, -40, 600},
+        {"far up stops at the top", {360, 640}, 40, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        eng.input.wheel(s.at, s.notches);
+        eng.step(kFrame);
+        EXPECT_FLOAT_EQ(view->scrollOffset().y, s.offset);
+    }
+    EXPECT_EQ(clicks, 0) << "a wheel turn is no tap";
+}
+
 TEST_F(ScrollList, DragOnAButtonScrollsTheListAndDoesNotClick) {
     ASSERT_FLOAT_EQ(list->size.y, 1000);
     ASSERT_FLOAT_EQ(view->maxOffset().y, 600);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace {
 
@@ -299,6 +301,70 @@ TEST_F(TiersTest, TierBeyondThePlayersCoinsIsShownLockedAndStartsNothing) {
         EXPECT_EQ(gm()->mRegion, c.plays ? 0 : 7);
         EXPECT_EQ(gm()->PlayerData->Coins(), c.coins) << "the fee is taken at the table";
     }
+}
+
+TEST_F(TiersTest, ALockedCardSaysNotEnoughCoinsAndNothingOnItOverlaps) {
+    gm()->PlayerData->Coins(100);
+    ASSERT_NE(openTiers(), nullptr);
+    h->run(0.5f);
+    BidCardItem* bronze = slider()->cards()[0];
+    ASSERT_TRUE(bronze->lockedObject->activeSelf());
+    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<std::string> matches(Events::RequestGameMatch);
+    ASSERT_TRUE(h->tap(kTiers + "/PlayButton"));
+    ASSERT_TRUE(h->tap(kSlider + "/Items/MenuItem_1/Button"));
+    EXPECT_EQ(matches.count, 0);
+    EXPECT_EQ(toasts.count, 2);
+    EXPECT_EQ(std::get<0>(toasts.last), "Not enough coins");
+    h->run(0.5f);
+    EXPECT_TRUE(h->active("CanvasManager/ToastMessage"));
+
+    // Every label and the padlock stand clear of each other.
+    auto labels = layout::shownLabels(bronze);
+    std::vector<std::pair<std::string, engine::Rect>> parts;
+    for (auto* t : labels) parts.emplace_back(t->name + " \"" + t->text + "\"", layout::ink(t));
+    parts.emplace_back("padlock", layout::box(bronze->lockedObject->find("Lock")));
+    ASSERT_GE(parts.size(), 6u);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(layout::overlap(parts[i].second, parts[j].second))
+                << parts[i].first << " " << layout::describe(parts[i].second) << " overlaps " << parts[j].first << " "
+                << layout::describe(parts[j].second);
+}
+
+TEST_F(TiersTest, TierColoursMatchTheirNames) {
+    // The mean colour of a picture's opaque pixels.
+    auto meanColour = [](const engine::Picture& p) {
+        double r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (const uint8_t* px = p.at(x, y); px[3] > 200) r += px[0], g += px[1], b += px[2], ++n;
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    struct Case { const char* word; bool (*looks)(double r, double g, double b); };
+    const Case cases[] = {
+        {"Bronze", [](double r, double g, double b) { return r > g + 30 && g > b; }},
+        {"Gold", [](double r, double g, double b) { return r > b + 80 && g > b + 50; }},
+        {"Emerald", [](double r, double g, double b) { return g > r + 40 && g > b + 20; }},
+        {"Sapphire", [](double r, double g, double b) { return b > r + 25 && b > g + 15; }},
+        {"Amethyst", [](double r, double g, double b) { return r > g + 25 && b > g + 25; }},
+        {"Ruby", [](double r, double g, double b) { return r > g + 60 && r > b + 60; }},
+    };
+    ASSERT_NE(openTiers(), nullptr);
+    int matched = 0;
+    for (BidCardItem* card : slider()->cards())
+        for (const Case& c : cases) {
+            if (card->nameText->text.find(c.word) == std::string::npos) continue;
+            SCOPED_TRACE(card->nameText->text);
+            ++matched;
+            auto* face = card->Content->findAs<engine::Image>("Face");
+            for (const auto& pic : {face->picture, card->logo->picture}) {
+                ASSERT_NE(pic, nullptr);
+                const auto m = meanColour(*pic);
+                EXPECT_TRUE(c.looks(m[0], m[1], m[2])) << pic->name << " is " << int(m[0]) << "," << int(m[1]) << "," << int(m[2]);
+            }
+        }
+    EXPECT_EQ(matched, 6) << "every coloured tier name is on a card";
 }
 
 TEST_F(TiersTest, ChallengeOpensOnQuickForTheFriendAndSendsTheChosenTier) {

@@ -62,6 +62,7 @@ protected:
 
     AdsManagerAdmob* create() {
         ads = AdsManagerAdmob::Create(eng.root());
+        ads->remoteConfig.shippedFile.clear();  // the defaults, or what a test writes
         ads->network.appOpenSeconds = 1;
         return ads;
     }
@@ -97,6 +98,7 @@ TEST(AdsAppOpen, TheStepEndsInEveryOutcomeAndThePanelGoes) {
         engine::Engine eng;
         eng.device.setReachableOverride(true);
         auto* ads = AdsManagerAdmob::Create(eng.root());
+        ads->remoteConfig.shippedFile.clear();  // the shipped caps skip this step
         ASSERT_EQ(AdsManagerAdmob::Instance, ads);
         EXPECT_TRUE(ads->LoadingPanel->activeSelf());  // the splash sits behind the panel
         c.setup(eng, *ads);
@@ -176,12 +178,35 @@ TEST(AdsRemoteConfig, CapsComeFromTheDefaultsOrTheLocalFile) {
         eng.device.setReachableOverride(true);
         eng.device.dataDir = dir.path.string();
         auto* ads = AdsManagerAdmob::Create(eng.root());
+        ads->remoteConfig.shippedFile.clear();
         ASSERT_TRUE(eng.runUntil([&] { return ads->OpenAppShownInSession; }, 10));
         EXPECT_EQ(ads->BannerPerSession, c.ban);
         EXPECT_EQ(ads->InterstitialPerSession, c.inter);
         EXPECT_EQ(ads->RewardedPerSession, c.rew);
         EXPECT_EQ(ads->OpenAppSkip, c.openSkip);
         EXPECT_EQ(ads->InterstitialSkip, c.interSkip);
+    }
+}
+
+TEST(AdsRemoteConfig, TheShippedCapsOpenOnHomeAndTheDataDirectoryFileOverridesThem) {
+    struct Case { const char* name; const char* file; int inter; bool openSkip; };
+    const Case cases[] = {
+        {"as shipped", nullptr, 2, true},
+        {"one cap overridden", R"({"IntPerSession": 5})", 5, true},
+        {"the app-open ad asked for", R"({"OpenAppSkip": 0})", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.file) dir.write(c.file);
+        engine::Engine eng;
+        eng.device.setReachableOverride(true);
+        eng.device.dataDir = dir.path.string();
+        auto* ads = AdsManagerAdmob::Create(eng.root());
+        ASSERT_TRUE(eng.runUntil([&] { return ads->OpenAppShownInSession; }, 10));
+        EXPECT_EQ(ads->InterstitialPerSession, c.inter);
+        EXPECT_EQ(ads->OpenAppSkip, c.openSkip);
+        EXPECT_EQ(ads->BannerPerSession, 100) << "what the shipped file leaves out keeps its default";
     }
 }
 

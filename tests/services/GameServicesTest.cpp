@@ -313,6 +313,39 @@ TEST_F(ReportFilesTest, EventsAndCrashReportsAreJsonLinesInTheDataDirectory) {
     EXPECT_EQ(Analytics::recorded().size(), 4u);
 }
 
+TEST_F(ReportFilesTest, ReportFilesRotateAtTheLimitKeepingOneOldFile) {
+    engine::Engine eng(engine::EngineOptions{.dataDir = dir.string()});
+    engine::LogCapture log;
+    for (const char* name : {Analytics::kFileName, CrashReports::kFileName}) {
+        SCOPED_TRACE(name);
+        const auto file = dir / name;
+        const auto old = dir / (std::string(name) + ".1");
+        std::filesystem::create_directories(dir);
+        auto fill = [&](char c) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << std::string(Analytics::kRotateBytes - 10, c) << '\n';
+        };
+        auto report = [&] {
+            if (std::string(name) == Analytics::kFileName)
+                Analytics::LogEvent("Match_Won");
+            else
+                CrashReports::ReportNonFatal("oops");
+        };
+        fill('a');
+        report();
+        ASSERT_TRUE(std::filesystem::exists(old));
+        EXPECT_EQ(std::filesystem::file_size(old), Analytics::kRotateBytes - 9);
+        EXPECT_EQ(readLines(file).size(), 1u) << "started afresh with the new line";
+        fill('b');
+        report();
+        std::ifstream in(old);
+        EXPECT_EQ(in.get(), 'b') << "only the latest old file is kept";
+        report();
+        EXPECT_EQ(readLines(file).size(), 2u);
+        EXPECT_LE(std::filesystem::file_size(file), Analytics::kRotateBytes);
+    }
+}
+
 TEST_F(ReportFilesTest, WithoutADataDirectoryEventsStayInMemory) {
     engine::Engine eng;
     Analytics::LogLevelStart("MatchStart", 1);

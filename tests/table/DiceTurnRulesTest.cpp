@@ -117,6 +117,12 @@ TEST_F(DiceTurn, ThreeSixesInARowEndTheTurnWithoutAMove) {
     EXPECT_FALSE(logic->nextShotPossible);
     EXPECT_EQ(highlighted(me()), 0);
     EXPECT_TRUE(me()->mTimer->mPaused) << "the clock cannot act on the third six";
+    // Nothing of the second six stays movable.
+    EXPECT_TRUE(logic->botPawns.empty());
+    EXPECT_EQ(logic->lastPawn, nullptr);
+    EXPECT_FALSE(logic->movePossible);
+    EXPECT_EQ(logic->possiblePawns, 0);
+    EXPECT_FALSE(logic->possible);
     EXPECT_EQ(pawn(me(), 2)->currentPosition, -1);
     run(0.6f);
     EXPECT_EQ(g->mCurrentPlayer, me());

@@ -202,7 +202,23 @@ TEST_F(PawnRules, ClassicLeavesTwoPawnsOfOneSeatAloneAndThePlayerPasses) {
     EXPECT_EQ(g->mCurrentPlayer, opposite()) << "no capture, no six: the turn passes 1 s after the move";
 }
 
-TEST_F(PawnRules, MasterCapturesEveryPawnOfAnotherSeat) {
+TEST_F(PawnRules, MasterCapturesEveryPawnOfAnotherSeatThatIsNotInAJoint) {
+    Open2(GameMode::Master);
+    Place(a, 10);
+    ParkAtHome(me(), {1, 2, 3});
+    PlaceFoeAt(foe, a, 2);
+    PlaceFoeAt(foe2, a, 2);
+    StartTurn(me());
+    Roll(2);
+    run(0.6f);
+    EXPECT_FALSE(foe->isOnBoard);
+    EXPECT_FALSE(foe2->isOnBoard);
+    EXPECT_EQ(a->mPath[12]->Pawns.size(), 1u);
+    EXPECT_TRUE(logic->nextShotPossible);
+    EXPECT_TRUE(me()->canEnterHome) << "the first capture opens the home stretch";
+}
+
+TEST_F(PawnRules, AJointGuardsItsSquareEvenFromAnotherJoint) {
     Open2(GameMode::Master);
     Place(a, 10);
     Place(b, 10);
@@ -214,13 +230,13 @@ TEST_F(PawnRules, MasterCapturesEveryPawnOfAnotherSeat) {
     StartTurn(me());
     Roll(4);
     run(0.6f);
-    EXPECT_FALSE(foe->isOnBoard);
-    EXPECT_FALSE(foe2->isOnBoard);
-    EXPECT_EQ(foe->pawnInJoint, nullptr);
-    EXPECT_EQ(foe2->pawnInJoint, nullptr);
-    EXPECT_EQ(a->mPath[12]->Pawns.size(), 2u);
-    EXPECT_TRUE(logic->nextShotPossible);
-    EXPECT_TRUE(me()->canEnterHome) << "the first capture opens the home stretch";
+    EXPECT_EQ(a->currentPosition, 12) << "a joint is not stopped by joints";
+    EXPECT_TRUE(foe->isOnBoard);
+    EXPECT_TRUE(foe2->isOnBoard);
+    EXPECT_EQ(foe->pawnInJoint, foe2);
+    EXPECT_EQ(a->mPath[12]->Pawns.size(), 4u);
+    EXPECT_FALSE(logic->nextShotPossible);
+    EXPECT_FALSE(me()->canEnterHome);
 }
 
 TEST_F(PawnRules, NoCaptureOnASafeSquare) {
@@ -332,11 +348,10 @@ TEST_F(PawnRules, APlayersJointDissolvesOnASafeSquareWithoutAnotherRollEvenAfter
     EXPECT_EQ(b->pawnInJoint, nullptr);
     EXPECT_NE(a->position, b->position);
     EXPECT_FALSE(me()->mDice->mButton->interactable) << "no roll again";
-    EXPECT_EQ(me()->mTimer->mAction, UpdatePlayerTimer::EndTurn);
-    run(8.f);
-    EXPECT_EQ(g->mCurrentPlayer, me()) << "the turn waits for the clock";
-    run(2.f);
-    EXPECT_EQ(g->mCurrentPlayer, opposite());
+    EXPECT_TRUE(me()->mTimer->mPaused) << "the clock does not act on this turn any more";
+    EXPECT_EQ(g->mCurrentPlayer, me());
+    run(1.f);
+    EXPECT_EQ(g->mCurrentPlayer, opposite()) << "the turn passes a second later, as for a computer player";
 }
 
 TEST_F(PawnRules, AComputerJointDissolvingOnASafeSquarePassesTheTurnASecondLater) {

@@ -621,7 +621,7 @@ TEST(TableSimulation, CommandLinePrintsOneLinePerGameAndASummary) {
         std::vector<std::string> keys;
         for (auto it = g.begin(); it != g.end(); ++it) keys.push_back(it.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"seed", "mode", "players", "order", "rolls", "faces", "captures",
-                                                  "seconds"}));
+                                                  "moves"}));
         EXPECT_EQ(g["seed"], 42 + i) << "each game replays alone with --simulate 1 --seed " << 42 + i;
         EXPECT_EQ(g["mode"], "Quick");
         EXPECT_EQ(g["players"], 2);

@@ -14,6 +14,7 @@
 #include "services/HouseAd.h"
 #include "services/RewardedPanel.h"
 #include "table/GameGUIController.h"
+#include "table/GameManager.h"
 #include "ui/AlertPopup.h"
 #include "ui/CommonPopups.h"
 #include "ui/ErrorPopup.h"
@@ -304,6 +305,33 @@ TEST_F(PopupsTest, LeavingWithoutTableOrAdsGoesStraightOn) {
     frames();
     EXPECT_FALSE(popups.leaveRoom->isShown());
     EXPECT_EQ(left, 1);
+}
+
+TEST_F(PopupsTest, TheLeaveQuestionAtAPaidTableSaysTheFeeIsLost) {
+    setup();
+    struct Case { const char* what; bool atTable; GameType type; int fee; const char* says; };
+    const Case cases[] = {
+        {"a paid table", true, GameType::TwoPlayer, 500, " Your entry fee of 500 coins is lost."},
+        {"a big pot", true, GameType::FourPlayer, 25000, " Your entry fee of 25,000 coins is lost."},
+        {"against the computer", true, GameType::TwoPlayer, 0, ""},
+        {"a private room", true, GameType::Private, 1000, ""},
+        {"still matching: nothing paid yet", false, GameType::TwoPlayer, 500, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameGUIController* table = c.atTable ? eng.root()->make<GameGUIController>() : nullptr;
+        if (table) table->setActive(false);
+        GameManager::Instance()->Type = c.type;
+        GameManager::Instance()->PayoutCoins = c.fee;
+        Events::RequestLeaveRoom.Call([] {});
+        frames();
+        EXPECT_EQ(popups.leaveRoom->messageText->text, std::string(LeaveRoomPopup::kMessage) + c.says);
+        popups.leaveRoom->mBtnStay->invokeClick();
+        frames(30);
+        if (table) table->destroy();
+        frames();
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
 }
 
 // ---------------------------------------------------------------- fader

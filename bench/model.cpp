@@ -1,0 +1,80 @@
+// Cost of the table's rules alone: one whole four-seat Classic game, the
+// legal moves for a roll, and 100,000 games over every mode and seat count
+// (none may stall).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <ctime>
+
+#include "table/TableModel.h"
+
+namespace {
+
+double cpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void BM_FourSeatClassicGame(benchmark::State& state) {
+    uint64_t seed = 1;
+    long rolls = 0;
+    for (auto _ : state) {
+        TableModel m = TableModel::NewGame(GameMode::Classic, 4, seed++);
+        const ModelGameResult r = PlayModelGame(m);
+        if (!r.ended) state.SkipWithError("a game did not end");
+        rolls += r.rolls;
+        benchmark::DoNotOptimize(r.order.data());
+    }
+    state.counters["rolls/game"] = double(rolls) / double(state.iterations());
+}
+BENCHMARK(BM_FourSeatClassicGame)->Unit(benchmark::kMicrosecond);
+
+// A four-seat Master position in mid-game, with joints on the board.
+TableModel midGame() {
+    TableModel m = TableModel::NewGame(GameMode::Master, 4, 11);
+    for (int i = 0; i < 400 && !m.over; ++i) {
+        m.Roll(m.DrawRoll());
+        if (m.candidates.empty()) {
+            m.PassTurn();
+        } else if (m.Move(m.Choice()).next != TableModel::Next::RollAgain) {
+            m.PassTurn();
+        }
+    }
+    return m;
+}
+
+void BM_LegalMovesForARoll(benchmark::State& state) {
+    const TableModel m = midGame();
+    std::array<int, TableModel::kPawns> out{};
+    int roll = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.LegalMoves(roll, out));
+        benchmark::DoNotOptimize(out.data());
+        roll = roll == 6 ? 1 : roll + 1;
+    }
+}
+BENCHMARK(BM_LegalMovesForARoll)->Unit(benchmark::kNanosecond);
+
+void BM_HundredThousandGames(benchmark::State& state) {
+    for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        long games = 0, stalled = 0;
+        uint64_t seed = 1;
+        while (games < 100000)
+            for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+                for (int players = 2; players <= 4 && games < 100000; ++players, ++games) {
+                    TableModel m = TableModel::NewGame(mode, players, seed++);
+                    stalled += !PlayModelGame(m).ended;
+                }
+        if (stalled) state.SkipWithError("games stalled");
+        state.counters["games"] = double(games);
+        state.counters["stalled"] = double(stalled);
+        state.counters["cpu_s"] = cpuSeconds() - t0;
+    }
+}
+BENCHMARK(BM_HundredThousandGames)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,260 @@
+// Picture downloads: libcurl on one worker thread, SDL_image to decode, the
+// results queued for the main thread.
+
+#include "engine/PictureDownload.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+void initLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    });
+}
+
+struct Transfer {
+    std::string body;
+    size_t maxBytes = 0;
+    bool tooBig = false;
+    const std::atomic<bool>* stop = nullptr;
+    std::function<bool()> cancelled;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + n > t->maxBytes) {
+        t->tooBig = true;
+        return 0;  // ends the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+// Called about once a second even while nothing arrives: the way out of a
+// transfer that is cancelled or whose owner is going.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return (t->stop->load() || t->cancelled()) ? 1 : 0;
+}
+
+uint32_t bigEndian(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The width and height a PNG or JPEG says it has, read from its header
+// before anything is decoded; false for any other body.
+bool headerSize(const std::string& body, int& w, int& h) {
+    const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+    const size_t n = body.size();
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 24 && std::memcmp(b, png, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+        w = int(std::min<uint32_t>(bigEndian(b + 16), 1u << 30));
+        h = int(std::min<uint32_t>(bigEndian(b + 20), 1u << 30));
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i + 9 < n) {
+        if (b[i] != 0xFF) return false;
+        const unsigned char m = b[i + 1];
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t len = (size_t(b[i + 2]) << 8) | b[i + 3];
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            h = (b[i + 5] << 8) | b[i + 6];
+            w = (b[i + 7] << 8) | b[i + 8];
+            return true;
+        }
+        if (len < 2) return false;
+        i += 2 + len;
+    }
+    return false;
+}
+
+}  // namespace
+
+PictureDownload::PictureDownload() : PictureDownload(Limits{}) {}
+
+PictureDownload::PictureDownload(Limits limits) : limits_(limits) {
+    initLibraries();
+    worker_ = std::thread([this] { work(); });
+}
+
+PictureDownload::~PictureDownload() {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stop_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool PictureDownload::allowedAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        const size_t len = std::strlen(scheme);
+        if (url.size() > len && url.compare(0, len, scheme) == 0) {
+            const char c = url[len];
+            return c != '/' && c != '?' && c != '#' && c != '@' && url.find_first_of(" \r\n\t") == std::string::npos;
+        }
+    }
+    return false;
+}
+
+int PictureDownload::start(const std::string& url, Done done) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Job job;
+    job.id = nextId_++;
+    job.url = url;
+    job.done = std::move(done);
+    if (!allowedAddress(url)) {
+        job.error = "only http and https addresses are fetched";
+        finished_.push_back(std::move(job));
+    } else {
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+    return nextId_ - 1;
+}
+
+void PictureDownload::cancel(int id) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::erase_if(queue_, [id](const Job& j) { return j.id == id; });
+    std::erase_if(finished_, [id](const Job& j) { return j.id == id; });
+    if (running_ == id) cancelRunning_ = id;
+}
+
+size_t PictureDownload::pending() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return queue_.size() + finished_.size() + (running_ ? 1 : 0);
+}
+
+size_t PictureDownload::deliver() {
+    std::deque<Job> ready;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        ready.swap(finished_);
+    }
+    for (Job& j : ready)
+        if (j.done) j.done(j.picture, j.error);
+    return ready.size();
+}
+
+void PictureDownload::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mu_);
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            running_ = job.id;
+        }
+        fetch(job);
+        std::lock_guard<std::mutex> lock(mu_);
+        if (cancelRunning_ != job.id && !stop_) finished_.push_back(std::move(job));
+        running_ = 0;
+        cancelRunning_ = 0;
+    }
+}
+
+void PictureDownload::fetch(Job& job) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        job.error = "the download library could not start";
+        return;
+    }
+    Transfer t;
+    t.maxBytes = limits_.maxBytes;
+    t.stop = &stop_;
+    const int id = job.id;
+    t.cancelled = [this, id] {
+        std::lock_guard<std::mutex> lock(mu_);
+        return cancelRunning_ == id;
+    };
+    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits_.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBytes));
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ludo-picture/1");
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
+        job.error = "the picture is larger than " + std::to_string(limits_.maxBytes) + " bytes";
+        return;
+    }
+    if (rc == CURLE_HTTP_RETURNED_ERROR) {
+        job.error = "the server answered HTTP " + std::to_string(status);
+        return;
+    }
+    if (rc != CURLE_OK) {
+        job.error = curl_easy_strerror(rc);
+        return;
+    }
+    job.picture = decode(t.body, limits_.maxSide, job.error);
+    if (job.picture) job.picture->name = job.url.substr(job.url.find_last_of('/') + 1);
+}
+
+PicturePtr PictureDownload::decode(const std::string& body, int maxSide, std::string& error) {
+    int w = 0, h = 0;
+    if (!headerSize(body, w, h)) {
+        error = "the body is not a PNG or JPEG picture";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        error = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                std::to_string(maxSide) + " pixels a side";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(body.data(), int(body.size()));
+    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!loaded) {
+        error = std::string("the picture could not be read: ") + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba || rgba->w != w || rgba->h != h) {
+        if (rgba) SDL_FreeSurface(rgba);
+        error = "the picture could not be converted";
+        return nullptr;
+    }
+    auto pic = std::make_shared<Picture>(w, h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pic->at(0, y), static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    pic->touch();
+    return pic;
+}
+
+}  // namespace engine

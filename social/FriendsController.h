@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/InputField.h"
+#include "engine/ScrollRect.h"
+#include "engine/Text.h"
+#include "framework/Base.h"
+
+class FriendListItem;
+
+// The friends list tab: one row per friend, a search field, remove mode,
+// the private-game buttons and the invitation share. Rows are made only for
+// the part of the list in view and refilled as it scrolls, so a list of
+// thousands of friends costs no more per frame than a short one. Hidden, the
+// rows are put away and filled afresh at the next showing.
+class FriendsController : public Base {
+public:
+    FriendsController();
+    ~FriendsController() override;
+
+    static constexpr float kRowPitch = 130;
+
+    engine::ScrollRect* friendsList = nullptr;
+    engine::Node* content = nullptr;
+    engine::Node* placeholder = nullptr;       // shown without friends
+    engine::InputField* searchField = nullptr;
+    engine::Button* whatsAppButton = nullptr;
+    engine::Button* shareButton = nullptr;
+    bool removeMode = false;
+
+    // Indices into the profile's friends list of the rows the filter keeps.
+    std::vector<size_t> shown;
+    // The rows made so far; row k shows shown[first + k].
+    std::vector<FriendListItem*> mFriends;
+
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+
+    void OnRemove();
+    void OnCreateGame();
+    void OnJoinGame();
+    void FilterFriends();
+    void OnUpdateFriends();
+    void Refill();
+
+    // The row showing that friend, if it is in view.
+    FriendListItem* RowOf(const std::string& friendId) const;
+
+    static FriendsController* Create(engine::Node* parent);
+
+private:
+    std::vector<size_t> boundTo_;  // index into `shown` each row shows; SIZE_MAX: none
+    size_t rowsInView() const;
+    void bindRows(bool force);
+};

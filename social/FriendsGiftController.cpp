@@ -1,0 +1,51 @@
+#include "social/FriendsGiftController.h"
+
+#include "economy/Art.h"
+#include "economy/Ticks.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "social/SocialRules.h"
+#include "social/SocialUi.h"
+#include "table/GameManager.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+void FriendsGiftController::onEnable() {
+    if (!GameManager::Instance()->PlayerData) return;
+    const auto tab = SocialRules::GiftsTabFor(GameManager::Instance()->PlayerData->mFriendsList, Ticks::Now());
+    if (sendGiftButton) sendGiftButton->setActive(tab.sendVisible);
+    if (sendRequestButton) sendRequestButton->setActive(tab.requestVisible);
+    if (hintText) hintText->text = tab.hint;
+    SocialUi::ShowShareButtons(whatsAppButton, shareButton);
+}
+
+void FriendsGiftController::OnSendGift() { Events::RequestSendGift.Call(0); }
+
+void FriendsGiftController::OnSendGiftRequest() { Events::RequestSendGift.Call(1); }
+
+FriendsGiftController* FriendsGiftController::Create(Node* parent) {
+    auto* c = parent->make<FriendsGiftController>();
+    c->size = {720, 1080};
+    c->position = {360, 740};
+    auto* card = c->make<Image>("Card", Theme::panelFace({640, 760}, Theme::kPanel, 34, Theme::kGold, 4), Vec2{640, 760});
+    card->position = {0, -90};
+    auto* glow = card->make<Image>("Glow", ui::circle(300, Paint::radial({150, 150}, 150, Color(255, 230, 140), Color(255, 230, 140, 0))),
+                                   Vec2{300, 300});
+    glow->position = {0, -200};
+    auto* gift = card->make<Image>("Gift", Art::ChestIcon(1), Vec2{220, 220});
+    gift->position = {0, -200};
+    gift->preserveAspect = true;
+    Theme::label(card, "Title", "FREE GIFTS", 46, {0, -40}, Theme::kOrange, true, {560, 60});
+    c->hintText = Theme::label(card, "Hint", "", 30, {0, 50}, Theme::kTextDark, false, {560, 120});
+    c->hintText->wrap = true;
+    c->sendGiftButton = Theme::button(card, "SendGiftButton", "SEND GIFTS", {0, 190}, {400, 96}, Theme::kGreen, 34);
+    c->sendGiftButton->addListener([c] { c->OnSendGift(); });
+    c->sendRequestButton = Theme::button(card, "SendRequestButton", "ASK FOR GIFTS", {0, 300}, {400, 96}, Theme::kBlue, 34);
+    c->sendRequestButton->addListener([c] { c->OnSendGiftRequest(); });
+    c->whatsAppButton = Theme::button(c, "WhatsAppButton", "INVITE ON WHATSAPP", {0, 440}, {460, 90}, Theme::kGreen, 30);
+    c->whatsAppButton->addListener([] { SocialUi::InviteWhatsAppFriends(); });
+    c->shareButton = Theme::button(c, "ShareButton", "INVITE FRIENDS", {0, 440}, {460, 90}, Theme::kPurple, 30);
+    c->shareButton->addListener([] { SocialUi::InviteFriends(); });
+    return c;
+}

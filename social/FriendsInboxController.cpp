@@ -1,0 +1,100 @@
+#include "social/FriendsInboxController.h"
+
+#include <algorithm>
+
+#include "economy/Ticks.h"
+#include "engine/Layout.h"
+#include "engine/Log.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "social/InboxListItem.h"
+#include "social/SocialRules.h"
+#include "social/SocialUi.h"
+#include "table/GameManager.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+void FriendsInboxController::onEnable() {
+    if (!GameManager::Instance()->PlayerData) return;
+    try {
+        fill();
+    } catch (const std::exception& e) {
+        Log::error(std::string("Inbox: filling stopped: ") + e.what());
+    }
+    SocialUi::ShowShareButtons(whatsAppButton, shareButton);
+}
+
+void FriendsInboxController::fill() {
+    auto& profile = *GameManager::Instance()->PlayerData;
+    auto& inbox = profile.mMessageList;
+    if (inbox.empty()) {
+        SocialUi::DestroyRows(mMessages, this);
+        if (placeholder) placeholder->setActive(true);
+        if (messageList) messageList->setActive(false);
+        const auto& friends = profile.mFriendsList;
+        const int64_t now = Ticks::Now();
+        const bool canAsk =
+            std::any_of(friends.begin(), friends.end(), [&](const PlayerFriend& f) { return SocialRules::CanBeAskedForGift(f, now); });
+        if (hintText) {
+            hintText->text = "Request gifts and invite friends to get more gifts";
+            hintText->setActive(canAsk);
+        }
+        if (sendRequestButton) sendRequestButton->setActive(canAsk);
+        return;
+    }
+    if (placeholder) placeholder->setActive(false);
+    if (messageList) messageList->setActive(true);
+    SocialUi::DestroyRows(mMessages, this);
+    for (InboxMessage& m : inbox) {
+        auto* row = InboxListItem::Create(content);
+        mMessages.push_back(row);
+        row->UpdateUI(m);
+    }
+    if (messageList) messageList->setScrollOffset({0, 0});
+}
+
+void FriendsInboxController::onDisable() {
+    // Put away now and destroyed at the next showing (see FriendsController).
+    for (auto* r : mMessages) r->setActive(false);
+}
+
+void FriendsInboxController::OnSendGiftRequest() { Events::RequestSendGift.Call(1); }
+
+FriendsInboxController* FriendsInboxController::Create(Node* parent) {
+    auto* c = parent->make<FriendsInboxController>();
+    c->size = {720, 1080};
+    c->position = {360, 740};
+    c->messageList = c->make<ScrollRect>("MessageList");
+    c->messageList->size = {690, 860};
+    c->messageList->position = {0, -60};
+    c->messageList->picture = ui::roundedRect(690, 860, 24, Paint(Color(20, 28, 80, 200)));
+    c->messageList->raycastTarget = true;
+    auto* column = c->messageList->makeContent<VerticalLayout>("Content");
+    column->spacing = 10;
+    column->padding = Padding(15);
+    column->childAlignment = ChildAlignment::UpperCenter;
+    column->fitHeight = true;
+    c->content = column;
+
+    auto* empty = c->make<Node>("Placeholder");
+    empty->position = {0, -120};
+    auto* box = empty->make<Image>("Box", Theme::panelFace({620, 520}, Theme::kPanel, 34, Theme::kGold, 4), Vec2{620, 520});
+    Theme::label(box, "Title", "Your inbox is empty", 40, {0, -170}, Theme::kOrange, true, {560, 60});
+    auto* envelope = box->make<Image>("Envelope", ui::roundedRect(160, 110, 14, Paint(Color(240, 230, 210)), 5, Theme::kBlue),
+                                      Vec2{160, 110});
+    envelope->position = {0, -50};
+    auto* flap = envelope->make<Image>("Flap", ui::roundedRect(110, 10, 5, Paint(Theme::kBlue)), Vec2{110, 10});
+    flap->position = {0, -10};
+    c->hintText = Theme::label(box, "Hint", "", 28, {0, 60}, Theme::kTextDark, false, {540, 80});
+    c->hintText->wrap = true;
+    c->sendRequestButton = Theme::button(box, "SendRequestButton", "ASK FOR GIFTS", {0, 170}, {380, 92}, Theme::kBlue, 32);
+    c->sendRequestButton->addListener([c] { c->OnSendGiftRequest(); });
+    c->placeholder = empty;
+
+    c->whatsAppButton = Theme::button(c, "WhatsAppButton", "INVITE ON WHATSAPP", {0, 440}, {460, 90}, Theme::kGreen, 30);
+    c->whatsAppButton->addListener([] { SocialUi::InviteWhatsAppFriends(); });
+    c->shareButton = Theme::button(c, "ShareButton", "INVITE FRIENDS", {0, 440}, {460, 90}, Theme::kPurple, 30);
+    c->shareButton->addListener([] { SocialUi::InviteFriends(); });
+    return c;
+}

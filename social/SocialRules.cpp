@@ -1,0 +1,191 @@
+#include "social/SocialRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "economy/Ticks.h"
+#include "framework/Format.h"
+#include "match/MatchController.h"
+
+namespace SocialRules {
+
+namespace {
+
+std::string replaceFirst(std::string s, const std::string& what, const std::string& with) {
+    if (auto at = s.find(what); at != std::string::npos) s.replace(at, what.size(), with);
+    return s;
+}
+
+double totalHours(int64_t t) { return double(t) / double(Ticks::PerHour); }
+
+}  // namespace
+
+std::string LastSeenText(int64_t t) {
+    t = std::max<int64_t>(t, 0);
+    if (t > Ticks::PerDay) return replaceFirst("Last seen {0:#} days ago", "{0:#}", Format::Hash(double(t / Ticks::PerDay)));
+    if (t >= 12 * Ticks::PerHour) return "Last seen earlier today";
+    if (t >= 2 * Ticks::PerHour) return replaceFirst("Last seen {0:#} hours ago", "{0:#}", Format::Hash(totalHours(t)));
+    if (t > Ticks::PerHour) return replaceFirst("Last seen {0:#} hour ago", "{0:#}", Format::Hash(totalHours(t)));
+    if (t < Ticks::PerHour)
+        return replaceFirst("Last seen {0:#} Minutes ago", "{0:#}", Format::Hash(double((t / Ticks::PerMinute) % 60)));
+    return "";  // exactly one hour
+}
+
+std::string StatusText(const PlayerFriend& f, int64_t nowUtc) {
+    return f.isOnline ? " is Online" : LastSeenText(nowUtc - f.LastSeen);
+}
+
+void CorrectRank(int& rank) {
+    if (rank <= 0) rank = 1;
+}
+
+bool CanReceiveGift(const PlayerFriend& f, int64_t now) { return now - f.LastGiftSentTime >= Ticks::PerDay; }
+
+bool CanBeAskedForGift(const PlayerFriend& f, int64_t now) { return now - f.LastGiftRequestSentTime >= Ticks::PerDay; }
+
+GiftWait GiftWaitFrom(std::optional<int64_t> last, int64_t now) {
+    const int64_t next = last.value_or(now - 12 * Ticks::PerHour) + 12 * Ticks::PerHour;
+    const int64_t left = next - now;
+    // The hour, minute and second parts of the time left, as a clock shows them.
+    GiftWait w;
+    w.hours = int((left / Ticks::PerHour) % 24);
+    w.minutes = int((left / Ticks::PerMinute) % 60);
+    w.seconds = int((left / Ticks::PerSecond) % 60);
+    return w;
+}
+
+std::string GiftWaitToast(const GiftWait& w, const std::string& name) {
+    return "Wait " + std::to_string(w.hours) + "h " + std::to_string(w.minutes) + "m " + std::to_string(w.seconds) +
+           "s to resend the gift to " + name;
+}
+
+std::string LastGiftKey(const std::string& friendId) { return friendId + "_LAST_GIFT_TIME"; }
+
+GiftsTab GiftsTabFor(const std::vector<PlayerFriend>& friends, int64_t now) {
+    GiftsTab tab;
+    if (friends.empty()) {
+        tab.hint = "You don't have any friends yet!";
+        return tab;
+    }
+    tab.sendVisible = std::any_of(friends.begin(), friends.end(), [&](const PlayerFriend& f) { return CanReceiveGift(f, now); });
+    tab.requestVisible =
+        std::any_of(friends.begin(), friends.end(), [&](const PlayerFriend& f) { return CanBeAskedForGift(f, now); });
+    if (tab.sendVisible)
+        tab.hint = "You can send free gifts to your friends once per day.";
+    else if (tab.requestVisible)
+        tab.hint = "You have reached daily limit of sending gifts.Please come back later.";
+    else
+        tab.hint = "You have reached daily limit of sending and requesting gifts.Please come back later.";
+    return tab;
+}
+
+int LevelRequirement(int level) { return int(std::clamp(level * 2.5 + 150.0, 150.0, 500.0)); }
+
+LevelBar FixedLevelBar(int xp, int requirement) {
+    LevelBar bar;
+    bar.requirement = requirement;
+    bar.value = std::max(0, xp) % requirement;
+    bar.text = std::to_string(bar.value) + "/" + std::to_string(requirement);
+    return bar;
+}
+
+LevelBar LevelBarFor(int level, int xp) { return FixedLevelBar(xp, LevelRequirement(level)); }
+
+int WinRate(int wins, int games) {
+    if (games <= 0) return 0;
+    return int(Format::RoundHalfEven(100.0 * wins / games));
+}
+
+std::string GamesWonText(int wins, int games) { return std::to_string(wins) + " out of " + std::to_string(games); }
+
+std::optional<std::string> InboxButtonText(InboxEvent action) {
+    switch (action) {
+        case InboxEvent::AcceptFriendRequest: return "Accept";
+        case InboxEvent::AcceptGift: return "Collect";
+        case InboxEvent::AcceptGiftRequest: return "Send";
+    }
+    return std::nullopt;
+}
+
+std::vector<InboxMessage> WithoutMessage(const std::vector<InboxMessage>& inbox, int id) {
+    std::vector<InboxMessage> out;
+    for (const auto& m : inbox)
+        if (m.Id != id) out.push_back(m);
+    return out;
+}
+
+std::string InboxJson(const std::vector<InboxMessage>& inbox) {
+    using json = nlohmann::ordered_json;
+    json a = json::array();
+    for (const auto& m : inbox) {
+        json o;
+        o["Id"] = m.Id;
+        o["mSender"] = m.mSender;
+        if (m.mFriend) {
+            const PlayerFriend& f = *m.mFriend;
+            json fo;
+            fo["mId"] = f.mId;
+            fo["mName"] = f.mName;
+            fo["FacebookId"] = f.FacebookId;
+            fo["isOnline"] = f.isOnline;
+            fo["mAvatar"] = f.mAvatar;
+            fo["mAvatarUrl"] = f.mAvatarUrl;
+            fo["mFrame"] = f.mFrame;
+            fo["mRank"] = f.mRank;
+            fo["LastSeen"] = Ticks::ToIsoUtc(f.LastSeen);
+            o["mFriend"] = std::move(fo);
+        } else {
+            o["mFriend"] = nullptr;
+        }
+        o["mMessage"] = m.mMessage;
+        o["Action"] = static_cast<int>(m.Action);
+        a.push_back(std::move(o));
+    }
+    return a.dump(2);
+}
+
+size_t CharacterCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+NameCheck CheckName(const std::string& typed) {
+    NameCheck r;
+    // Drop C0 controls, DEL and the C1 controls (U+0080..U+009F, "\xC2\x80".."\xC2\x9F").
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c == 0xC2 && i + 1 < typed.size()) {
+            const unsigned char d = static_cast<unsigned char>(typed[i + 1]);
+            if (d >= 0x80 && d <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
+        r.name += static_cast<char>(c);
+    }
+    const auto first = r.name.find_first_not_of(' ');
+    r.name = first == std::string::npos ? std::string() : r.name.substr(first, r.name.find_last_not_of(' ') - first + 1);
+    const size_t n = CharacterCount(r.name);
+    if (n < kMinNameLength)
+        r.message = "Name must be at least " + std::to_string(kMinNameLength) + " characters long.";
+    else if (n > kMaxNameLength)
+        r.message = "Name can be at most " + std::to_string(kMaxNameLength) + " characters long.";
+    else
+        r.ok = true;
+    return r;
+}
+
+std::string StoreLink() { return MatchController::StoreLink(); }
+
+std::string WhatsAppInviteText() {
+    return "Let's Play " + MatchController::ProductName + " with me!\n" + StoreLink() + "\n";
+}
+
+std::string PlainInviteText() { return "Come Play " + MatchController::ProductName + " with me!\n" + StoreLink() + "\n"; }
+
+}  // namespace SocialRules

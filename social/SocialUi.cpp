@@ -1,0 +1,118 @@
+#include "social/SocialUi.h"
+
+#include "economy/Art.h"
+#include "economy/StaticDataController.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/UiShapes.h"
+#include "framework/Events.h"
+#include "social/SocialRules.h"
+#include "social/SocialService.h"
+#include "ui/Theme.h"
+
+using namespace engine;
+
+namespace SocialUi {
+
+AvatarPair MakeAvatar(Node* parent, const std::string& name, Vec2 pos, float diameter) {
+    AvatarPair p;
+    p.avatar = parent->make<Image>(name + "Avatar", Art::Avatar(0), Vec2{diameter, diameter});
+    p.avatar->position = pos;
+    p.frame = parent->make<Image>(name + "Frame", Art::Frame(0), Vec2{diameter * 1.3f, diameter * 1.3f});
+    p.frame->position = pos;
+    return p;
+}
+
+bool UsesBuiltInAvatar(const PlayerFriend& f, AvatarRule rule) {
+    if (f.mAvatarUrl.empty()) return true;
+    return rule == AvatarRule::FriendList ? f.mAvatar > 0 : f.mAvatar >= 0;
+}
+
+void ShowFriend(const AvatarPair& pair, const PlayerFriend& f, AvatarRule rule, const std::string& failPrefix) {
+    const Config& cfg = StaticDataController::Instance()->mConfig;
+    if (pair.frame) pair.frame->picture = cfg.GetFrame(f.mFrame);
+    if (!pair.avatar) return;
+    if (UsesBuiltInAvatar(f, rule)) {
+        auto pic = cfg.GetAvatar(f.mAvatar);
+        pair.avatar->picture = pic ? pic : Art::Avatar(0);
+        return;
+    }
+    Image* image = pair.avatar;
+    std::weak_ptr<void> alive = image->lifeToken();
+    auto done = [image, alive, failPrefix](PicturePtr pic, const std::string& error) {
+        if (alive.expired()) return;
+        if (pic)
+            image->picture = std::move(pic);
+        else
+            Log::warning(failPrefix + error);
+    };
+    if (SocialService::DownloadPicture)
+        SocialService::DownloadPicture(f.mAvatarUrl, done);
+    else
+        done(nullptr, "no picture download in this build (" + f.mAvatarUrl + ")");
+}
+
+bool IsGoing(const Node* n) {
+    for (; n; n = n->parent())
+        if (n->isDestroyed()) return true;
+    return false;
+}
+
+Slider* MakeLevelBar(Node* parent, Vec2 pos, Vec2 size, Text*& text) {
+    auto* bar = Slider::create(parent, "LevelBar", size, Color(20, 24, 60, 200), Color(90, 210, 80), false);
+    bar->position = pos;
+    bar->interactable = false;
+    bar->raycastTarget = false;
+    text = bar->make<Text>("LevelText", "0/150", int(size.y * 0.7f), Theme::kText);
+    text->bold = true;
+    text->outline = 2;
+    text->outlineColor = Color(10, 20, 40, 220);
+    text->size = size;
+    return bar;
+}
+
+Text* StatRow(Node* parent, const std::string& name, const std::string& caption, Vec2 pos, float width) {
+    auto* row = parent->make<Image>(name, ui::roundedRect(width, 56, 16, Paint(Color(236, 230, 216))), Vec2{width, 56});
+    row->position = pos;
+    // The value gets the wider share: "2147483647 out of 2147483647" must fit.
+    const float captionWidth = width - 330;
+    Theme::leftLabel(row, "Caption", caption, 26, {-width / 2 + 20 + captionWidth / 2, 0}, {captionWidth, 44},
+                     Theme::kTextDark, false);
+    auto* value = Theme::label(row, "Value", "", 28, {width / 2 - 155, 0}, Color(40, 90, 170), true, {290, 44});
+    value->alignment = TextAlign::Right;
+    value->bestFit = true;
+    value->minFontSize = 12;
+    return value;
+}
+
+Image* CountBadge(Node* parent, Vec2 pos, Text*& count) {
+    auto* b = parent->make<Image>("OnlineBadge", ui::circle(40, Paint(Theme::kGreen), 3, Color(255, 255, 255)), Vec2{40, 40});
+    b->position = pos;
+    count = b->make<Text>("Count", "0", 22, Theme::kText);
+    count->bold = true;
+    count->size = {40, 40};
+    return b;
+}
+
+void InviteWhatsAppFriends() {
+    if (!HasShareTarget(SocialRules::kWhatsAppTarget)) {
+        Events::RequestToast.Call("WhatsApp not installed");
+        return;
+    }
+    const std::string outcome =
+        Engine::get().device.share(SocialRules::WhatsAppInviteText(), SocialRules::kWhatsAppTarget);
+    Events::RequestToast.Call("Share result: " + outcome);
+}
+
+void InviteFriends() {
+    const std::string outcome = Engine::get().device.share(SocialRules::PlainInviteText());
+    Log::info("Invitation share: " + outcome);
+}
+
+void ShowShareButtons(Node* whatsApp, Node* plain) {
+    const bool has = HasShareTarget(SocialRules::kWhatsAppTarget);
+    if (whatsApp) whatsApp->setActive(has);
+    if (plain) plain->setActive(!has);
+}
+
+}  // namespace SocialUi

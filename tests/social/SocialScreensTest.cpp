@@ -1,0 +1,508 @@
+// The friends page, the gift popup, the notifications and the profile
+// screens on the real menu scene: empty states without social.json, rows,
+// hints and toasts with the fixture next to this file, the timed challenge,
+// the unlock panel, the short card and the name editor.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/AppHarness.h"
+#include "economy/StaticDataController.h"
+#include "economy/Ticks.h"
+#include "engine/Engine.h"
+#include "engine/InputField.h"
+#include "framework/Events.h"
+#include "match/MatchController.h"
+#include "match/InviteFriendsPopup.h"
+#include "social/AvatarItem.h"
+#include "social/EditProfileController.h"
+#include "social/FriendInvaiteItem.h"
+#include "social/FriendListItem.h"
+#include "social/FriendsController.h"
+#include "social/FriendsGiftController.h"
+#include "social/FriendsInboxController.h"
+#include "social/FriendsPage.h"
+#include "social/InboxListItem.h"
+#include "social/Notifications.h"
+#include "social/OnlineFriends.h"
+#include "social/OpponentProfileController.h"
+#include "social/PlayerProfileController.h"
+#include "social/PlayerProfileInfo.h"
+#include "social/SelectForGiftPopup.h"
+#include "social/SelectedFriendUIItem.h"
+#include "social/SocialService.h"
+#include "social/SocialUi.h"
+#include "table/GameManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixture = fs::path(__FILE__).parent_path() / "social.json";
+// The fixture's last-seen instants are read against this moment.
+const int64_t kNow = Ticks::FromDate(2026, 12, 25, 12);
+
+class SocialScreensTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        h.reset();
+        GameManager::Instance()->resetAllDataOnLogout();
+        Ticks::SetNowForTesting(std::nullopt);
+        SocialUi::HasShareTarget = [](const std::string&) { return false; };
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Boots the game; with `social` a copy of that file is its social.json.
+    void boot(const fs::path& social = {}) {
+        GameManager::Instance()->resetAllDataOnLogout();
+        Ticks::SetNowForTesting(kNow);
+        AppHarness::Options o;
+        if (!social.empty()) {
+            std::random_device rd;
+            dir = fs::temp_directory_path() / ("ludo-social-" + std::to_string(rd()));
+            fs::create_directories(dir);
+            fs::copy_file(social, dir / "social.json");
+            o.dataDir = dir.string();
+        }
+        h = std::make_unique<AppHarness>(o);
+        ASSERT_TRUE(h->untilScene("MenuScene"));
+        h->frames(2);
+    }
+
+    template <class T>
+    T* screen(const std::string& path) const {
+        return dynamic_cast<T*>(h->find("CanvasManager/" + path));
+    }
+    FriendsPage* page() const { return screen<FriendsPage>("FriendsPage"); }
+    PlayerData& profile() const { return *GameManager::Instance()->PlayerData; }
+
+    void openTab(int tab) {
+        Events::RequestFriends.Call();
+        h->frames(2);
+        page()->ShowTab(tab);
+        h->frames(2);
+    }
+
+    std::unique_ptr<AppHarness> h;
+    fs::path dir;
+};
+
+TEST_F(SocialScreensTest, WithoutSocialFileEveryTabShowsItsEmptyState) {
+    boot();
+    EXPECT_TRUE(profile().mFriendsList.empty());
+    EXPECT_FALSE(h->active("CanvasManager/MainMenu/Pages/Home/TopButtons/Friends/OnlineFriends/OnlineBadge"));
+    ASSERT_TRUE(h->tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Friends"));
+    h->frames(2);
+    ASSERT_TRUE(page()->isShown());
+
+    FriendsController* list = page()->friends;
+    EXPECT_TRUE(list->placeholder->activeSelf());
+    EXPECT_TRUE(list->shown.empty());
+    EXPECT_TRUE(list->mFriends.empty());
+    EXPECT_FALSE(page()->onlineBadge->badge->activeSelf());
+
+    openTab(FriendsPage::kGiftsTab);
+    FriendsGiftController* gifts = page()->gifts;
+    EXPECT_EQ(gifts->hintText->text, "You don't have any friends yet!");
+    EXPECT_FALSE(gifts->sendGiftButton->activeSelf());
+    EXPECT_FALSE(gifts->sendRequestButton->activeSelf());
+
+    openTab(FriendsPage::kInboxTab);
+    FriendsInboxController* inbox = page()->inbox;
+    EXPECT_TRUE(inbox->placeholder->activeSelf());
+    EXPECT_FALSE(inbox->messageList->activeSelf());
+    EXPECT_FALSE(inbox->hintText->activeSelf());
+    EXPECT_FALSE(inbox->sendRequestButton->activeSelf());
+
+    Events::RequestSendGift.Call(1);
+    h->run(0.5f);
+    auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
+    EXPECT_EQ(popup->titleText->text, "REQUEST GIFTS");
+    EXPECT_TRUE(popup->items.empty());
+    EXPECT_TRUE(popup->emptyText->activeSelf());
+}
+
+TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
+    boot(kFixture);
+    // One friend without an id is left out; a mended one keeps its id as its name.
+    ASSERT_EQ(profile().mFriendsList.size(), 5u);
+    // Lena had a gift an hour ago; the others never.
+    h->engine().prefs().SetString("f-lena_LAST_GIFT_TIME", Ticks::ToText(Ticks::Now() - Ticks::PerHour));
+    EventSpy<std::string> toasts(Events::RequestToast);
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    EXPECT_FALSE(list->placeholder->activeSelf());
+
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* level;
+        const char* status;
+        bool giftWaits;
+    };
+    const Row rows[] = {
+        {"f-maya", "Maya", "14", " is Online", false},
+        {"f-omar", "Omar", "1", "Last seen 3 hours ago", false},
+        {"f-lena", "Lena", "31", "Last seen 3 days ago", true},
+        {"f-ravi", "Ravi", "1", "Last seen 30 Minutes ago", false},
+        {"f-kai", "f-kai", "3", "Last seen  Minutes ago", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        FriendListItem* row = list->RowOf(r.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->nameText->text, r.name);
+        EXPECT_EQ(row->levelText->text, r.level);
+        EXPECT_EQ(row->statusText->text, r.status);
+        EXPECT_EQ(row->onlineIndicator->activeSelf(), std::string(r.status) == " is Online");
+        EXPECT_EQ(row->giftTimer->activeSelf(), r.giftWaits);
+        const int before = toasts.count;
+        row->giftButton->invokeClick();
+        EXPECT_EQ(toasts.count - before, r.giftWaits ? 1 : 0);
+    }
+    EXPECT_EQ(std::get<0>(toasts.last), "Wait 11h 0m 0s to resend the gift to Lena");
+    // Rank 0 is shown as 1 and kept as 1.
+    EXPECT_EQ(profile().mFriendsList[1].mRank, 1);
+
+    // Remove mode swaps the row buttons; the remove question names the friend.
+    EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+    list->OnRemove();
+    FriendListItem* omar = list->RowOf("f-omar");
+    EXPECT_TRUE(omar->removeButton->activeSelf());
+    EXPECT_FALSE(omar->challengeButton->activeSelf());
+    EXPECT_FALSE(omar->giftButton->activeSelf());
+    omar->removeButton->invokeClick();
+    EXPECT_EQ(std::get<0>(confirm.last), "Confirm!");
+    EXPECT_EQ(std::get<1>(confirm.last), "Are you sure you want to remove Omar from friend list?");
+    list->OnRemove();
+    EXPECT_TRUE(omar->giftButton->activeSelf());
+    // Confirming takes the friend off the list for this run; the rows follow.
+    std::get<2>(confirm.last)();
+    h->frames(1);
+    EXPECT_EQ(profile().mFriendsList.size(), 4u);
+    EXPECT_EQ(list->RowOf("f-omar"), nullptr);
+    EXPECT_EQ(list->shown.size(), 4u);
+
+    // The filter keeps names that contain the search, in any case.
+    list->searchField->setText("AY");
+    h->frames(1);
+    EXPECT_EQ(list->shown.size(), 1u);
+    EXPECT_NE(list->RowOf("f-maya"), nullptr);
+    EXPECT_EQ(list->RowOf("f-omar"), nullptr);
+    list->searchField->setText("");
+    h->frames(1);
+    EXPECT_EQ(list->shown.size(), 4u);
+
+    // Challenge hands the friend to the challenge setup and steps aside.
+    EventSpy<PlayerFriend, engine::PicturePtr> challenge(Events::RequestChallengeConfig);
+    list->RowOf("f-lena")->challengeButton->invokeClick();
+    EXPECT_EQ(std::get<0>(challenge.last).mId, "f-lena");
+    EXPECT_NE(std::get<1>(challenge.last), nullptr);
+    h->frames(2);
+    EXPECT_FALSE(page()->isShown());
+}
+
+TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
+    boot(kFixture);
+    openTab(FriendsPage::kGiftsTab);
+    EXPECT_EQ(page()->gifts->hintText->text, "You can send free gifts to your friends once per day.");
+    EXPECT_TRUE(page()->gifts->sendGiftButton->activeSelf());
+    EXPECT_TRUE(page()->gifts->sendRequestButton->activeSelf());
+
+    EventSpy<std::string> toasts(Events::RequestToast);
+    page()->gifts->whatsAppButton->invokeClick();  // hidden: the plain share is shown instead
+    EXPECT_FALSE(page()->gifts->whatsAppButton->activeSelf());
+    SocialUi::InviteWhatsAppFriends();
+    EXPECT_EQ(std::get<0>(toasts.last), "WhatsApp not installed");
+    SocialUi::HasShareTarget = [](const std::string& t) { return t == "com.whatsapp"; };
+    SocialUi::InviteWhatsAppFriends();
+    EXPECT_EQ(std::get<0>(toasts.last), "Share result: Shared");
+    EXPECT_EQ(h->engine().device.lastShared(), "Let's Play " + MatchController::ProductName + " with me!\n" +
+                                                   MatchController::StoreLink() + "\n");
+    const int before = toasts.count;
+    SocialUi::InviteFriends();
+    EXPECT_EQ(toasts.count, before);
+    EXPECT_EQ(h->engine().device.lastShared().rfind("Come Play ", 0), 0u);
+
+    openTab(FriendsPage::kInboxTab);
+    FriendsInboxController* inbox = page()->inbox;
+    ASSERT_EQ(inbox->mMessages.size(), 3u);
+    const char* buttons[] = {"Collect", "Accept", "Send"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(inbox->mMessages[i]->actionButton->label->text, buttons[i]);
+        EXPECT_EQ(inbox->mMessages[i]->rejectButton->activeSelf(), i == 1);
+    }
+    EXPECT_EQ(inbox->mMessages[1]->levelText->text, "1");
+    // Omar's friend request and Lena's gift request share Id 2: rejecting one takes both.
+    inbox->mMessages[1]->rejectButton->invokeClick();
+    ASSERT_EQ(profile().mMessageList.size(), 1u);
+    EXPECT_EQ(profile().mMessageList[0].Id, 1);
+    const auto stored = h->engine().prefs().GetString("INBOX_MESSAGES");
+    EXPECT_NE(stored.find("\"Sent you 500 coins!\""), std::string::npos);
+    EXPECT_EQ(stored.find("Asks you for a gift"), std::string::npos);
+
+    // The gift popup: every candidate selected; one row off turns select-all off.
+    Events::RequestSendGift.Call(0);
+    h->run(0.5f);
+    auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
+    EXPECT_EQ(popup->titleText->text, "SEND A GIFT");
+    ASSERT_EQ(popup->items.size(), 5u);
+    EXPECT_TRUE(popup->selectAllToggle->isOn());
+    popup->items[2]->UpdateUI(false);
+    EXPECT_FALSE(popup->selectAllToggle->isOn());
+    EXPECT_TRUE(popup->items[0]->isSelected());
+    popup->items[2]->UpdateUI(true);
+    EXPECT_TRUE(popup->selectAllToggle->isOn());
+    popup->selectAllToggle->setIsOn(false);
+    for (auto* row : popup->items) EXPECT_FALSE(row->isSelected());
+    popup->OnSend();  // nothing selected: stays
+    h->run(0.5f);
+    EXPECT_TRUE(popup->isShown());
+    popup->items[3]->UpdateUI(true);
+    popup->OnSend();
+    h->run(0.5f);
+    EXPECT_FALSE(popup->isShown());
+}
+
+TEST_F(SocialScreensTest, TimedChallengeShowsHidesAndWhenAcceptedStartsMatchmakingAtTheTierFee) {
+    boot(kFixture);
+    auto* note = screen<ChallengeNotification>("ChallengeNotification");
+    auto* online = screen<OnlineNotification>("OnlineNotification");
+    ASSERT_TRUE(h->runUntil([&] { return note->isShown(); }, 5));
+    const auto& tiers = StaticDataController::Instance()->mConfig.bidCards;
+    EXPECT_EQ(note->notificationMessage->text, "Challenged you in " + tiers[0].mName);
+    EXPECT_EQ(note->playerName->text, "Lena");
+    EXPECT_EQ(GameManager::Instance()->Mode, GameMode::Quick);
+    EXPECT_TRUE(online->isShown());  // Omar came online a second earlier
+    h->run(9.5f);
+    EXPECT_TRUE(note->isShown());
+    h->run(1);
+    EXPECT_FALSE(note->isShown());
+    EXPECT_FALSE(online->isShown());
+
+    // A button ends it early and its timer with it: a new one 5 s later stays its full 10 s.
+    PlayerFriend lena = profile().mFriendsList[2];
+    Events::RequestChallengeNotification.Call(lena, 1, GameMode::Classic);
+    h->run(0.5f);
+    note->HideNotification();
+    h->run(5);
+    Events::RequestChallengeNotification.Call(lena, 1, GameMode::Classic);
+    h->run(6);
+    EXPECT_TRUE(note->isShown());
+
+    EventSpy<std::string> match(Events::RequestGameMatch);
+    ASSERT_TRUE(h->tap("CanvasManager/ChallengeNotification/Panel/AcceptChallenge"));
+    h->frames(2);
+    EXPECT_EQ(match.count, 1);
+    EXPECT_EQ(std::get<0>(match.last), "CH-f-lena");
+    GameManager* gm = GameManager::Instance();
+    EXPECT_EQ(gm->Type, GameType::Challange);
+    EXPECT_FALSE(gm->JoinedByID);
+    EXPECT_EQ(gm->mRegion, 1);
+    EXPECT_EQ(gm->PayoutCoins, tiers[1].entryFee);
+    EXPECT_TRUE(screen<MatchController>("MatchController")->isShown());
+    h->run(0.5f);
+    EXPECT_FALSE(note->isShown());
+}
+
+TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
+    boot(kFixture);
+    Events::RequestInvite.Call("QX7P2");
+    h->run(0.5f);
+    auto* popup = screen<InviteFriendsPopup>("InviteFriendsPopup");
+    ASSERT_EQ(popup->items.size(), 5u);
+    struct Row {
+        const char* status;
+        engine::Color color;
+    };
+    // Omar only comes online a second after start.
+    const Row rows[] = {{"Online", FriendInvaiteItem::kOnlineColor}, {"Offline", FriendInvaiteItem::kOfflineColor},
+                        {"Offline", FriendInvaiteItem::kOfflineColor}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->items[i]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->statusText->text, rows[i].status);
+        EXPECT_EQ(row->statusImage->color, rows[i].color);
+        EXPECT_EQ(row->mRoomId, "QX7P2");
+    }
+    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->items[1]);
+    EXPECT_EQ(omar->levelText->text, "1");
+    omar->inviteButton->invokeClick();
+    EXPECT_FALSE(omar->inviteButton->activeSelf());
+}
+
+TEST_F(SocialScreensTest, RejectingAFriendRequestTakesOnlyThatFriendsFirstRequest) {
+    boot(kFixture);
+    auto* note = screen<FriendRequestNotification>("FriendRequestNotification");
+    struct Case {
+        const char* sender;
+        size_t inboxAfter;
+    };
+    // Omar sent the only friend request; Lena's message asks for a gift.
+    for (const Case& c : {Case{"f-lena", 3}, Case{"f-omar", 2}, Case{"f-omar", 2}}) {
+        SCOPED_TRACE(c.sender);
+        Events::RequestFriendNotification.Call(*SocialService::FindFriend(c.sender));
+        h->run(0.5f);
+        ASSERT_TRUE(note->isShown());
+        ASSERT_TRUE(h->tap("CanvasManager/FriendRequestNotification/Panel/Reject"));
+        h->run(0.5f);
+        EXPECT_FALSE(note->isShown());
+        EXPECT_EQ(profile().mMessageList.size(), c.inboxAfter);
+    }
+}
+
+TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyThePrice) {
+    boot();
+    profile().AvatarIndex(2);
+    Events::RequestPlayerProfile.Call();
+    h->run(0.5f);
+    auto* pc = PlayerProfileController::instance;
+    ASSERT_NE(pc, nullptr);
+    ASSERT_FALSE(pc->avatarItems.empty());
+    EXPECT_EQ(pc->avatarsContainer->child(0)->name, "Avatar_2");
+    EXPECT_EQ(pc->avatarsContainer->child(1)->name, "Avatar_0");
+    EXPECT_EQ(pc->framesContainer->child(0)->name, "Frame_0");
+
+    // A locked avatar opens the panel with its own price.
+    pc->ShowTab(1);
+    AvatarItem* locked = nullptr;
+    for (auto* a : pc->avatarItems)
+        if (a->isLocked) locked = a;
+    ASSERT_NE(locked, nullptr);
+    const int price = locked->mPrice;
+    locked->invokeClick();
+    ASSERT_TRUE(pc->itemLockedPopUp->activeSelf());
+    EXPECT_EQ(pc->priceText->text, std::to_string(price));
+    EXPECT_EQ(pc->mItemText->text, "Avatar");
+
+    struct Case {
+        const char* what;
+        int gems;
+        bool unlocks;
+    };
+    for (const Case& c : {Case{"one gem short", price - 1, false}, Case{"exactly the price", price, true}}) {
+        SCOPED_TRACE(c.what);
+        profile().Gems(c.gems);
+        pc->Button_UnlockItem->invokeClick();
+        EXPECT_EQ(profile().Gems(), c.unlocks ? 0 : c.gems);
+        EXPECT_EQ(pc->itemLockedPopUp->activeSelf(), !c.unlocks);
+        bool open = false;
+        for (const auto& a : profile().AvatarsList())
+            if (a.id == locked->mId) open = !a.isLocked && a.isRevealed == c.unlocks;
+        EXPECT_EQ(open, c.unlocks);
+    }
+    EXPECT_EQ(profile().AvatarIndex(), 2);  // unlocking does not put it in use
+    EXPECT_FALSE(locked->lockObj->activeSelf());
+    EXPECT_FALSE(locked->isSelected);
+    locked->invokeClick();
+    EXPECT_EQ(profile().AvatarIndex(), locked->mId);
+    EXPECT_TRUE(locked->selectorObj->activeSelf());
+}
+
+TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
+    boot();
+    Opponent bot;
+    bot.mId = "_BOT_7";
+    bot.data["PLAYER_LEVEL"].Value = "6";
+    bot.data["PLAYER_XP"].Value = "400";
+    bot.data["GAMES_PLAYED"].Value = "8";
+    bot.data["TWO_PLAYER_WINS"].Value = "1";
+    GameManager::Instance()->mOpponents = {bot};
+    EventSpy<std::string> toasts(Events::RequestToast);
+    auto* card = screen<PlayerProfileInfo>("PlayerProfileInfo");
+
+    Events::RequestPlayerInfo.Call("_BOT_7");
+    h->run(0.5f);
+    ASSERT_TRUE(card->isShown());
+    EXPECT_FALSE(card->mLoading->activeSelf());
+    EXPECT_EQ(card->userNameText->text, "Guest__BOT_7");
+    EXPECT_EQ(card->userIdText->text, "Guest__BOT_7");
+    EXPECT_EQ(card->userLevelText->text, "6");
+    EXPECT_EQ(card->userLevelProgressText->text, "70/165");
+    EXPECT_EQ(card->userGamesWonText->text, "1 out of 8");
+    EXPECT_EQ(card->userWinRateText->text, "12%");
+    EXPECT_EQ(card->userWorldRankingsText->text, "-");
+    card->OnClose();
+    h->run(0.5f);
+
+    Events::RequestPlayerInfo.Call("_BOT_9");
+    h->run(0.5f);
+    EXPECT_EQ(std::get<0>(toasts.last), "Unable get user data.\nTry again later!");
+    EXPECT_FALSE(card->isShown());
+
+    Events::RequestPlayerInfo.Call(profile().PlayerID());
+    h->run(0.5f);
+    EXPECT_EQ(card->userNameText->text, profile().PlayerName());
+
+    // The opponent popup shows the local profile on a fixed 150 per level.
+    profile().PlayerXp(400);
+    Events::RequestOpponentProfile.Call("someone");
+    h->run(0.5f);
+    auto* opponent = screen<OpponentProfileController>("OpponentProfileController");
+    ASSERT_TRUE(opponent->isShown());
+    EXPECT_EQ(opponent->mId, "someone");
+    EXPECT_EQ(opponent->userLevelProgressText->text, "100/150");
+}
+
+TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
+    boot();
+    profile().PlayerName("Robin");
+    Events::RequestNameChange.Call();
+    h->run(0.5f);
+    auto* editor = screen<EditProfileController>("EditProfileController");
+    EXPECT_EQ(editor->userNameInput->text(), "Robin");
+    struct Case {
+        const char* typed;
+        bool saved;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Al", false, "Robin"}, Case{"ABCDEFGHIJKLMNOPQR", false, "Robin"},
+                          Case{"Ma\x01ya", true, "Maya"}}) {
+        SCOPED_TRACE(c.typed);
+        editor->userNameInput->setText(c.typed);
+        EXPECT_EQ(editor->OnSave(), c.saved);
+        EXPECT_EQ(profile().PlayerName(), c.name);
+        EXPECT_EQ(editor->messageText->text == "3 to 12 characters", c.saved);
+    }
+    h->run(0.5f);
+    EXPECT_FALSE(editor->isShown());
+    EXPECT_EQ(h->text("CanvasManager/MainMenu/Header/PlayerBadge/Name"), "Maya");
+}
+
+TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
+    boot();
+    auto& friends = profile().mFriendsList;
+    for (int i = 0; i < 10000; ++i) {
+        PlayerFriend f;
+        f.mId = "f" + std::to_string(i);
+        f.mName = "Friend " + std::to_string(i);
+        f.mRank = i % 50;
+        f.LastSeen = Ticks::UtcNow() - i * Ticks::PerMinute;
+        friends.push_back(f);
+    }
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    EXPECT_EQ(list->shown.size(), 10000u);
+    EXPECT_LE(list->mFriends.size(), 10u);
+    for (float y : {0.f, 130.f * 5000 + 20, list->friendsList->maxOffset().y}) {
+        SCOPED_TRACE(y);
+        list->friendsList->setScrollOffset({0, y});
+        h->frames(2);
+        const size_t first = size_t(y / FriendsController::kRowPitch);
+        const size_t last = std::min<size_t>(first + 5, 9999);
+        for (size_t i : {first, last}) {
+            FriendListItem* row = list->RowOf("f" + std::to_string(i));
+            ASSERT_NE(row, nullptr) << i;
+            EXPECT_EQ(row->nameText->text, "Friend " + std::to_string(i));
+        }
+    }
+    EXPECT_LE(list->mFriends.size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "ui/PlayerScreens.h"
+
+#include "match/ChatController.h"
+#include "match/ChatShop.h"
+#include "services/CustomLogin.h"
+#include "services/LoginOptions.h"
+#include "ui/SettingsScreen.h"
+
+PlayerScreens PlayerScreens::AddTo(engine::Node* canvas) {
+    PlayerScreens s;
+    if (!canvas) return s;
+    s.chat = canvas->make<ChatController>();
+    s.chatShop = canvas->make<ChatShop>();
+    s.settings = canvas->make<SettingsScreen>();
+    s.loginOptions = canvas->make<LoginOptions>();
+    s.customLogin = canvas->make<CustomLogin>();
+    return s;
+}
