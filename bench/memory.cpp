@@ -47,6 +47,15 @@ double statusMB(const char* key) {
 }
 double MB(double bytes) { return bytes / (1024 * 1024); }
 
+// The largest holders of picture pixels, by picture name.
+void printOwners(const char* when) {
+    const auto owners = Picture::owners();
+    std::printf("  pictures holding pixels %s (largest first):\n", when);
+    for (size_t i = 0; i < owners.size() && i < 12; ++i)
+        std::printf("    %-18s %3d pictures %7.2f MB\n", owners[i].name.c_str(), owners[i].pictures,
+                    MB(double(owners[i].bytes)));
+}
+
 bool atHome() { return MainMenu::instance && MainMenu::instance->activeInHierarchy(); }
 
 Button* buttonReading(Node* root, const std::string& label) {
@@ -94,7 +103,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
         state.counters["home_MB"] = statusMB("VmRSS");
         std::printf("home: RSS %.1f MB, pictures %.1f MB, drawing %.1f MB, clips %.1f MB\n", statusMB("VmRSS"),
                     MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())), MB(double(clipBytes())));
-        std::printf("%s", Picture::top().c_str());
+        printOwners("at home");
         const int games = int(state.range(0));
         for (int g = 1; g <= games; ++g) {
             OfflineConfigrationController setup;
@@ -132,7 +141,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                         "shapes %zu\n",
                         g, rss, tableMB, MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())),
                         MB(double(clipBytes())), ui::cachedShapes());
-            std::printf("%s", Picture::top().c_str());
+            if (g == 1 || g == games) printOwners("back home");
             std::fflush(stdout);
             if (g == 1) state.counters["after_1_game_MB"] = rss;
             state.counters["after_last_game_MB"] = rss;
@@ -144,7 +153,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemoryThroughTenGamesInTheWindow)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryThroughTenGamesInTheWindow)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     // The window needs a display: a virtual one when there is none.

@@ -166,12 +166,14 @@ DrawList::Command& DrawList::push(const Affine& world, Rect local) {
 
 void DrawList::drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                            const FillSpec& fill) {
-    pic.ensure();
+    // A released picture stays as the renderer holds it: painting it again
+    // here would only undo the release.
+    if (!pic.released()) pic.ensure();
     Command& c = push(world, local);
     c.pic = &pic;
     c.picId = pic.id;
     c.picVersion = pic.version;
-    c.picData = pic.pixels.data();
+    c.picData = pic.dataKey();
     c.tint = tint;
     c.alpha = alpha;
     c.fill = fill;

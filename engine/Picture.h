@@ -25,38 +25,24 @@ struct Picture {
     uint32_t version = 0;
 
     Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {
-        count(int64_t(pixels.size()));
+        count();
     }
-    ~Picture() { count(-counted_); }
+    ~Picture() { uncount(); }
     Picture(const Picture& o) : width(o.width), height(o.height), name(o.name), id(o.id), version(o.version) {
         o.ensure();
         pixels = o.pixels;
-        count(int64_t(pixels.size()));
-    }
-    Picture(Picture&& o) noexcept
-        : width(o.width), height(o.height), pixels(std::move(o.pixels)), name(std::move(o.name)), id(o.id),
-          version(o.version), deferred_(std::move(o.deferred_)) {
-        count(o.counted_);
-        o.count(-o.counted_);
+        count();
     }
     Picture& operator=(const Picture& o) {
         if (this == &o) return *this;
         o.ensure();
+        uncount();
         width = o.width; height = o.height; pixels = o.pixels; name = o.name; id = o.id; version = o.version;
-        deferred_ = nullptr;
-        count(int64_t(pixels.size()) - counted_);
+        deferred_ = false;
+        painter_ = nullptr;
+        count();
         return *this;
     }
-    Picture& operator=(Picture&& o) noexcept {
-        if (this == &o) return *this;
-        width = o.width; height = o.height; pixels = std::move(o.pixels); name = std::move(o.name); id = o.id;
-        version = o.version; deferred_ = std::move(o.deferred_);
-        count(o.counted_ - counted_);
-        o.count(-o.counted_);
-        return *this;
-    }
-    // Bytes of pixels held by all pictures alive (as made or last painted).
-    static int64_t liveBytes() { return total().load(); }
     uint8_t* at(int x, int y) {
         ensure();
         return &pixels[(size_t(y) * width + x) * 4];
@@ -69,58 +55,108 @@ struct Picture {
 
     // A picture painted only when first used (drawn, read through at(), or
     // ensure()): until then it holds no pixels, so art for screens that are
-    // not showing costs neither time nor memory.
+    // not showing costs neither time nor memory. The painting is kept: once
+    // the renderer holds its own copy, the pixels can be let go (release())
+    // and are painted again, the same, when next needed.
     static std::shared_ptr<Picture> later(int w, int h, std::string n, std::function<void(Picture&)> paint) {
         auto p = std::make_shared<Picture>(0, 0, std::move(n));
         p->width = w;
         p->height = h;
-        p->deferred_ = std::move(paint);
+        p->painter_ = std::make_shared<const std::function<void(Picture&)>>(std::move(paint));
+        p->deferred_ = true;
         return p;
     }
     // Paints a picture made by later() now; nothing for any other.
     void ensure() const {
         if (!deferred_) return;
         auto& self = const_cast<Picture&>(*this);
-        auto paint = std::move(self.deferred_);
-        self.deferred_ = nullptr;
+        self.deferred_ = false;
         self.pixels.assign(size_t(width) * height * 4, 0);
-        paint(self);
-        self.touch();
-        self.count(int64_t(self.pixels.size()) - self.counted_);
+        (*painter_)(self);
+        // Painted again after a release, it is the same picture: no new version.
+        if (!released_) self.touch();
+        self.released_ = false;
+        self.paintedVersion_ = version;
+        self.recount();
     }
     bool painted() const { return !deferred_; }
+    // Lets go of the pixels of a picture made by later() and not changed
+    // since it was painted; false (and nothing done) for any other.
+    bool release() const {
+        if (deferred_ || !painter_ || version != paintedVersion_ || pixels.empty()) return false;
+        auto& self = const_cast<Picture&>(*this);
+        std::vector<uint8_t>().swap(self.pixels);
+        self.deferred_ = true;
+        self.released_ = true;
+        self.recount();
+        return true;
+    }
+    // Painted once and let go since: a renderer's copy of it is still good.
+    bool released() const { return released_; }
+    // Stands for the pixel buffer when telling whether a picture changed
+    // (with the version): a new buffer changes it; for a picture made by
+    // later() it stays through releases and repaints, which paint the same.
+    const void* dataKey() const { return painter_ ? static_cast<const void*>(painter_.get()) : pixels.data(); }
     static uint64_t nextId() {
         static std::atomic<uint64_t> n{1};
         return n++;
     }
 
-private:
-    std::function<void(Picture&)> deferred_;
-    int64_t counted_ = 0;
-    static std::atomic<int64_t>& total() {
-        static std::atomic<int64_t> bytes{0};
-        return bytes;
-    }
-public:
-    static std::mutex& regMu() { static std::mutex m; return m; }
-    static std::set<const Picture*>& reg() { static std::set<const Picture*> r; return r; }
-    static std::string top() {
-        std::lock_guard l(regMu());
-        std::map<std::string, std::pair<int64_t,int>> by;
-        for (auto* p : reg()) { auto& e = by[p->name]; e.first += int64_t(p->pixels.capacity()); e.second++; }
-        std::vector<std::pair<int64_t, std::string>> v;
-        for (auto& [n, e] : by) v.push_back({e.first, n + " x" + std::to_string(e.second)});
-        std::sort(v.rbegin(), v.rend());
-        std::string out;
-        for (size_t i = 0; i < v.size() && i < 25; ++i) out += "   " + std::to_string(v[i].first / 1024) + " KB " + v[i].second + "\n";
+    // Bytes of pixels held by all pictures alive.
+    static int64_t liveBytes() { return registry().bytes.load(); }
+    struct Owner {
+        std::string name;
+        int64_t bytes = 0;
+        int pictures = 0;
+    };
+    // Pictures holding pixels, grouped by name, largest first.
+    static std::vector<Owner> owners() {
+        Registry& r = registry();
+        std::lock_guard lock(r.mu);
+        std::map<std::string, Owner> by;
+        for (const Picture* p : r.holding) {
+            Owner& o = by[p->name];
+            o.name = p->name;
+            o.bytes += p->counted_;
+            ++o.pictures;
+        }
+        std::vector<Owner> out;
+        for (auto& [n, o] : by) out.push_back(o);
+        std::sort(out.begin(), out.end(), [](const Owner& a, const Owner& b) { return a.bytes > b.bytes; });
         return out;
     }
+
 private:
-    void count(int64_t delta) {
-        if (counted_ == 0 && delta != 0) { std::lock_guard l(regMu()); reg().insert(this); }
-        counted_ += delta;
-        total() += delta;
-        if (counted_ == 0) { std::lock_guard l(regMu()); reg().erase(this); }
+    std::shared_ptr<const std::function<void(Picture&)>> painter_;
+    bool deferred_ = false;  // painter_ runs when the pixels are next needed
+    bool released_ = false;
+    uint32_t paintedVersion_ = 0;
+    int64_t counted_ = 0;
+
+    struct Registry {
+        std::mutex mu;
+        std::set<const Picture*> holding;
+        std::atomic<int64_t> bytes{0};
+    };
+    // Never destroyed: pictures in static caches outlive every other static.
+    static Registry& registry() {
+        static Registry* r = new Registry;
+        return *r;
+    }
+    void count() { recount(); }
+    void uncount() {
+        std::vector<uint8_t>().swap(pixels);
+        recount();
+    }
+    void recount() {
+        const int64_t now = int64_t(pixels.capacity());
+        if (now == counted_) return;
+        Registry& r = registry();
+        r.bytes += now - counted_;
+        std::lock_guard lock(r.mu);
+        if (now == 0) r.holding.erase(this);
+        else if (counted_ == 0) r.holding.insert(this);
+        counted_ = now;
     }
 };
 

@@ -270,11 +270,12 @@ public:
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
         alpha = clampAlpha(alpha) * (tint.a / 255.f);
-        if (!usable(pic) || !drawable(local, alpha) || clip_.empty()) return;
+        if (!drawable(local, alpha) || clip_.empty()) return;
         if (fill.method != FillMethod::None && !(fill.amount > 0)) return;
-        const SoftTexture& t = texture(pic);
+        const SoftTexture* t = texture(pic);
+        if (!t) return;
         Source src;
-        src.tex = &t;
+        src.tex = t;
         src.ma = uint32_t(alpha * 256 + 0.5f);
         src.mr = (tint.r * src.ma + 127) / 255;
         src.mg = (tint.g * src.ma + 127) / 255;
@@ -365,17 +366,26 @@ private:
         clearPending_ = false;
     }
 
-    const SoftTexture& texture(const Picture& pic) {
+    // The premultiplied copy of a picture, made when first drawn or changed.
+    // A picture that can paint itself again then lets go of its own pixels:
+    // it is held once, here, while it is on screen.
+    const SoftTexture* texture(const Picture& pic) {
+        if (auto it = cache_.find(pic.id); it != cache_.end()) {
+            SoftTexture& t = it->second;
+            if (t.w == pic.width && t.h == pic.height && t.version == pic.version && t.data == pic.dataKey() &&
+                !t.px.empty()) {
+                t.lastFrame = frame_;
+                return &t;
+            }
+        }
+        if (!usable(pic)) return nullptr;
         SoftTexture& t = cache_[pic.id];
         t.lastFrame = frame_;
-        if (t.w == pic.width && t.h == pic.height && t.version == pic.version && t.data == pic.pixels.data() &&
-            !t.px.empty())
-            return t;
         t.w = pic.width;
         t.h = pic.height;
         t.stride = t.w + 1;
         t.version = pic.version;
-        t.data = pic.pixels.data();
+        t.data = pic.dataKey();
         t.px.assign(size_t(t.stride) * (t.h + 1), 0);
         const uint8_t* s = pic.pixels.data();
         bool opaque = true;
@@ -390,7 +400,8 @@ private:
         }
         std::copy_n(&t.px[size_t(t.h - 1) * t.stride], t.stride, &t.px[size_t(t.h) * t.stride]);
         t.opaque = opaque;
-        return t;
+        if (pic.release()) t.data = pic.dataKey();
+        return &t;
     }
 
     // Fills the part `c` of texel space, placed on screen by S.

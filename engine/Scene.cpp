@@ -87,17 +87,23 @@ void SceneManager::activate(const SceneLoadPtr& l, Node* engineRoot) {
     auto& e = scenes_[l->index];
     // The old scene goes (its nodes are destroyed at once, hooks first); kept nodes live under the persistent root.
     if (sceneRoot_) {
-        sceneRoot_->setActive(false);
         // Everything of the old scene counts as destroyed before any of its
-        // hooks runs, so a hook that destroys a node queues nothing that
-        // would outlive the scene.
-        std::vector<Node*> stack{sceneRoot_};
+        // hooks runs (its disable hooks too), so a hook that destroys a node
+        // queues nothing that would outlive the scene.
+        std::vector<Node*> stack{sceneRoot_}, active;
         while (!stack.empty()) {
             Node* n = stack.back();
             stack.pop_back();
+            if (n->activeInHierarchy()) active.push_back(n);
             n->destroyed_ = true;
             for (auto& c : n->children()) stack.push_back(c.get());
         }
+        // The disable hooks the scene going inactive runs, in the same order.
+        for (Node* n : active) {
+            n->stopAllRoutines();
+            n->onDisable();
+        }
+        sceneRoot_->setActive(false);
         sceneRoot_->runDestroyHooks();
         auto old = engineRoot->release(sceneRoot_);
         sceneRoot_ = nullptr;

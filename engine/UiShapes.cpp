@@ -47,24 +47,26 @@ PicturePtr build(Shape s, int w, int h, float radius, const Paint& fill, float b
     if (auto it = c.find(key); it != c.end()) return it->second;
     prune();
 
-    auto pic = std::make_shared<Picture>(w, h, s == Circle ? "ui-circle" : "ui-panel");
-    Painter paint(*pic);
-    paint.clear();
-    bool border = bw > 0 && bc.a > 0;
-    // The fill reaches under the middle of the border, so no seam shows between them.
-    float in = border ? bw / 2 : 0;
-    if (s == Circle) {
-        Vec2 centre{w / 2.f, h / 2.f};
-        float r = std::min(w, h) / 2.f;
-        if (r - in > 0) paint.fillCircle(centre, r - in, fill);
-        if (border) paint.strokeCircle(centre, r - bw / 2, bw, Paint(bc));
-    } else {
-        Rect inner{in, in, w - 2 * in, h - 2 * in};
-        if (inner.w > 0 && inner.h > 0) paint.fillRoundRect(inner, std::max(0.f, radius - in), fill);
-        if (border)
-            paint.strokeRoundRect({bw / 2, bw / 2, w - bw, h - bw}, std::max(0.f, radius - bw / 2), bw, Paint(bc));
-    }
-    pic->touch();
+    // Painted when first shown; once drawn the renderer's copy is the only one.
+    auto pic = Picture::later(w, h, s == Circle ? "ui-circle" : "ui-panel", [=](Picture& out) {
+        Painter paint(out);
+        paint.clear();
+        bool border = bw > 0 && bc.a > 0;
+        // The fill reaches under the middle of the border, so no seam shows between them.
+        float in = border ? bw / 2 : 0;
+        if (s == Circle) {
+            Vec2 centre{w / 2.f, h / 2.f};
+            float r = std::min(w, h) / 2.f;
+            if (r - in > 0) paint.fillCircle(centre, r - in, fill);
+            if (border) paint.strokeCircle(centre, r - bw / 2, bw, Paint(bc));
+        } else {
+            Rect inner{in, in, w - 2 * in, h - 2 * in};
+            if (inner.w > 0 && inner.h > 0) paint.fillRoundRect(inner, std::max(0.f, radius - in), fill);
+            if (border)
+                paint.strokeRoundRect({bw / 2, bw / 2, w - bw, h - bw}, std::max(0.f, radius - bw / 2), bw,
+                                      Paint(bc));
+        }
+    });
     c.emplace(key, pic);
     return pic;
 }

@@ -48,17 +48,19 @@ PicturePtr cardFace(int tier, Vec2 size) {
     PicturePtr& slot = cache[key];
     const Accent a = accentOf(tier);
     const Color light = Color::hex(a.light), dark = Color::hex(a.dark);
-    auto pic = std::make_shared<Picture>(int(size.x), int(size.y), "tier_card");
-    Painter p(*pic);
-    const float w = size.x, h = size.y;
-    p.fillRoundRect({0, 10, w, h - 10}, 44, Color(0, 0, 0, 110));
-    p.fillRoundRect({0, 0, w, h - 10}, 44, Paint::linear({0, 0}, light.scaled(1.05f), {0, h}, dark));
-    // A soft light behind the emblem and a darker lower half for the figures.
-    p.fillCircle({w / 2, h * 0.33f}, w * 0.42f,
-                 Paint::radial({w / 2, h * 0.33f}, w * 0.42f, Color(255, 255, 255, 90), Color(255, 255, 255, 0)));
-    p.fillRoundRect({22, h * 0.55f, w - 44, h * 0.43f - 12}, 30, Color(0, 0, 0, 70));
-    p.strokeRoundRect({4, 4, w - 8, h - 18}, 40, 6, Color(255, 236, 170, 230));
-    pic->touch();
+    // Painted when a card is first shown, and again after the carousel has
+    // been away long enough for its pixels to be let go.
+    auto pic = Picture::later(int(size.x), int(size.y), "tier_card", [light, dark, size](Picture& out) {
+        Painter p(out);
+        const float w = size.x, h = size.y;
+        p.fillRoundRect({0, 10, w, h - 10}, 44, Color(0, 0, 0, 110));
+        p.fillRoundRect({0, 0, w, h - 10}, 44, Paint::linear({0, 0}, light.scaled(1.05f), {0, h}, dark));
+        // A soft light behind the emblem and a darker lower half for the figures.
+        p.fillCircle({w / 2, h * 0.33f}, w * 0.42f,
+                     Paint::radial({w / 2, h * 0.33f}, w * 0.42f, Color(255, 255, 255, 90), Color(255, 255, 255, 0)));
+        p.fillRoundRect({22, h * 0.55f, w - 44, h * 0.43f - 12}, 30, Color(0, 0, 0, 70));
+        p.strokeRoundRect({4, 4, w - 8, h - 18}, 40, 6, Color(255, 236, 170, 230));
+    });
     slot = pic;
     return pic;
 }

@@ -27,17 +27,18 @@ PicturePtr buttonFace(Vec2 size, Color base, float radius) {
     uint32_t key = (uint32_t(base.r) << 24) | (uint32_t(base.g) << 16) | (uint32_t(base.b) << 8) | base.a;
     auto k = std::make_tuple(w, h, key, int(radius));
     if (auto it = cache.find(k); it != cache.end()) return it->second;
-    auto pic = std::make_shared<Picture>(w, h, "button");
-    Painter p(*pic);
-    float lip = std::max(3.f, h * 0.08f);
-    // dark lip underneath, then the face, then a gloss band on top
-    p.fillRoundRect({0, lip, float(w), h - lip}, radius, base.scaled(0.62f));
-    p.fillRoundRect({0, 0, float(w), h - lip}, radius,
-                    Paint::linear({0, 0}, base.scaled(1.18f), {0, h - lip}, base.scaled(0.9f)));
-    p.fillRoundRect({radius * 0.5f, h * 0.06f, w - radius, (h - lip) * 0.42f}, radius * 0.7f,
-                    Paint::linear({0, 0}, Color(255, 255, 255, 120), {0, (h - lip) * 0.5f}, Color(255, 255, 255, 10)));
-    p.strokeRoundRect({1, 1, float(w) - 2, h - lip - 2}, radius, 2, Color(255, 255, 255, 70));
-    pic->touch();
+    auto pic = Picture::later(w, h, "button", [=](Picture& out) {
+        Painter p(out);
+        float lip = std::max(3.f, h * 0.08f);
+        // dark lip underneath, then the face, then a gloss band on top
+        p.fillRoundRect({0, lip, float(w), h - lip}, radius, base.scaled(0.62f));
+        p.fillRoundRect({0, 0, float(w), h - lip}, radius,
+                        Paint::linear({0, 0}, base.scaled(1.18f), {0, h - lip}, base.scaled(0.9f)));
+        p.fillRoundRect({radius * 0.5f, h * 0.06f, w - radius, (h - lip) * 0.42f}, radius * 0.7f,
+                        Paint::linear({0, 0}, Color(255, 255, 255, 120), {0, (h - lip) * 0.5f},
+                                      Color(255, 255, 255, 10)));
+        p.strokeRoundRect({1, 1, float(w) - 2, h - lip - 2}, radius, 2, Color(255, 255, 255, 70));
+    });
     cache[k] = pic;
     return pic;
 }
@@ -70,23 +71,23 @@ Image* background(Node* parent, Color top, Color bottom) {
     if (auto it = cache.find(key); it != cache.end()) {
         pic = it->second;
     } else {
-        // Drawn at half size and stretched: smooth gradients do not need more.
-        pic = std::make_shared<Picture>(360, 640, "background");
-        Painter p(*pic);
-        p.fillRect({0, 0, 360, 640}, Paint::linear({0, 0}, top, {0, 640}, bottom));
-        p.fillCircle({180, 250}, 260, Paint::radial({180, 250}, 260, Color(255, 255, 255, 40), Color(255, 255, 255, 0)));
-        for (int i = 0; i < 9; ++i)
-            for (int j = 0; j < 16; ++j)
-                if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
-        // Doubled to the full screen, so the frame copies it without filtering.
-        auto full = std::make_shared<Picture>(720, 1280, "background");
-        for (int y = 0; y < 1280; ++y) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(pic->at(0, y / 2));
-            uint32_t* dst = reinterpret_cast<uint32_t*>(full->at(0, y));
-            for (int x = 0; x < 720; ++x) dst[x] = src[x / 2];
-        }
-        full->touch();
-        pic = full;
+        pic = Picture::later(720, 1280, "background", [top, bottom](Picture& full) {
+            // Drawn at half size and stretched: smooth gradients do not need more.
+            Picture half(360, 640, "background");
+            Painter p(half);
+            p.fillRect({0, 0, 360, 640}, Paint::linear({0, 0}, top, {0, 640}, bottom));
+            p.fillCircle({180, 250}, 260,
+                         Paint::radial({180, 250}, 260, Color(255, 255, 255, 40), Color(255, 255, 255, 0)));
+            for (int i = 0; i < 9; ++i)
+                for (int j = 0; j < 16; ++j)
+                    if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
+            // Doubled to the full screen, so the frame copies it without filtering.
+            for (int y = 0; y < 1280; ++y) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(half.at(0, y / 2));
+                uint32_t* dst = reinterpret_cast<uint32_t*>(full.at(0, y));
+                for (int x = 0; x < 720; ++x) dst[x] = src[x / 2];
+            }
+        });
         cache[key] = pic;
     }
     auto* img = parent->make<Image>("Background");

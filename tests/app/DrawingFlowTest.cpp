@@ -2,7 +2,12 @@
 // whole redraws.
 #include <gtest/gtest.h>
 
+#include "app/AppHarness.h"
 #include "app/GameApp.h"
+#include "economy/FortuneWheelManager.h"
+#include "economy/PlayerData.h"
+#include "economy/Ticks.h"
+#include "framework/Events.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -60,3 +65,44 @@ TEST(Damage, AWholeGameOnTheTableMatchesAWholeRedrawFrameByFrame) {
     Log::setStderr(true);
 }
 
+
+// The home screen's own screens, opened in turn and closed again, and the
+// fortune wheel spinning: every tracked frame has the pixels of a whole redraw.
+TEST(Damage, TheHomeScreensAndTheSpinningWheelMatchAWholeRedraw) {
+    Log::setStderr(false);
+    AppHarness app;
+    ASSERT_TRUE(app.untilScene("MenuScene"));
+    Engine& eng = app.engine();
+    app.run(2);
+    eng.setDamageTracking(true);
+    int frames = 0;
+    auto play = [&](float seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i, ++frames) {
+            eng.step(1.f / 60);
+            eng.render();
+            if (frames % 5 == 0) ASSERT_TRUE(sameAsWholeRedraw(eng)) << "frame " << frames;
+        }
+    };
+    // Points on the home screen: the tab bar, the round buttons and their
+    // popups' close buttons, the play cards and their back or close buttons.
+    const Vec2 taps[] = {{360, 1225}, {600, 1225}, {120, 1225}, {186, 205}, {655, 228}, {418, 205},
+                         {622, 316},  {190, 560},  {66, 66},    {190, 790}, {624, 326}, {105, 980},
+                         {690, 37},   {120, 1225}};
+    for (Vec2 p : taps) {
+        app.tapAt(p);
+        play(1.2f);
+        if (HasFatalFailure()) return;
+    }
+    auto& pd = *GameManager::Instance()->PlayerData;
+    pd.Spins(10);
+    pd.LastFortuneTime(Ticks::ToText(Ticks::Now() + 5 * Ticks::PerHour));
+    Events::RequestFortuneWheel.Call();
+    play(1);
+    auto* wheel = eng.sceneRoot()->findAs<FortuneWheelManager>("CanvasManager/FortuneWheelManager");
+    ASSERT_NE(wheel, nullptr);
+    wheel->TurnWheelButtonClick();
+    play(2);
+    EXPECT_TRUE(wheel->spinning) << "the wheel still turns while it is compared";
+    play(5);
+    Log::setStderr(true);
+}

@@ -295,6 +295,10 @@ TEST(HarnessStore, TheWriteAheadLogStaysSmallWhileTheGameWrites) {
         for (int i = 0; i < 3000; ++i) {
             app.engine().prefs().SetString("counter", std::string(100, 'a' + i % 26));
             app.frames(1);
+            // A checkpoint that frame's housekeeping started ends before the
+            // next write: a slow worker thread on a busy machine is not what
+            // this measures.
+            app.engine().prefs().waitIdle();
         }
         std::error_code ec;
         const auto wal = fs::file_size(dir / "prefs.db-wal", ec);

@@ -206,8 +206,33 @@ TEST(LazyPictures, PaintedOnceWhenFirstDrawnOrRead) {
     EXPECT_EQ(painted, 1);
     PicturePtr frame = eng.renderer()->capture();
     EXPECT_EQ(frame->at(100, 100)[0], 255);
-    EXPECT_EQ(lazy->at(3, 3)[0], 255);
+
+    // Drawn, it is held once: by the renderer. Frames that draw it again,
+    // moved, use that copy.
+    EXPECT_TRUE(lazy->released());
+    EXPECT_TRUE(lazy->pixels.empty());
+    const uint32_t version = lazy->version;
+    for (int i = 0; i < 3; ++i) {
+        img->position.x += 10;
+        eng.render();
+    }
     EXPECT_EQ(painted, 1);
+    EXPECT_EQ(eng.renderer()->capture()->at(130, 100)[0], 255);
+    // Read again, it is painted again, the same picture (no new version).
+    EXPECT_EQ(lazy->at(3, 3)[0], 255);
+    EXPECT_EQ(painted, 2);
+    EXPECT_EQ(lazy->version, version);
+
+    // Changed after it was painted, it is no longer what its painting makes:
+    // it keeps its pixels.
+    Painter(*lazy).clear(Color(0, 255, 0));
+    lazy->touch();
+    img->position.x += 10;
+    eng.render();
+    EXPECT_FALSE(lazy->released());
+    EXPECT_EQ(lazy->at(3, 3)[1], 255);
+    EXPECT_EQ(eng.renderer()->capture()->at(140, 100)[1], 255);
+    EXPECT_EQ(painted, 2);
 
     // Read before it is ever drawn: painted then.
     int read = 0;
