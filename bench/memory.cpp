@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,13 +49,22 @@ double statusMB(const char* key) {
 }
 double MB(double bytes) { return bytes / (1024 * 1024); }
 
-// The largest holders of picture pixels, by picture name.
-void printOwners(const char* when) {
+// The largest holders of picture pixels and of the renderer's textures, by
+// picture name.
+void printOwners(const char* when, const Renderer& r) {
     const auto owners = Picture::owners();
     std::printf("  pictures holding pixels %s (largest first):\n", when);
-    for (size_t i = 0; i < owners.size() && i < 12; ++i)
+    for (size_t i = 0; i < owners.size() && i < 10; ++i)
         std::printf("    %-18s %3d pictures %7.2f MB\n", owners[i].name.c_str(), owners[i].pictures,
                     MB(double(owners[i].bytes)));
+    std::map<std::string, size_t> held;
+    r.heldByName(held);
+    std::vector<std::pair<size_t, std::string>> byBytes;
+    for (auto& [n, b] : held) byBytes.push_back({b, n});
+    std::sort(byBytes.rbegin(), byBytes.rend());
+    std::printf("  renderer's textures %s (largest first):\n", when);
+    for (size_t i = 0; i < byBytes.size() && i < 10; ++i)
+        std::printf("    %-18s %7.2f MB\n", byBytes[i].second.c_str(), MB(double(byBytes[i].first)));
 }
 
 bool atHome() { return MainMenu::instance && MainMenu::instance->activeInHierarchy(); }
@@ -103,7 +114,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
         state.counters["home_MB"] = statusMB("VmRSS");
         std::printf("home: RSS %.1f MB, pictures %.1f MB, drawing %.1f MB, clips %.1f MB\n", statusMB("VmRSS"),
                     MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())), MB(double(clipBytes())));
-        printOwners("at home");
+        printOwners("at home", *eng.renderer());
         const int games = int(state.range(0));
         for (int g = 1; g <= games; ++g) {
             OfflineConfigrationController setup;
@@ -141,7 +152,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                         "shapes %zu\n",
                         g, rss, tableMB, MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())),
                         MB(double(clipBytes())), ui::cachedShapes());
-            if (g == 1 || g == games) printOwners("back home");
+            if (g == 1 || g == games) printOwners("back home", *eng.renderer());
             std::fflush(stdout);
             if (g == 1) state.counters["after_1_game_MB"] = rss;
             state.counters["after_last_game_MB"] = rss;

@@ -47,8 +47,8 @@ float sectorCentre(int startAngle) { return -float(startAngle + FortuneWheelMana
 
 PicturePtr wheelPicture(const std::vector<int>& angles, float radius) {
     const int d = int(radius * 2);
-    auto pic = std::make_shared<Picture>(d, d, "wheel");
-    Painter p(*pic);
+    return Picture::later(d, d, "wheel", [angles, radius](Picture& out) {
+    Painter p(out);
     const Vec2 c{radius, radius};
     const float w = angles.empty() ? 360.f : 360.f / float(angles.size());
     for (size_t i = 0; i < angles.size(); ++i) {
@@ -63,8 +63,7 @@ PicturePtr wheelPicture(const std::vector<int>& angles, float radius) {
         p.line(c, {c.x + std::sin(a) * radius, c.y - std::cos(a) * radius}, 4, Color(255, 240, 200, 230));
     }
     p.strokeCircle(c, radius - 3, 6, Color(255, 236, 170));
-    pic->touch();
-    return pic;
+    });
 }
 
 // The rim round the wheel, centred on `c`.
@@ -114,8 +113,8 @@ PicturePtr hubPicture() {
 PicturePtr backdropPicture(Vec2 centre, float radius) {
     static PicturePtr cache;
     if (cache) return cache;
-    auto pic = std::make_shared<Picture>(720, 1280, "wheel-backdrop");
-    Painter p(*pic);
+    auto pic = Picture::later(720, 1280, "wheel-backdrop", [centre, radius](Picture& out) {
+    Painter p(out);
     p.fillRect({0, 0, 720, 1280}, Paint::linear({0, 0}, Color(92, 40, 150), {0, 1280}, Color(24, 12, 60)));
     for (int i = 0; i < 18; ++i)
         for (int j = 0; j < 32; ++j)
@@ -130,8 +129,8 @@ PicturePtr backdropPicture(Vec2 centre, float radius) {
     p.blit(*ui::pill(kChipRect.w, kChipRect.h, Color(10, 6, 40, 190), 2, Color(255, 220, 120, 160)), kChipRect);
     p.blit(*ui::roundedRect(kOddsRect.w, kOddsRect.h, 24, Paint(Color(10, 6, 40, 200)), 2, Color(255, 220, 120, 140)),
            kOddsRect);
-    for (size_t i = 3; i < pic->pixels.size(); i += 4) pic->pixels[i] = 255;
-    pic->touch();
+    for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+    });
     return cache = pic;
 }
 

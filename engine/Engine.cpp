@@ -1,5 +1,9 @@
 #include "engine/Engine.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -26,6 +30,12 @@ Engine& Engine::get() {
 bool Engine::exists() { return g_current != nullptr; }
 
 Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
+#ifdef __GLIBC__
+    // Pictures' pixels live in blocks of their own that go back to the
+    // system when freed: glibc would otherwise raise this threshold after
+    // the first large free and keep later pictures in a heap that only grows.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     if (g_current) Log::warning("A second engine replaces the running one");
     g_current = this;
     if (opts_.virtualClock) {
@@ -279,7 +289,8 @@ bool Engine::render() {
     if (!r) return false;
     const Color kClear(20, 24, 40);
     constexpr long kScreen = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
-    const bool collect = time.frameCount % 600 == 0;
+    // Every two seconds, textures of pictures no longer shown are let go.
+    const bool collect = time.frameCount % 120 == 0;
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;

@@ -10,6 +10,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 bool usable(const Picture& p) {
+    p.ensure();  // a picture made by later() is painted when first read
     return p.width > 0 && p.height > 0 && p.pixels.size() == size_t(p.width) * size_t(p.height) * 4;
 }
 

@@ -72,9 +72,11 @@ struct Picture {
         auto& self = const_cast<Picture&>(*this);
         self.deferred_ = false;
         self.pixels.assign(size_t(width) * height * 4, 0);
+        const uint32_t before = version;
         (*painter_)(self);
         // Painted again after a release, it is the same picture: no new version.
-        if (!released_) self.touch();
+        if (released_) self.version = before;
+        else self.touch();
         self.released_ = false;
         self.paintedVersion_ = version;
         self.recount();

@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <string>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,8 @@ public:
     virtual void keepAlive(const Picture&) {}
     // Bytes held for drawing: cached textures and frame buffers.
     virtual size_t heldBytes() const { return 0; }
+    // The cached textures' bytes by picture name (the benchmarks' report).
+    virtual void heldByName(std::map<std::string, size_t>&) const {}
 };
 
 // Headless: draws into memory, needs no display.

@@ -22,7 +22,7 @@ static_assert(std::endian::native == std::endian::little, "pixel packing assumes
 
 constexpr int kW = Renderer::kLogicalWidth, kH = Renderer::kLogicalHeight;
 // A cached texture survives this many frames without being drawn.
-constexpr uint64_t kKeepFrames = 300;
+constexpr uint64_t kKeepFrames = 60;
 
 struct IRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -207,6 +207,7 @@ inline uint32_t over(__m128i s, uint32_t d) {
 
 struct SoftTexture {
     std::vector<uint32_t> px;
+    std::string name;
     int w = 0, h = 0, stride = 0;
     uint32_t version = 0;
     const void* data = nullptr;
@@ -265,6 +266,9 @@ public:
         size_t n = fb_.size() * 4;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4;
         return n;
+    }
+    void heldByName(std::map<std::string, size_t>& out) const override {
+        for (auto& [id, t] : cache_) out[t.name] += t.px.capacity() * 4;
     }
 
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -386,6 +390,7 @@ private:
         t.stride = t.w + 1;
         t.version = pic.version;
         t.data = pic.dataKey();
+        t.name = pic.name;
         t.px.assign(size_t(t.stride) * (t.h + 1), 0);
         const uint8_t* s = pic.pixels.data();
         bool opaque = true;
@@ -950,6 +955,7 @@ public:
     PicturePtr capture() override { return soft_.capture(); }
     void collectGarbage() override { soft_.collectGarbage(); }
     void keepAlive(const Picture& pic) override { soft_.keepAlive(pic); }
+    void heldByName(std::map<std::string, size_t>& out) const override { soft_.heldByName(out); }
     size_t heldBytes() const override {
         SDL_Surface* s = SDL_GetWindowSurface(win_);
         return soft_.heldBytes() + (s ? size_t(s->pitch) * s->h : 0);

@@ -8,3 +8,5 @@ for b in "$build"/bench_*; do
   echo "== $(basename "$b")"
   SDL_AUDIODRIVER=dummy "$b" --benchmark_counters_tabular=true
 done
+echo "== launch-fresh"
+bash "$(dirname "$0")/../bench/launch-fresh.sh" "$build"

@@ -174,8 +174,9 @@ engine::PicturePtr Board(int sizePx) {
     std::lock_guard lk(cacheLock());
     auto& slot = cache[sizePx];
     if (!slot) {
-        slot = make(sizePx, sizePx, "board");
-        drawBoard(*slot);
+        // Painted when the table first shows it, and again after the table
+        // has been away long enough for its pixels to be let go.
+        slot = engine::Picture::later(sizePx, sizePx, "board", [](engine::Picture& out) { drawBoard(out); });
     }
     return slot;
 }
