@@ -82,6 +82,7 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
     bench::BenchDir dir(std::filesystem::temp_directory_path(), "ludo-idle");
     double share = 0;
     long frames = 0;
+    double redrawn = 0;
     for (auto _ : state) {
         GameManager::Instance()->resetAllDataOnLogout();
         EngineOptions o;
@@ -104,14 +105,17 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
         constexpr double kSeconds = 3;
         const uint64_t f0 = eng.time.frameCount;
         const double c0 = cpuSeconds(), w0 = wallSeconds();
-        while (wallSeconds() - w0 < kSeconds)
+        while (wallSeconds() - w0 < kSeconds) {
             if (!(tracked ? eng.runFrame() : everyFrameInFull(eng))) break;
+            redrawn += eng.lastRedrawnPixels();
+        }
         share = (cpuSeconds() - c0) / (wallSeconds() - w0);
         frames = long(eng.time.frameCount - f0);
         state.SetIterationTime(wallSeconds() - w0);
     }
     state.counters["cpu_percent_of_a_core"] = share * 100;
     state.counters["frames_per_s"] = double(frames) / 3;
+    state.counters["px_per_frame"] = frames ? redrawn / double(frames) : 0;
     state.SetLabel(std::string(place == Place::Home ? "home" : "table, the player's turn") +
                    (tracked ? ", draws what changed" : ", every frame in full"));
     GameManager::Instance()->resetAllDataOnLogout();

@@ -804,25 +804,27 @@ engine::PicturePtr Avatar(int index) {
     if (index < 0 || index >= kAvatars) index = 0;
     static Cache<kAvatars> cache;
     return cache.get(size_t(index), [&] {
-        Picture fig{int(S), int(S)};
-        static constexpr uint32_t kAnimalBg[4] = {0x6AC8FF, 0xFFD46A, 0xFF9EC4, 0x9A8CFF};
-        Color bg;
-        int pattern = 0;
-        if (index < 12) {
-            drawHuman(fig, kHumans[index]);
-            bg = rgb(kHumans[index].bg);
-            pattern = kHumans[index].pattern;
-        } else {
-            switch (index) {
-                case 12: cat(fig); break;
-                case 13: dog(fig); break;
-                case 14: panda(fig); break;
-                default: fox(fig); break;
+        return lazy(int(S), int(S), "avatar_" + std::to_string(index), [index]() -> PicturePtr {
+            Picture fig{int(S), int(S)};
+            static constexpr uint32_t kAnimalBg[4] = {0x6AC8FF, 0xFFD46A, 0xFF9EC4, 0x9A8CFF};
+            Color bg;
+            int pattern = 0;
+            if (index < 12) {
+                drawHuman(fig, kHumans[index]);
+                bg = rgb(kHumans[index].bg);
+                pattern = kHumans[index].pattern;
+            } else {
+                switch (index) {
+                    case 12: cat(fig); break;
+                    case 13: dog(fig); break;
+                    case 14: panda(fig); break;
+                    default: fox(fig); break;
+                }
+                bg = rgb(kAnimalBg[index - 12]);
+                pattern = 1;
             }
-            bg = rgb(kAnimalBg[index - 12]);
-            pattern = 1;
-        }
-        return finish("avatar_" + std::to_string(index), bg, pattern, fig);
+            return finish("avatar_" + std::to_string(index), bg, pattern, fig);
+        });
     });
 }
 
@@ -830,26 +832,28 @@ engine::PicturePtr BotAvatar(int index) {
     if (index < 0 || index >= kBotAvatars) index = 0;
     static Cache<kBotAvatars> cache;
     return cache.get(size_t(index), [&] {
-        Picture fig{int(S), int(S)};
-        static constexpr uint32_t kBg[16] = {0x2D7CF0, 0xE8403A, 0xFF9A1A, 0x23B35A, 0x8A5CE6, 0x46C8E8, 0x1A1E4A, 0x3A2A6A,
-                                             0x5A6A8A, 0xFFB020, 0x2FA8C8, 0x46B0FF, 0x3ED0A0, 0x2A1A4A, 0xFF7A5A, 0x6A48C8};
-        int pattern = 2;
-        if (index < 5) robot(fig, kRobots[index]);
-        else
-            switch (index) {
-                case 5: ninja(fig); pattern = 1; break;
-                case 6: astronaut(fig); pattern = 3; break;
-                case 7: alien(fig); pattern = 3; break;
-                case 8: knightHelmet(fig); pattern = 1; break;
-                case 9: superhero(fig); pattern = 1; break;
-                case 10: pirate(fig); pattern = 0; break;
-                case 11: owl(fig); pattern = 3; break;
-                case 12: penguin(fig); pattern = 0; break;
-                case 13: monster(fig); pattern = 3; break;
-                case 14: ghost(fig); pattern = 3; break;
-                default: lion(fig); pattern = 1; break;
-            }
-        return finish("bot_avatar_" + std::to_string(index), rgb(kBg[index]), pattern, fig);
+        return lazy(int(S), int(S), "bot_avatar_" + std::to_string(index), [index]() -> PicturePtr {
+            Picture fig{int(S), int(S)};
+            static constexpr uint32_t kBg[16] = {0x2D7CF0, 0xE8403A, 0xFF9A1A, 0x23B35A, 0x8A5CE6, 0x46C8E8, 0x1A1E4A, 0x3A2A6A,
+                                                 0x5A6A8A, 0xFFB020, 0x2FA8C8, 0x46B0FF, 0x3ED0A0, 0x2A1A4A, 0xFF7A5A, 0x6A48C8};
+            int pattern = 2;
+            if (index < 5) robot(fig, kRobots[index]);
+            else
+                switch (index) {
+                    case 5: ninja(fig); pattern = 1; break;
+                    case 6: astronaut(fig); pattern = 3; break;
+                    case 7: alien(fig); pattern = 3; break;
+                    case 8: knightHelmet(fig); pattern = 1; break;
+                    case 9: superhero(fig); pattern = 1; break;
+                    case 10: pirate(fig); pattern = 0; break;
+                    case 11: owl(fig); pattern = 3; break;
+                    case 12: penguin(fig); pattern = 0; break;
+                    case 13: monster(fig); pattern = 3; break;
+                    case 14: ghost(fig); pattern = 3; break;
+                    default: lion(fig); pattern = 1; break;
+                }
+            return finish("bot_avatar_" + std::to_string(index), rgb(kBg[index]), pattern, fig);
+        });
     });
 }
 

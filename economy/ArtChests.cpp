@@ -222,14 +222,19 @@ PicturePtr drawChest(int kind, int frame, bool icon) {
 engine::PicturePtr ChestIcon(int kind) {
     if (kind < 0 || kind >= kChestKinds) kind = 0;
     static Cache<kChestKinds> cache;
-    return cache.get(size_t(kind), [&] { return drawChest(kind, 0, true); });
+    return cache.get(size_t(kind), [&] {
+        return lazy(int(S), int(S), "chest_icon_" + std::to_string(kind) + "_0", [kind] { return drawChest(kind, 0, true); });
+    });
 }
 
 engine::PicturePtr ChestFrame(int kind, int frame) {
     if (kind < 0 || kind >= kChestKinds) kind = 0;
     if (frame < 0 || frame >= kChestFrames) frame = 0;
     static Cache<size_t(kChestKinds) * kChestFrames> cache;
-    return cache.get(size_t(kind) * kChestFrames + size_t(frame), [&] { return drawChest(kind, frame, false); });
+    return cache.get(size_t(kind) * kChestFrames + size_t(frame), [&] {
+        return lazy(int(S), int(S), "chest_" + std::to_string(kind) + "_" + std::to_string(frame),
+                    [kind, frame] { return drawChest(kind, frame, false); });
+    });
 }
 
 }  // namespace Art

@@ -246,7 +246,9 @@ PicturePtr drawFrame(int index) {
 engine::PicturePtr Frame(int index) {
     if (index < 0 || index >= kFrames) index = 0;
     static Cache<kFrames> cache;
-    return cache.get(size_t(index), [&] { return drawFrame(index); });
+    return cache.get(size_t(index), [&] {
+        return lazy(int(S), int(S), "frame_" + std::to_string(index), [index] { return drawFrame(index); });
+    });
 }
 
 }  // namespace Art

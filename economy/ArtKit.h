@@ -130,6 +130,15 @@ float fbm(float x, float y, int seed, int octaves = 4);
 // practice, the lock keeps a stray worker from racing a cache slot.
 std::recursive_mutex& cacheLock();
 
+// A picture of a known size painted by `draw` when first shown, and again
+// whenever it is needed after the renderer let its pixels go.
+inline PicturePtr lazy(int w, int h, std::string name, std::function<PicturePtr()> draw) {
+    return Picture::later(w, h, std::move(name), [draw = std::move(draw)](Picture& out) {
+        std::lock_guard lk(cacheLock());
+        out.pixels = std::move(draw()->pixels);
+    });
+}
+
 template <size_t N>
 struct Cache {
     std::array<PicturePtr, N> slot{};

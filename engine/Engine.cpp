@@ -290,7 +290,8 @@ bool Engine::render() {
     const Color kClear(20, 24, 40);
     constexpr long kScreen = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
     // Every two seconds, textures of pictures no longer shown are let go.
-    const bool collect = time.frameCount % 120 == 0;
+    const bool collect = time.realtimeSinceStartup - lastCollect_ >= 2 || time.realtimeSinceStartup < lastCollect_;
+    if (collect) lastCollect_ = time.realtimeSinceStartup;
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;

@@ -125,6 +125,7 @@ private:
     DrawList drawList_;
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
+    double lastCollect_ = 0;  // when the renderer last let go of textures no longer shown
     double plannedSleep_ = 0;
     double loopFrameStart_ = -1;
     bool loopMoving_ = true;

@@ -212,6 +212,7 @@ struct SoftTexture {
     uint32_t version = 0;
     const void* data = nullptr;
     uint64_t lastFrame = 0;
+    uint64_t lastSweep = 0;  // the garbage sweep it was last drawn or kept alive in
     bool opaque = false;
 };
 
@@ -259,7 +260,10 @@ public:
 
     void keepAlive(const Picture& pic) override {
         auto it = cache_.find(pic.id);
-        if (it != cache_.end()) it->second.lastFrame = frame_;
+        if (it != cache_.end()) {
+            it->second.lastFrame = frame_;
+            it->second.lastSweep = sweep_;
+        }
     }
 
     size_t heldBytes() const override {
@@ -342,9 +346,13 @@ public:
 
     void collectGarbage() override {
         for (auto it = cache_.begin(); it != cache_.end();) {
-            if (frame_ - it->second.lastFrame > kKeepFrames) it = cache_.erase(it);
+            // Neither drawn nor kept alive since the last sweep: no longer
+            // shown (a still screen draws nothing, yet what it shows is kept
+            // alive before each sweep).
+            if (it->second.lastSweep < sweep_ || frame_ - it->second.lastFrame > kKeepFrames) it = cache_.erase(it);
             else ++it;
         }
+        ++sweep_;
     }
 
     // The finished frame: premultiplied RGBA bytes, kW x kH, rows of kW.
@@ -359,6 +367,7 @@ private:
     std::vector<IRect> clips_, regions_;
     IRect clip_;
     uint64_t frame_ = 0;
+    uint64_t sweep_ = 0;
 
     uint32_t clearColor_ = 0;
     bool clearPending_ = true;
@@ -379,12 +388,14 @@ private:
             if (t.w == pic.width && t.h == pic.height && t.version == pic.version && t.data == pic.dataKey() &&
                 !t.px.empty()) {
                 t.lastFrame = frame_;
+                t.lastSweep = sweep_;
                 return &t;
             }
         }
         if (!usable(pic)) return nullptr;
         SoftTexture& t = cache_[pic.id];
         t.lastFrame = frame_;
+        t.lastSweep = sweep_;
         t.w = pic.width;
         t.h = pic.height;
         t.stride = t.w + 1;
