@@ -150,8 +150,8 @@ PicturePtr cardFace(Vec2 size, Color base) {
     auto k = std::make_tuple(int(size.x), int(size.y), key);
     if (auto it = cache.find(k); it != cache.end()) return it->second;
     int w = int(size.x), h = int(size.y);
-    auto pic = std::make_shared<Picture>(w, h, "card");
-    Painter p(*pic);
+    auto pic = Picture::later(w, h, "card", [w, h, base](Picture& out) {
+    Painter p(out);
     float W = float(w), H = float(h), r = 30, lip = 10;
     p.fillRoundRect({0, lip, W, H - lip}, r, base.scaled(0.55f));
     p.fillRoundRect({0, 0, W, H - lip}, r, Paint::linear({0, 0}, base.scaled(1.2f), {0, H - lip}, base.scaled(0.85f)));
@@ -162,7 +162,7 @@ PicturePtr cardFace(Vec2 size, Color base) {
     p.fillStar({W * 0.12f, H * 0.5f}, 8, 3, 4, 0, Color(255, 255, 255, 110));
     p.fillRoundRect({10, H - lip - 64, W - 20, 54}, 20, base.scaled(0.6f).withAlpha(170));
     p.strokeRoundRect({2, 2, W - 4, H - lip - 4}, r - 2, 3, Color(255, 255, 255, 90));
-    pic->touch();
+    });
     cache[k] = pic;
     return pic;
 }

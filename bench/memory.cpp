@@ -110,7 +110,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             state.SkipWithError("home did not come");
             return;
         }
-        until([] { return false; }, 3);
+        until([] { return false; }, 5);
         state.counters["home_MB"] = statusMB("VmRSS");
         std::printf("home: RSS %.1f MB, pictures %.1f MB, drawing %.1f MB, clips %.1f MB\n", statusMB("VmRSS"),
                     MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())), MB(double(clipBytes())));
@@ -146,7 +146,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                 state.SkipWithError("the results did not lead home");
                 return;
             }
-            until([] { return false; }, 3);
+            until([] { return false; }, 5);  // textures no longer shown go
             const double rss = statusMB("VmRSS");
             std::printf("after game %d: RSS %.1f MB (table up to %.1f), pictures %.1f MB, drawing %.1f MB, clips %.1f MB, "
                         "shapes %zu\n",

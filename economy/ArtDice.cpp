@@ -353,10 +353,13 @@ engine::PicturePtr DiceFace(int design, int value) {
     if (value < 1 || value > 6) value = 1;
     static Cache<size_t(kDiceDesigns) * 6> cache;
     return cache.get(size_t(design) * 6 + size_t(value - 1), [&] {
-        auto pic = make(160, 160, std::string("dice_") + std::to_string(design) + "_" + std::to_string(value));
-        drawDie(*pic, {14, 10, 132, 132}, design, value);
-        shadow(*pic, 10, {0, 6}, Color(0, 0, 0, 95));
-        return pic;
+        const std::string name = std::string("dice_") + std::to_string(design) + "_" + std::to_string(value);
+        return lazy(160, 160, name, [design, value, name] {
+            auto pic = make(160, 160, name);
+            drawDie(*pic, {14, 10, 132, 132}, design, value);
+            shadow(*pic, 10, {0, 6}, Color(0, 0, 0, 95));
+            return pic;
+        });
     });
 }
 
@@ -364,7 +367,10 @@ engine::PicturePtr DiceRollFrame(int design, int frame) {
     if (!validDesign(design)) design = 0;
     if (frame < 0 || frame >= kDiceRollFrames) frame = 0;
     static Cache<size_t(kDiceDesigns) * kDiceRollFrames> cache;
-    return cache.get(size_t(design) * kDiceRollFrames + size_t(frame), [&] { return drawRollFrame(design, frame); });
+    return cache.get(size_t(design) * kDiceRollFrames + size_t(frame), [&] {
+        return lazy(160, 160, std::string("dice_roll_") + std::to_string(design) + "_" + std::to_string(frame),
+                    [design, frame] { return drawRollFrame(design, frame); });
+    });
 }
 
 engine::PicturePtr DiceIcon(int design) {

@@ -244,7 +244,10 @@ engine::PicturePtr Pawn(int design, int color) {
     if (design < 0 || design >= kPawnDesigns) design = 0;
     if (color < 0 || color >= kSeatColors) color = 0;
     static Cache<size_t(kPawnDesigns) * kSeatColors> cache;
-    return cache.get(size_t(design) * kSeatColors + size_t(color), [&] { return drawPawn(design, color); });
+    return cache.get(size_t(design) * kSeatColors + size_t(color), [&] {
+        return lazy(int(W), int(H), std::string("pawn_") + std::to_string(design) + "_" + std::to_string(color),
+                    [design, color] { return drawPawn(design, color); });
+    });
 }
 
 engine::PicturePtr PawnIcon(int design) {

@@ -289,9 +289,14 @@ bool Engine::render() {
     if (!r) return false;
     const Color kClear(20, 24, 40);
     constexpr long kScreen = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
-    // Every two seconds, textures of pictures no longer shown are let go.
-    const bool collect = time.realtimeSinceStartup - lastCollect_ >= 2 || time.realtimeSinceStartup < lastCollect_;
-    if (collect) lastCollect_ = time.realtimeSinceStartup;
+    // Every two seconds (or 120 frames, on a virtual clock), textures of
+    // pictures no longer shown are let go.
+    const bool collect = time.realtimeSinceStartup - lastCollect_ >= 2 || time.realtimeSinceStartup < lastCollect_ ||
+                         time.frameCount - lastCollectFrame_ >= 120;
+    if (collect) {
+        lastCollect_ = time.realtimeSinceStartup;
+        lastCollectFrame_ = time.frameCount;
+    }
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;

@@ -126,6 +126,7 @@ private:
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
     double lastCollect_ = 0;  // when the renderer last let go of textures no longer shown
+    uint64_t lastCollectFrame_ = 0;
     double plannedSleep_ = 0;
     double loopFrameStart_ = -1;
     bool loopMoving_ = true;

@@ -122,7 +122,11 @@ void BoardLayout::lateUpdate() {
     }
     const int px = int(std::lround(kSize * s));
     auto plain = BoardArt::Board(px);
-    boardImage->picture = q % 4 == 0 ? plain : engine::rotatedQuarterTurns(*plain, q);
+    // The turned board is painted when drawn and let go once the renderer has it.
+    boardImage->picture =
+        q % 4 == 0 ? plain : engine::Picture::later(px, px, "board", [plain, q](engine::Picture& out) {
+            out.pixels = std::move(engine::rotatedQuarterTurns(*plain, q)->pixels);
+        });
     boardImage->rotation = -angle;  // upright on screen; the pixels carry the turn
     boardImage->scale = {1 / s, 1 / s};
     boardImage->size = {float(px), float(px)};
