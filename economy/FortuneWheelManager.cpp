@@ -47,7 +47,7 @@ float sectorCentre(int startAngle) { return -float(startAngle + FortuneWheelMana
 
 PicturePtr wheelPicture(const std::vector<int>& angles, float radius) {
     const int d = int(radius * 2);
-    return Picture::later(d, d, "wheel", [angles, radius](Picture& out) {
+    auto pic = Picture::later(d, d, "wheel", [angles, radius](Picture& out) {
     Painter p(out);
     const Vec2 c{radius, radius};
     const float w = angles.empty() ? 360.f : 360.f / float(angles.size());
@@ -64,6 +64,8 @@ PicturePtr wheelPicture(const std::vector<int>& angles, float radius) {
     }
     p.strokeCircle(c, radius - 3, 6, Color(255, 236, 170));
     });
+    pic->round = true;  // the disc turns: only its circle's box is redrawn
+    return pic;
 }
 
 // The rim round the wheel, centred on `c`.

@@ -32,6 +32,18 @@ PixelBox reach(const Affine& world, Rect local) {
     return {lo(x0), lo(y0), hi(x1), hi(y1)};
 }
 
+// Every pixel the ellipse inscribed in a quad can touch.
+PixelBox roundReach(const Affine& world, Rect local) {
+    const float rx = local.w / 2, ry = local.h / 2;
+    const Vec2 c = world.apply({local.x + rx, local.y + ry});
+    const float hw = std::sqrt(world.a * rx * world.a * rx + world.c * ry * world.c * ry);
+    const float hh = std::sqrt(world.b * rx * world.b * rx + world.d * ry * world.d * ry);
+    if (!std::isfinite(c.x + c.y + hw + hh)) return {};
+    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e6f, 1e6f))) - 2; };
+    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 2; };
+    return {lo(c.x - hw), lo(c.y - hh), hi(c.x + hw), hi(c.y + hh)};
+}
+
 bool sameAffine(const Affine& a, const Affine& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
 }
@@ -174,6 +186,7 @@ void DrawList::drawPicture(const Picture& pic, const Affine& world, Rect local, 
     c.picId = pic.id;
     c.picVersion = pic.version;
     c.picData = pic.dataKey();
+    if (pic.round) c.box = roundReach(world, local).intersect(clip_);
     c.tint = tint;
     c.alpha = alpha;
     c.fill = fill;

@@ -23,6 +23,9 @@ struct Picture {
     std::string name;
     uint64_t id;
     uint32_t version = 0;
+    // Everything it shows lies inside the ellipse its rectangle inscribes (a
+    // disc): turned, it damages only that ellipse's box, not its corners'.
+    bool round = false;
 
     Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {
         count();

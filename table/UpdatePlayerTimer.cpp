@@ -1,6 +1,7 @@
 #include "table/UpdatePlayerTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/Random.h"
@@ -38,8 +39,11 @@ float UpdatePlayerTimer::fill() const { return mLoading ? mLoading->fillAmount :
 void UpdatePlayerTimer::setFill(float f) {
     if (!mLoading) return;
     mLoading->fillAmount = std::clamp(f, 0.f, 1.f);
-    // Green while there is time, turning red towards the end.
-    mLoading->color = engine::mix(kEmpty, kFull, mLoading->fillAmount);
+    // Green while there is time, turning red towards the end, in 64 steps
+    // too fine to see: between them only the sliver the ring lost is redrawn,
+    // not the whole ring for a new tint.
+    const float step = std::ceil(mLoading->fillAmount * 64) / 64;
+    mLoading->color = engine::mix(kEmpty, kFull, step);
 }
 
 void UpdatePlayerTimer::DrawAutoDelay() { mAutoDelay = 1.f - engine::Random::instance().range(0.05f, 0.2f); }
