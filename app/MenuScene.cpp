@@ -13,6 +13,7 @@
 #include "framework/CanvasManager.h"
 #include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
+#include "match/ResumeGamePopup.h"
 #include "services/DailyRewards.h"
 #include "social/SocialScreens.h"
 #include "ui/CommonPopups.h"
@@ -36,6 +37,7 @@ void AddMenuScreens(Node* canvas) {
     EquipmentsController::AddTo(canvas);
     ShopController::AddTo(canvas);
     SocialScreens::AddTo(canvas);
+    ResumeGamePopup::Create(canvas);
 }
 
 }  // namespace

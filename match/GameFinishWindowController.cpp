@@ -24,6 +24,7 @@
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -399,6 +400,8 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
 void GameFinishWindowController::PayOut() {
     if (paid_) return;
     paid_ = true;
+    // Paid: the game is over for good and no longer waits in the store.
+    SavedGame::Clear(Engine::get().prefs());
     GameManager* gm = GameManager::Instance();
     PlayerData& pd = *gm->PlayerData;
     const GameType type = gm->Type;

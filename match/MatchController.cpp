@@ -350,6 +350,7 @@ Routine MatchController::Pot() {
 void MatchController::LoadGameScene() {
     auto* g = gm();
     g->GameScene = "GameScene";
+    g->offlineGame = false;
     if (!g->gameSceneStarted) {
         Engine::get().scenes.load("GameScene");
         g->gameSceneStarted = true;

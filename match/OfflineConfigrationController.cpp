@@ -142,6 +142,7 @@ void OfflineConfigrationController::Play() {
     if (auto* sc = SoundsController::Instance()) sc->PlayAudio(m_MatchAudioClip, false, true);
 
     gm->GameScene = "GameScene";
+    gm->offlineGame = true;
     if (!gm->gameSceneStarted && Engine::exists()) {
         Engine::get().scenes.load("GameScene");
         gm->gameSceneStarted = true;

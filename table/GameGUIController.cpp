@@ -17,7 +17,9 @@
 #include "table/GameDiceController.h"
 #include "table/GameManager.h"
 #include "table/LudoPawnController.h"
+#include "table/LudoGameController.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
 
@@ -88,7 +90,10 @@ void GameGUIController::onEnable() {
     for (const auto& e : mConfig->emojis) emojiSprites.push_back(e.get());
     setShown(loading, true);
 
-    if (gm()->RoomOwner) PrepareBoard(Random::instance().range(0, 3));
+    if (gm()->resumeGame)
+        PrepareBoard(gm()->resumeGame->setup.rotation);
+    else if (gm()->RoomOwner)
+        PrepareBoard(Random::instance().range(0, 3));
     if (BannerContainer) BannerContainer->ShowAdsOnDemand();
 }
 
@@ -96,7 +101,11 @@ void GameGUIController::PrepareBoard(int rotation) {
     auto* g = gm();
     if (!mConfig) mConfig = &StaticDataController::Instance()->mConfig;
 
+    // A saved game continues: its fee is paid and its prizes are fixed.
+    const std::shared_ptr<const SavedGame> resume = g->resumeGame;
+
     // 1. Colours of the seat places, their pawns' paths, the board angle.
+    boardRotation = rotation;
     if (ludoBoard) ludoBoard->SetupSeats(rotation, mPlayers);
 
     // 2. Every seat place starts empty.
@@ -186,16 +195,21 @@ void GameGUIController::PrepareBoard(int rotation) {
 
     // 11. Prizes and the entry fee.
     setShown(mChatButton, true);
-    if (g->Type == GameType::Private) {
+    if (resume) {
+        firstPlacePrize = resume->setup.firstPrize;
+        secondPlacePrize = resume->setup.secondPrize;
+    } else if (g->Type == GameType::Private) {
         firstPlacePrize = 0;
         secondPlacePrize = 0;
     } else {
         firstPlacePrize = ActivePlayersInRoom * g->PayoutCoins;
         secondPlacePrize = g->PayoutCoins * (ActivePlayersInRoom - 2);
     }
-    auto& pd = *g->PlayerData;
-    if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
-    pd.AddPlayedGame();
+    if (!resume) {
+        auto& pd = *g->PlayerData;
+        if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
+        pd.AddPlayedGame();
+    }
 
     // 12. Quick and Master keep the home column shut until the first capture.
     g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
@@ -204,8 +218,15 @@ void GameGUIController::PrepareBoard(int rotation) {
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
     }
 
-    // 13. Ready: the start banner.
+    // 13. Ready: the start banner, or the saved game goes on.
     setShown(loading, false);
+    if (resume) {
+        ResumeBoard();
+        return;
+    }
+    // The fee is paid: from now on the game survives a closed app.
+    turnNumber = 0;
+    SaveGame();
     startRoutine(StartSequence());
 }
 
@@ -274,6 +295,8 @@ void GameGUIController::SetTurn() {
         return;
     }
     currentPlayerIndex = cur->mId;
+    turnNumber += 1;
+    SaveGame();
     if (cur->mDice) cur->mDice->DisableDiceShadow();
 
     if (cur->mId == myId) {
@@ -412,8 +435,12 @@ Routine GameGUIController::ShowResults() {
         if (!seat->mId.empty() && std::find(playersFinished.begin(), playersFinished.end(), seat) == playersFinished.end())
             playersFinished.push_back(seat);
     resultsOpened = true;
-    if (mGameFinishWindow) mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
-    else Log::warning("The table has no results window");
+    if (mGameFinishWindow) {
+        mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
+    } else {
+        Log::warning("The table has no results window");
+        SavedGame::Clear(Engine::get().prefs());
+    }
 }
 
 Routine GameGUIController::FinishBanner() {
@@ -518,6 +545,7 @@ void GameGUIController::LeaveTable() {
     StopTimers();
     auto& prefs = Engine::get().prefs();
     prefs.AddInt("GamesPlayed", 1, 1);
+    SavedGame::Clear(prefs);
     prefs.Save();
     g->RoomOwner = false;
     g->resetAllData();
@@ -544,3 +572,94 @@ void GameGUIController::ShowChat() {
 void GameGUIController::ShowMenu() { popIn(mMenuObject); }
 
 void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
+
+// --- the game kept in the store ---
+
+void GameGUIController::SaveGame() {
+    auto* g = gm();
+    LudoGameController* logic = LudoGameController::Instance;
+    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return;
+    try {
+        SavedGame save;
+        save.setup = SavedGame::SetupOf(*g);
+        save.setup.rotation = boardRotation;
+        save.setup.firstPrize = firstPlacePrize;
+        save.setup.secondPrize = secondPlacePrize;
+        save.table = logic->Model();
+        save.table.dice = logic->DiceState();
+        // A turn begins: nothing rolled yet, the finished seats in their places.
+        TableModel& t = save.table;
+        t.roll = 0;
+        t.sixes = 0;
+        t.nextShot = false;
+        t.candidates.clear();
+        t.over = false;
+        t.order.clear();
+        for (PlayerController* seat : playersFinished) {
+            if (seat->isActive) continue;
+            const auto it = std::find(g->mActivePlayers.begin(), g->mActivePlayers.end(), seat);
+            if (it != g->mActivePlayers.end()) t.order.push_back(int(it - g->mActivePlayers.begin()));
+        }
+        save.turn = std::max(1, turnNumber);
+        save.botCounter = logic->botCounter;
+        // Only a value the next launch can read goes into the store.
+        const auto value = save.ToJson();
+        SavedGame::FromJson(value);
+        auto& prefs = Engine::get().prefs();
+        prefs.SetString(SavedGame::kKey, value.dump());
+        prefs.Save();
+        Log::info("Game saved at turn " + std::to_string(save.turn));
+    } catch (const std::exception& e) {
+        Log::error(std::string("The game could not be saved: ") + e.what());
+    }
+}
+
+void GameGUIController::ResumeBoard() {
+    auto* g = gm();
+    const std::shared_ptr<const SavedGame> save = std::move(g->resumeGame);
+    g->resumeGame.reset();
+    try {
+        if (!LudoGameController::Instance) throw std::runtime_error("the table has no rules");
+        LudoGameController::Instance->RestoreTable(save->table, save->botCounter);
+        const TableModel& t = save->table;
+        for (int s : t.order) {
+            PlayerController* seat = g->mActivePlayers[size_t(s)];
+            ActivePlayersInRoom -= 1;
+            playersFinished.push_back(seat);
+            const int place = int(playersFinished.size());
+            seat->OnPlayerFinishedGame(place);
+            seat->matchPosition = place;
+            setShown(seat->mDice, false);
+            if (seat->mId == myId) iFinished = true;
+        }
+        turnNumber = save->turn - 1;
+        currentPlayerIndex = g->mActivePlayers[size_t(t.current)]->mId;
+        g->mCurrentPlayer = g->mActivePlayers[size_t(t.current)];
+        Log::info("The interrupted game goes on at turn " + std::to_string(save->turn));
+    } catch (const std::exception& e) {
+        Log::error(std::string("The interrupted game cannot be set up again and is dropped: ") + e.what());
+        SavedGame::Clear(Engine::get().prefs());
+        g->RoomOwner = false;
+        g->resetAllData();
+        GoHome();
+        return;
+    }
+    startRoutine(ResumeSequence());
+}
+
+Routine GameGUIController::ResumeSequence() {
+    co_await EndOfFrame{};
+    gm()->ReadyPlayersCount = requiredToStart;
+    StartTime = static_cast<float>(Engine::get().time.realtimeSinceStartup);
+    leftPlayers.clear();
+    Events::RequestToast.Call("Welcome back! The game goes on");
+    if (iFinished && ActivePlayersInRoom > 1) {
+        isWatching = true;
+        popIn(Popup_WatchorLeave);
+    }
+    co_await Wait{1};
+    // A game that was decided as the app closed ends now.
+    CheckPlayersIfShouldFinishGame();
+    if (IsGameFinished) co_return;
+    SetTurn();
+}

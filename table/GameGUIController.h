@@ -113,4 +113,16 @@ public:
     void playSound(const engine::ClipPtr& clip);
 
     bool resultsOpened = false;  // the results window has been handed the final order
+
+    // --- the game kept in the store ---
+    int32_t boardRotation = 0;  // the rotation the board was seated with
+    int32_t turnNumber = 0;     // turns begun in this game, counted from 1
+    // Stores the game as it stands at the start of the current turn (see
+    // SavedGame); the table keeps playing if the store refuses it.
+    void SaveGame();
+    // Stands the freshly seated table where GameManager::resumeGame left
+    // off and starts its turn; a saved game that does not fit the table is
+    // dropped with a log line and the player goes home.
+    void ResumeBoard();
+    engine::Routine ResumeSequence();
 };

@@ -12,6 +12,7 @@
 #include "table/IMiniGame.h"
 
 class PlayerController;
+struct SavedGame;
 
 // The one game state record of the app. It outlives every scene: the setup
 // screens fill in the coming game, the table reads it once when it opens and
@@ -65,6 +66,8 @@ public:
     bool gameSceneStarted = false;  // the game scene has been asked for
     bool OfflineMode = false;       // never set: the table always runs the online path
     uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
+    bool offlineGame = false;       // the coming game was set up by the game against the computer
+    std::shared_ptr<const SavedGame> resumeGame;  // the interrupted game the next table continues
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

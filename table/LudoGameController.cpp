@@ -1,5 +1,6 @@
 #include "table/LudoGameController.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -108,6 +109,7 @@ TableModel& LudoGameController::Model() {
         S.local = seat->mId == me;
         S.canEnterHome = seat->canEnterHome;
         S.finishedPawns = seat->finishedPawns;
+        S.captures = seat->captures;
         S.active = seat->isActive;
         S.place = seat->isActive ? 0 : seat->matchPosition;
         auto it = stuckRolls_.find(seat);
@@ -166,12 +168,87 @@ PlayerController* LudoGameController::SeatAt(int seat) const {
 }
 
 int LudoGameController::DrawRoll(int faces) {
+    DiceState();
+    return model_.DrawRoll(faces);
+}
+
+uint64_t LudoGameController::DiceState() {
     if (!diceSeeded_) {
         const uint64_t seed = gm()->tableSeed;
         model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
         diceSeeded_ = true;
     }
-    return model_.DrawRoll(faces);
+    return model_.dice;
+}
+
+void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
+    const TableModel& now = Model();
+    if (now.seats.size() != saved.seats.size())
+        throw std::invalid_argument("the table seats " + std::to_string(now.seats.size()) + " players, the saved game " +
+                                    std::to_string(saved.seats.size()));
+    for (size_t s = 0; s < saved.seats.size(); ++s) {
+        PlayerController* seat = seats_[s];
+        if (now.seats[s].color != saved.seats[s].color)
+            throw std::invalid_argument("seat " + std::to_string(s) + " has another colour than in the saved game");
+        for (size_t k = 0; k < size_t(TableModel::kPawns); ++k) {
+            const int pos = saved.seats[s].pawns[k].pos;
+            if (k >= seat->mPawns.size() || !seat->mPawns[k] ||
+                (pos >= 0 && (pos >= int(seat->mPawns[k]->mPath.size()) || !seat->mPawns[k]->mPath[size_t(pos)])))
+                throw std::invalid_argument("a pawn of seat " + std::to_string(s) + " has no square to stand on");
+        }
+    }
+
+    // Every square empty, then the pawns in their order of arrival.
+    struct Standing {
+        uint32_t arrival;
+        LudoPawnController* pawn;
+    };
+    std::vector<Standing> standing;
+    for (size_t s = 0; s < saved.seats.size(); ++s) {
+        PlayerController* seat = seats_[s];
+        const TableModel::Seat& S = saved.seats[s];
+        seat->canEnterHome = S.canEnterHome;
+        if (seat->mHomeLock) seat->mHomeLock->setActive(saved.homeLock && !S.canEnterHome);
+        seat->finishedPawns = S.finishedPawns;
+        seat->captures = S.captures;
+        stuckRolls_[seat] = S.stuckRolls;
+        for (size_t k = 0; k < size_t(TableModel::kPawns); ++k) {
+            LudoPawnController* pawn = seat->mPawns[k];
+            const TableModel::Pawn& P = S.pawns[k];
+            for (LudoPathObjectController* square : pawn->mPath)
+                if (square) square->RemovePawn(pawn);
+            pawn->currentPosition = P.pos;
+            pawn->isOnBoard = P.pos >= 0;
+            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
+            pawn->mainInJoint = P.partner >= 0 && P.main;
+            pawn->Highlight(false);
+            pawn->ResetScale();
+            if (P.pos < 0) {
+                pawn->position = pawn->initPosition;
+            } else {
+                pawn->position = pawn->PointOf(pawn->mPath[size_t(P.pos)]);
+                standing.push_back({P.arrival, pawn});
+            }
+        }
+    }
+    std::stable_sort(standing.begin(), standing.end(),
+                     [](const Standing& a, const Standing& b) { return a.arrival < b.arrival; });
+    for (const Standing& st : standing) st.pawn->mPath[size_t(st.pawn->currentPosition)]->AddPawn(st.pawn);
+    // Squares with more than one pawn share them out as a landing does;
+    // a joint's two pawns already stand side by side.
+    for (const Standing& st : standing) {
+        LudoPathObjectController* square = st.pawn->mPath[size_t(st.pawn->currentPosition)];
+        if (square->Pawns.size() > 1 && !st.pawn->InJoint())
+            st.pawn->RepositionPawns(int(square->Pawns.size()), st.pawn->currentPosition);
+    }
+
+    model_.dice = saved.dice;
+    diceSeeded_ = true;
+    botCounter = counter;
+    SixStepsCount = 0;
+    nextShotPossible = false;
+    lastPawn = nullptr;
+    botPawns.clear();
 }
 
 void LudoGameController::NoteMove(const LudoPawnController* pawn) {

@@ -60,6 +60,14 @@ public:
     // Next face of the table's own dice stream (seeded from
     // GameManager::tableSeed, else drawn once).
     int DrawRoll(int faces);
+    // State of that dice stream (seeded first when nothing has been drawn yet).
+    uint64_t DiceState();
+    // Stands the seated table where a saved game left it: every pawn on its
+    // square in order of arrival, joints, home locks, finished pawns,
+    // captures, stuck rolls, the dice stream and the computer players'
+    // pace. The seats must be seated as the saved game seats them; when
+    // they are not, std::invalid_argument is thrown before anything changes.
+    void RestoreTable(const TableModel& saved, int botCounter);
     // When set, receives every roll and chosen pawn (TableJournal codes).
     static inline std::vector<int>* journal = nullptr;
     void NoteMove(const LudoPawnController* pawn);

@@ -346,6 +346,7 @@ void LudoPawnController::ApplyLanding() {
     mine->canEnterHome = m.seats[size_t(s)].canEnterHome;
     if (mine->canEnterHome && mine->mHomeLock) mine->mHomeLock->setActive(false);
     mine->finishedPawns = m.seats[size_t(s)].finishedPawns;
+    mine->captures = m.seats[size_t(s)].captures;
     logic.nextShotPossible = m.nextShot;
 
     if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);

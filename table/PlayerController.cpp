@@ -28,6 +28,7 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     mColor = color;
     isFinished = false;
     isActive = true;
+    captures = 0;
 
     if (mId.find("_BOT") != std::string::npos) {
         IsBot = true;

@@ -51,6 +51,7 @@ public:
     std::shared_ptr<PlayerData> data;  // generated statistics of a computer player
     bool IsBot = false;
     int32_t finishedPawns = 0;  // pawns that have reached home
+    int32_t captures = 0;       // pawns this seat has captured in this game
     int32_t matchPosition = 4;  // final place
     int32_t mAvatarIndex = 0;
 
