@@ -16,8 +16,8 @@ using namespace engine;
 
 namespace {
 
-constexpr Vec2 kPanel{640, 900};
-constexpr float kRowW = 540, kRowH = 70, kRowGap = 10, kRowsTop = -150;
+constexpr float kPanelW = 640;
+constexpr float kRowW = 540, kRowH = 70, kRowStep = 80;
 
 const char* modeName(GameMode m) {
     switch (m) {
@@ -43,18 +43,16 @@ std::string seatName(const SavedGame& g, int k) {
 }  // namespace
 
 ResumeGamePopup::ResumeGamePopup() : BasePopup("ResumeGamePopup") {
-    auto* panel = CommonPopups::Frame(this, kTitle, kPanel);
-    messageText = CommonPopups::Message(panel, kMessage, -330, {560, 90});
-    setupText = Theme::label(panel, "Setup", "", 30, {0, -250}, Theme::kPurple, true, {560, 40});
+    panel = CommonPopups::Frame(this, kTitle, {kPanelW, 900});
+    messageText = CommonPopups::Message(panel, kMessage, 0, {560, 90});
+    setupText = Theme::label(panel, "Setup", "", 30, {0, 0}, Theme::kPurple, true, {560, 40});
     setupText->bestFit = true;
     setupText->minFontSize = 18;
     for (int i = 0; i < kRows; ++i) {
         Row& r = rows[size_t(i)];
-        const float y = kRowsTop + float(i) * (kRowH + kRowGap);
         r.plate = panel->make<Image>("Row" + std::to_string(i),
                                      Theme::panelFace({kRowW, kRowH}, Color(236, 230, 214), 18, Color(0, 0, 0, 30), 2),
                                      Vec2(kRowW, kRowH));
-        r.plate->position = {0, y};
         r.pawn = r.plate->make<Image>("Pawn");
         r.pawn->size = {40, 53};
         r.pawn->preserveAspect = true;
@@ -63,16 +61,34 @@ ResumeGamePopup::ResumeGamePopup() : BasePopup("ResumeGamePopup") {
         r.progress = Theme::label(r.plate, "Progress", "", 26, {kRowW / 2 - 90, 0}, Theme::kTextDark, false, {160, 40});
         r.plate->setActive(false);
     }
-    turnText = Theme::label(panel, "Turn", "", 30, {0, 175}, Theme::kTextDark, true, {560, 40});
+    turnText = Theme::label(panel, "Turn", "", 30, {0, 0}, Theme::kTextDark, true, {560, 40});
     turnText->bestFit = true;
     turnText->minFontSize = 18;
-    feeText = Theme::label(panel, "Fee", "", 24, {0, 225}, Theme::kRed, false, {560, 34});
+    feeText = Theme::label(panel, "Fee", "", 24, {0, 0}, Theme::kRed, false, {560, 34});
     feeText->bestFit = true;
     feeText->minFontSize = 16;
-    mBtnLeave = Theme::button(panel, "Leave", "LEAVE", {-140, 330}, {240, 100}, Theme::kRed);
+    mBtnLeave = Theme::button(panel, "Leave", "LEAVE", {-140, 0}, {240, 100}, Theme::kRed);
     mBtnLeave->addListener([this] { OnLeave(); });
-    mBtnResume = Theme::button(panel, "Resume", "RESUME", {140, 330}, {240, 100}, Theme::kGreen);
+    mBtnResume = Theme::button(panel, "Resume", "RESUME", {140, 0}, {240, 100}, Theme::kGreen);
     mBtnResume->addListener([this] { OnResume(); });
+    Layout(kRows);
+}
+
+void ResumeGamePopup::Layout(int seats) {
+    const float h = 560 + float(seats) * kRowStep;
+    const float top = -h / 2;
+    panel->size = {kPanelW, h};
+    panel->picture = Theme::panelFace(panel->size, Theme::kPanel, 34, Color(255, 255, 255), 4);
+    if (Node* band = panel->find("Header")) band->position = {0, top + 10};
+    if (Node* title = panel->find("Title")) title->position = {0, top + 6};
+    messageText->position = {0, top + 120};
+    setupText->position = {0, top + 200};
+    for (int i = 0; i < kRows; ++i) rows[size_t(i)].plate->position = {0, top + 270 + kRowH / 2 + float(i) * kRowStep};
+    const float below = top + 270 + float(seats) * kRowStep;
+    turnText->position = {0, below + 25};
+    feeText->position = {0, below + 75};
+    mBtnLeave->position = {-140, below + 180};
+    mBtnResume->position = {140, below + 180};
 }
 
 ResumeGamePopup* ResumeGamePopup::Create(Node* parent) {
@@ -107,6 +123,7 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
         setup += "free table";
     setupText->text = setup;
 
+    if (panel->size.y != 560 + float(g.table.seats.size()) * kRowStep) Layout(int(g.table.seats.size()));
     const int needed = s.mode == GameMode::Quick ? 2 : TableModel::kPawns;
     for (int i = 0; i < kRows; ++i) {
         Row& r = rows[size_t(i)];

@@ -22,6 +22,7 @@ public:
     static constexpr const char* kMessage = "Your last game did not finish. Pick it up where it stopped?";
     static constexpr int kRows = 4;
 
+    engine::Image* panel = nullptr;
     engine::Text* messageText = nullptr;
     engine::Text* setupText = nullptr;  // rules, seats and table
     engine::Text* turnText = nullptr;
@@ -46,4 +47,8 @@ public:
     void ShowGame(const SavedGame& game);
 
     static ResumeGamePopup* Create(engine::Node* parent);
+
+private:
+    // The panel grows with the number of seats.
+    void Layout(int seats);
 };

@@ -652,7 +652,7 @@ Routine GameGUIController::ResumeSequence() {
     gm()->ReadyPlayersCount = requiredToStart;
     StartTime = static_cast<float>(Engine::get().time.realtimeSinceStartup);
     leftPlayers.clear();
-    Events::RequestToast.Call("Welcome back! The game goes on");
+    Events::RequestToast.Call("Game resumed");
     if (iFinished && ActivePlayersInRoom > 1) {
         isWatching = true;
         popIn(Popup_WatchorLeave);
