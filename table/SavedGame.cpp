@@ -1,5 +1,6 @@
 #include "table/SavedGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
+#include "table/PlayerController.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -178,16 +180,36 @@ SavedGame::Setup SavedGame::SetupOf(const GameManager& gm) {
     Setup s;
     s.mode = gm.Mode;
     s.type = gm.Type;
-    s.players = int(gm.mOpponents.size()) + 1;
     s.region = gm.mRegion;
     s.fee = gm.PayoutCoins;
     s.offline = gm.offlineGame;
     s.firstPlayer = gm.firstPlayerInGame;
-    for (const Opponent& o : gm.mOpponents) {
+    auto add = [&s](const Opponent& o) {
         SavedOpponent so;
         so.id = o.mId;
         for (const auto& [key, record] : o.data) so.data[key] = record.Value;
         s.opponents.push_back(std::move(so));
+    };
+    if (gm.mActivePlayers.empty()) {
+        s.players = int(gm.mOpponents.size()) + 1;
+        for (const Opponent& o : gm.mOpponents) add(o);
+    } else {
+        // The seats as they sit, each with the profile it was given.
+        s.players = int(gm.mActivePlayers.size());
+        for (size_t k = 1; k < gm.mActivePlayers.size(); ++k) {
+            const PlayerController* seat = gm.mActivePlayers[k];
+            auto it = std::find_if(gm.mOpponents.begin(), gm.mOpponents.end(),
+                                   [seat](const Opponent& o) { return o.mId == seat->mId; });
+            if (it != gm.mOpponents.end()) {
+                add(*it);
+                continue;
+            }
+            Opponent o;
+            o.mId = seat->mId;
+            o.data["PLAYER_NAME"].Value = seat->mName;
+            o.data["PLAYER_LEVEL"].Value = std::to_string(seat->mRank);
+            add(o);
+        }
     }
     s.botDelays = gm.botDelays;
     return s;

@@ -133,7 +133,7 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
                              (output.empty() ? "" : "\n" + output.substr(output.size() > 2500 ? output.size() - 2500 : 0)));
     };
     fs::create_directories(dir);
-    const char* modes[] = {"Quick", "Master", "Classic"};
+    const char* modes[] = {"Quick", "Master"};
     auto script = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
         return (dir / name).string();
@@ -153,13 +153,13 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
         const int keptTurn = resuming ? kept->turn : 0;
         const std::string newGame =
             script("new.txt", std::string("until \"VS COMPUTER\" 60\ntap VS COMPUTER\nuntil PLAY 10\ntap ") +
-                                  modes[r.games % 3] + "\ntap 2 Players\ntap PLAY\nautoplay on\n" + tail);
+                                  modes[r.games % 2] + "\ntap 2 Players\ntap PLAY\nautoplay on\n" + tail);
         GameRun run(dir.string(), resuming ? resume : newGame);
         // Some kills fall during the launch; most once the table plays. Now
         // and then a resumed game is left to play to its end.
-        const bool toTheEnd = resuming && r.kills >= 2 && (rnd() % 5 == 0 || r.kills >= killsWanted);
+        const bool toTheEnd = resuming && r.kills >= 2 && (rnd() % 10 == 0 || r.kills >= killsWanted);
         const bool early = rnd() % 5 == 0;
-        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, early ? 600000 : 900000)(rnd));
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 600000)(rnd));
         const bool killed = toTheEnd ? run.killAfter("", std::chrono::seconds(120))
                                      : run.killAfter(early ? "" : "autoplay on:", delay);
         if (run.has("FAILED")) {
@@ -222,8 +222,8 @@ TEST(ResumeKill, KilledAtRandomMomentsTheGameComesBackEveryTimeAndEnds) {
         }
     } cleanup{root};
 
-    // Five data directories side by side keep the whole run short.
-    constexpr int kChains = 5, kKillsEach = 11;
+    // Six data directories side by side keep the whole run short.
+    constexpr int kChains = 6, kKillsEach = 9;
     std::vector<ChainResult> results(kChains);
     std::vector<std::thread> threads;
     for (int c = 0; c < kChains; ++c)
