@@ -594,6 +594,7 @@ void GameGUIController::SaveGame() {
         t.nextShot = false;
         t.candidates.clear();
         t.over = false;
+        if (t.current < 0) t.current = 0;  // before the first turn: the local player starts
         t.order.clear();
         for (PlayerController* seat : playersFinished) {
             if (seat->isActive) continue;

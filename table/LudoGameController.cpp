@@ -243,6 +243,8 @@ void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
     }
 
     model_.dice = saved.dice;
+    model_.order = saved.order;
+    model_.over = false;
     diceSeeded_ = true;
     botCounter = counter;
     SixStepsCount = 0;
