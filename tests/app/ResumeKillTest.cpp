@@ -44,7 +44,6 @@ struct GameRun {
             dup2(p[1], 2);
             close(p[0]);
             close(p[1]);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
             execl(kLudo, "ludo", "--headless", "--script", script.c_str(), "--data-dir", dataDir.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -222,6 +221,7 @@ TEST(ResumeKill, KilledAtRandomMomentsTheGameComesBackEveryTimeAndEnds) {
         }
     } cleanup{root};
 
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // before any thread forks: the children inherit it
     // Six data directories side by side keep the whole run short.
     constexpr int kChains = 6, kKillsEach = 9;
     std::vector<ChainResult> results(kChains);
