@@ -57,7 +57,7 @@ ResumeGamePopup::ResumeGamePopup() : BasePopup("ResumeGamePopup") {
         r.pawn->size = {40, 53};
         r.pawn->preserveAspect = true;
         r.pawn->position = {-kRowW / 2 + 40, 0};
-        r.name = Theme::leftLabel(r.plate, "Name", "", 28, {-kRowW / 2 + 80 + 150, 0}, {300, 40}, Theme::kTextDark, true);
+        r.name = Theme::leftLabel(r.plate, "Name", "", 28, {-kRowW / 2 + 80 + 135, 0}, {270, 40}, Theme::kTextDark, true);
         r.progress = Theme::label(r.plate, "Progress", "", 26, {kRowW / 2 - 90, 0}, Theme::kTextDark, false, {160, 40});
         r.plate->setActive(false);
     }

@@ -19,6 +19,7 @@
 #include "table/LudoGameController.h"
 #include "table/PlayerController.h"
 #include "table/SavedGame.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -207,4 +208,46 @@ TEST_F(ResumeFlow, LeavingTheOfferIsTheTablesLeaveAndABrokenGameIsDropped) {
     EXPECT_FALSE(app->active(kPopup));
     EXPECT_TRUE(log.contains("cannot be continued"));
     EXPECT_FALSE(SavedGame::Exists(app->engine().prefs()));
+}
+
+TEST_F(ResumeFlow, TheOfferFitsEverySeatCountWithTheLongestNamesAndAmounts) {
+    auto app = launch();
+    auto* popup = dynamic_cast<ResumeGamePopup*>(app->find(kPopup));
+    ASSERT_NE(popup, nullptr);
+    for (int players = 2; players <= 4; ++players) {
+        SavedGame g;
+        g.table = TableModel::NewGame(GameMode::Master, players, 1, 1);
+        g.setup.mode = GameMode::Master;
+        g.setup.players = players;
+        g.setup.rotation = 1;
+        g.setup.fee = 2000000000;
+        for (int k = 1; k < players; ++k) g.setup.opponents.push_back({g.table.seats[size_t(k)].id, {{"PLAYER_NAME", "WWWWWWWWWWWW"}}});
+        g.table.current = players - 1;
+        g.table.seats[0].place = 1;
+        g.table.seats[0].active = false;
+        g.table.order = {0};
+        g.turn = 99999;
+        popup->ShowGame(g);
+        popup->AnimateShow();
+        app->run(1);
+        SCOPED_TRACE(std::to_string(players) + " players");
+        const engine::Rect panel = layout::box(popup->panel);
+        std::vector<engine::Text*> labels = layout::shownLabels(popup->panel);
+        EXPECT_GE(labels.size(), size_t(6 + 2 * players));
+        for (engine::Text* t : labels) {
+            if (t->name != "Title") EXPECT_TRUE(layout::inside(layout::ink(t), panel)) << t->text;  // the title rides the header band
+            EXPECT_TRUE(layout::inside(layout::ink(t), layout::box(t), 2)) << t->text << " overflows its box";
+        }
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(layout::overlap(layout::ink(labels[i]), layout::ink(labels[j])))
+                    << labels[i]->text << " / " << labels[j]->text;
+        for (engine::Node* b : {static_cast<engine::Node*>(popup->mBtnLeave), static_cast<engine::Node*>(popup->mBtnResume)})
+            EXPECT_TRUE(layout::inside(layout::box(b), panel));
+        for (int i = 0; i < ResumeGamePopup::kRows; ++i)
+            EXPECT_EQ(popup->rows[size_t(i)].plate->activeSelf(), i < players);
+        EXPECT_EQ(popup->rows[0].progress->text, "1st place");
+        EXPECT_NE(popup->feeText->text.find("2,000,000,000"), std::string::npos);
+        if (players == 4) app->screenshot((fs::temp_directory_path() / "ludo-resume-offer-4.png").string());
+    }
 }
