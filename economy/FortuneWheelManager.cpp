@@ -275,7 +275,7 @@ void FortuneWheelManager::Enable() {
 
     if (prefs().GetInt(kNotificationsKey, 1) == 1) {
         const int64_t stamp = int64_t(prefs().GetFloat(kReminderKey, 0));
-        if ((now - stamp) / Ticks::PerHour > 4) prefs().SetFloat(kReminderKey, float(now));
+        if ((now - stamp) / Ticks::PerHour % 24 > 4) prefs().SetFloat(kReminderKey, float(now));  // the hours part
     }
 }
 
