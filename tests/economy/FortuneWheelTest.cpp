@@ -202,7 +202,9 @@ TEST_F(FortuneWheelScreenTest, OpeningRenewsAStaleReminderStampOnlyWithReminders
         open();
         EXPECT_EQ(prefs.GetFloat(W::kReminderKey, 0) != stamp, c.renewed)
             << "reminders " << c.notifications << ", stamp " << c.ageHours << " h old";
-        if (c.renewed) EXPECT_NEAR(prefs.GetFloat(W::kReminderKey, 0), float(localNow()), 1e11f);
+        if (c.renewed) {
+            EXPECT_NEAR(prefs.GetFloat(W::kReminderKey, 0), float(localNow()), 1e11f);
+        }
         wheel->OnBack();
         h->run(1);
     }
