@@ -19,12 +19,19 @@ struct Weights {
     double out = 10;        // a pawn on the board over one in the yard
     double column = 6;      // in the home column: no one can take it any more
     double home = 8;        // finished
-    double risk = 1.0;      // share of a pawn's worth lost with its chance of being taken
+    double risk = 0.85;     // share of a pawn's worth lost with its chance of being taken
     double theirs = 0.45;   // an opponent's pawn worth against one of ours (four seats)
     double theirs2 = 1.0;   // the same with two seats
     double again = 5;       // one more roll
     double unlock = 15;     // the seat's home column opens
     double spare = 0.3;     // with two pawns to bring home, each pawn beyond the two best
+    // Our next roll's chance of taking a lone pawn: with three opponents a
+    // capture helps the other two as well; while our home column is locked
+    // a capture is what opens it.
+    double hunt = 3;
+    double hunt2 = 20;      // with two seats
+    double huntLocked = 30;
+    double doorCap = 12;    // while locked, the last squares before the door count a fifth
 };
 
 const Weights& W() {
@@ -103,19 +110,41 @@ double seatWorth(const TableModel& m, std::array<double, TableModel::kPawns> v) 
     return v[0] + v[1] + W().spare * (v[2] + v[3]);
 }
 
+// The share of our next rolls that would take a lone pawn of another seat.
+double captureChance(const TableModel& m, int me) {
+    const Seat& S = m.seats[size_t(me)];
+    unsigned rolls = 0;
+    for (const TableModel::Pawn& p : S.pawns) {
+        if (p.pos < 0 || p.pos > kLastRing || p.partner >= 0) continue;
+        for (int r = 1; r <= 6 && p.pos + r <= kLastRing; ++r) {
+            const int sq = TableModel::SquareOf(S.color, p.pos + r);
+            if (TableModel::IsSafeSquare(sq) || m.JointsOn(sq)) continue;
+            std::array<int, 4> perColour{};
+            for (const TableModel::PawnRef& ref : m.PawnsOn(sq)) ++perColour[size_t(m.seats[size_t(ref.seat)].color)];
+            for (int c = 0; c < 4; ++c)
+                if (c != S.color && perColour[size_t(c)] == 1) rolls |= 1u << r;
+        }
+    }
+    return std::popcount(rolls) / 6.0;
+}
+
 // The position from `me`'s side: our pawns' worth less what each is likely
-// to lose, against the other seats' pawns.
+// to lose, and our chance of a capture, against the other seats' pawns.
 double positionValue(const TableModel& m, int me) {
     const Weights& w = W();
     const auto risk = danger(m, me);
     const Seat& S = m.seats[size_t(me)];
+    const bool locked = !S.canEnterHome;
+    // While the column is locked a pawn at the door only waits there.
+    const double doorValue = w.out + kLastRing - w.doorCap;
     std::array<double, TableModel::kPawns> v{};
     for (int k = 0; k < TableModel::kPawns; ++k) {
         const int pos = S.pawns[size_t(k)].pos;
         v[size_t(k)] = worth(pos);
         if (exposed(m, me, k)) v[size_t(k)] -= w.risk * risk[size_t(TableModel::SquareOf(S.color, pos))] * worth(pos);
+        if (locked && pos >= 0 && v[size_t(k)] > doorValue)
+            v[size_t(k)] = doorValue + 0.2 * (v[size_t(k)] - doorValue);
     }
-    const double ours = seatWorth(m, v);
     double theirs = 0;
     int others = 0;
     for (int o = 0; o < int(m.seats.size()); ++o) {
@@ -125,8 +154,9 @@ double positionValue(const TableModel& m, int me) {
         for (int k = 0; k < TableModel::kPawns; ++k) t[size_t(k)] = worth(m.seats[size_t(o)].pawns[size_t(k)].pos);
         theirs += seatWorth(m, t);
     }
+    const double hunt = locked ? w.huntLocked : others <= 1 ? w.hunt2 : w.hunt;
     const double share = others <= 1 ? w.theirs2 : w.theirs;
-    return ours - share * theirs;
+    return seatWorth(m, v) + hunt * captureChance(m, me) - share * theirs;
 }
 
 bool isJointPair(const TableModel& m) {

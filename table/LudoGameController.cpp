@@ -165,12 +165,15 @@ PlayerController* LudoGameController::SeatAt(int seat) const {
     return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
 }
 
+void LudoGameController::seedDiceOnce() {
+    if (diceSeeded_) return;
+    const uint64_t seed = gm()->tableSeed;
+    model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
+    diceSeeded_ = true;
+}
+
 int LudoGameController::DrawRoll(int faces) {
-    if (!diceSeeded_) {
-        const uint64_t seed = gm()->tableSeed;
-        model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
-        diceSeeded_ = true;
-    }
+    seedDiceOnce();
     return model_.DrawRoll(faces);
 }
 
@@ -315,7 +318,7 @@ LudoPawnController* LudoGameController::ChooseBotPawn(int steps) {
         int s = -1, k = -1;
         if (Locate(p, s, k) && s == m.current) m.candidates.push_back(k);
     }
-    if (!diceSeeded_) DrawRoll(6);  // never before a roll; seeds the stream all the same
+    seedDiceOnce();  // Easy draws from the table's dice
     const int k = BotStrategy::Choose(m, d);
     LudoPawnController* pawn = k >= 0 ? PawnAt(m.current, k) : nullptr;
     return pawn ? pawn : BestPawn(botPawns, steps);

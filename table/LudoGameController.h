@@ -82,6 +82,7 @@ public:
 private:
     TableModel model_;
     bool diceSeeded_ = false;
+    void seedDiceOnce();
     std::vector<PlayerController*> seats_;  // the model's seats
     std::map<PlayerController*, int> stuckRolls_;  // rolls in a row without a possible move  // rolls in a row without a possible move
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);

@@ -92,6 +92,24 @@ TEST(BotStrategy, HardWeighsWhatTheNextRollsCanTake) {
     }
 }
 
+// With its home column still locked (Quick) a capture is what opens it:
+// Hard brings a pawn up behind a lone opponent rather than walking another
+// to the locked door; with the column open the same roll goes to the door.
+TEST(BotStrategy, HardHuntsWhileItsHomeIsLocked) {
+    TableModel m = TableModel::NewGame(GameMode::Quick, 2, 1);
+    m.seats[0].pawns[0].pos = 42;
+    m.seats[0].pawns[1].pos = 10;
+    putOnMine(m, 1, 0, 16);
+    m.seats[1].pawns[1].pos = 5;
+    m.Roll(4);
+    ASSERT_EQ(m.candidates, (std::vector<int>{0, 1}));
+    ASSERT_FALSE(m.seats[0].canEnterHome);
+    EXPECT_EQ(BotStrategy::Choose(m, D::Normal), 0);
+    EXPECT_EQ(BotStrategy::Choose(m, D::Hard), 1) << "two squares behind red's pawn";
+    m.seats[0].canEnterHome = true;
+    EXPECT_EQ(BotStrategy::Choose(m, D::Hard), 0) << "home open: on to the column";
+}
+
 // Easy takes a capture next to it half of the time, the draw coming from
 // the table's dice: the same stream gives the same choice.
 TEST(BotStrategy, EasyTakesACaptureHalfOfTheTime) {
@@ -132,6 +150,10 @@ TEST(BotStrategy, HardWinsAndEasyLosesAgainstNormalSeats) {
     EXPECT_GE(winShare(GameMode::Master, 4, D::Hard, games), 0.35);
     EXPECT_LE(winShare(GameMode::Master, 4, D::Easy, games), 0.15);
     EXPECT_LE(winShare(GameMode::Quick, 4, D::Easy, games), 0.15);
+    EXPECT_GE(winShare(GameMode::Quick, 2, D::Hard, games), 0.60);
+    EXPECT_GE(winShare(GameMode::Master, 2, D::Hard, games), 0.60);
+    // Quick is the most a race of luck: Hard still wins well over its fair share.
+    EXPECT_GE(winShare(GameMode::Quick, 4, D::Hard, games), 0.30);
 }
 
 // The table on screen asks the same strategy: seeded games through the
