@@ -1,4 +1,5 @@
-// Saves the offline setup popup with each computer difficulty chosen:
+// Saves the offline setup popup with each computer difficulty chosen, then
+// with "Local Player" as the opponent:
 //   offline_setup_shot OUT_DIR
 
 #include <string>
@@ -13,11 +14,14 @@ int main(int argc, char** argv) {
     h.run(1);
     Events::RequesOfflineMode.Call();
     h.run(1);
-    const std::string row = "CanvasManager/OfflineConfigrationController/Panel/Difficulty/";
+    const std::string panel = "CanvasManager/OfflineConfigrationController/Panel/";
     for (const char* d : {"Easy", "Normal", "Hard"}) {
-        if (!h.tap(row + d)) return 2;
+        if (!h.tap(panel + "Difficulty/" + d)) return 2;
         h.run(0.5f);
         h.screenshot(out + "/offline_setup_" + d + ".png");
     }
+    if (!h.tap(panel + "OpponentType/LocalPlayer")) return 3;
+    h.run(0.5f);
+    h.screenshot(out + "/offline_setup_friends.png");
     return 0;
 }
