@@ -113,6 +113,9 @@ bool MatchController::isPrivate() const { return GameManager::Instance()->Type =
 
 void MatchController::OnRequestGameMatch(const std::string& roomID) {
     mRoomID = roomID;
+    // Whatever the offline setup chose, the computer seats of a matched
+    // table play the usual game.
+    GameManager::Instance()->botDifficulty = BotDifficulty::Normal;
     if (backButton) backButton->interactable = false;
     coinsToAnimate.clear();
     if (Me && Me->coinsToAnimate) coinsToAnimate.push_back(Me->coinsToAnimate);

@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/Toggle.h"
 #include "framework/BasePopup.h"
+#include "table/BotStrategy.h"
 #include "table/GameMode.h"
 
 // Who sits in the other seats of an offline game. The choice is shown and
@@ -46,10 +47,23 @@ public:
     void OnRequestOfflineMode();
     void Play();
 
+    // How the computer seats play: toggle i stands for BotDifficulty i. The
+    // player's last choice is kept in the store under kDifficultyKey and is
+    // what the row shows when the popup opens.
+    static constexpr const char* kDifficultyKey = "BOT_DIFFICULTY";
+    std::vector<engine::Toggle*> DifficultyToggles;
+    engine::Text* DifficultyHint = nullptr;
+    BotDifficulty mBotDifficulty = BotDifficulty::Normal;
+    std::vector<int> DifficultyListners;
+    // The stored choice; Normal when none is stored or the value is not one.
+    static BotDifficulty StoredDifficulty();
+
     // The popup laid out under `parent` (a scene's CanvasManager), hidden
     // until the event opens it. Defaults: Classic, Computer, two players.
     static OfflineConfigrationController* Create(engine::Node* parent);
 
 private:
     void removeListeners();
+    void showDifficulty();
+    void buildDifficultyRow(engine::Node* panel, float y);
 };

@@ -36,6 +36,7 @@ void GameManager::resetAllData() {
     StopTimer = false;
     opponentActive = true;
     JoinedByID = false;
+    botDifficulty = BotDifficulty::Normal;
 }
 
 void GameManager::resetTurnVariables() { StopTimer = false; }

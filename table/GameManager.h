@@ -8,6 +8,7 @@
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "match/Opponent.h"
+#include "table/BotStrategy.h"
 #include "table/GameMode.h"
 #include "table/IMiniGame.h"
 
@@ -65,6 +66,9 @@ public:
     bool gameSceneStarted = false;  // the game scene has been asked for
     bool OfflineMode = false;       // never set: the table always runs the online path
     uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
+    // How the computer seats of the coming game play: the offline setup
+    // chooses it, leaving a table puts it back to Normal for the tier tables.
+    BotDifficulty botDifficulty = BotDifficulty::Normal;
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

@@ -165,12 +165,15 @@ PlayerController* LudoGameController::SeatAt(int seat) const {
     return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
 }
 
+void LudoGameController::seedDiceOnce() {
+    if (diceSeeded_) return;
+    const uint64_t seed = gm()->tableSeed;
+    model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
+    diceSeeded_ = true;
+}
+
 int LudoGameController::DrawRoll(int faces) {
-    if (!diceSeeded_) {
-        const uint64_t seed = gm()->tableSeed;
-        model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
-        diceSeeded_ = true;
-    }
+    seedDiceOnce();
     return model_.DrawRoll(faces);
 }
 
@@ -257,7 +260,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         else
             pawn->MakeMove();
     } else if (possiblePawns >= 1) {
-        if (bot) MovePawn(BestPawn(botPawns, steps), true);
+        if (bot) MovePawn(ChooseBotPawn(steps), true);
         // The local player taps one of the highlighted pawns, or the clock picks.
     }
 
@@ -291,7 +294,7 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
         } else if (possiblePawns == 2 && lastPawn && lastPawn->InJoint()) {
             NotMainOf(lastPawn)->MakeMove();
         } else if (possiblePawns >= 1) {
-            LudoPawnController* best = BestPawn(botPawns, Steps);
+            LudoPawnController* best = ChooseBotPawn(Steps);
             if (!best) throw std::runtime_error("no pawn to move");
             best->MakeMove();
         }
@@ -301,6 +304,25 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
 }
 
 // ---------------------------------------------------------------- computer players
+
+LudoPawnController* LudoGameController::ChooseBotPawn(int steps) {
+    PlayerController* seat = gm()->mCurrentPlayer;
+    TableModel& m = Model();
+    BotDifficulty d = isBotSeat(seat) ? gm()->botDifficulty : BotDifficulty::Normal;
+    if (seatDifficulty && m.current >= 0 && size_t(m.current) < seatDifficulty->size())
+        d = (*seatDifficulty)[size_t(m.current)];
+    if (d == BotDifficulty::Normal) return BestPawn(botPawns, steps);
+    m.roll = steps;
+    m.candidates.clear();
+    for (LudoPawnController* p : botPawns) {
+        int s = -1, k = -1;
+        if (Locate(p, s, k) && s == m.current) m.candidates.push_back(k);
+    }
+    seedDiceOnce();  // Easy draws from the table's dice
+    const int k = BotStrategy::Choose(m, d);
+    LudoPawnController* pawn = k >= 0 ? PawnAt(m.current, k) : nullptr;
+    return pawn ? pawn : BestPawn(botPawns, steps);
+}
 
 float LudoGameController::NextBotDelay() const {
     const auto& delays = gm()->botDelays;

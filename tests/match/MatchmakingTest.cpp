@@ -179,6 +179,7 @@ protected:
 
 TEST_F(MatchmakingTest, TwoPlayerTableFromHomeFillsOnTimeAndPaysItsResult) {
     gm()->PlayerData->Coins(10000);
+    gm()->botDifficulty = BotDifficulty::Hard;  // left over from an offline game
     toTiers("TwoPlayers");
     EXPECT_EQ(gm()->Type, GameType::TwoPlayer);
     EXPECT_EQ(gm()->Mode, GameMode::Classic);
@@ -190,6 +191,7 @@ TEST_F(MatchmakingTest, TwoPlayerTableFromHomeFillsOnTimeAndPaysItsResult) {
     EXPECT_TRUE(gm()->mOpponents.empty());
     EXPECT_EQ(gm()->PayoutCoins, 500);
     EXPECT_EQ(gm()->mRegion, 0);
+    EXPECT_EQ(gm()->botDifficulty, BotDifficulty::Normal) << "a tier table plays the usual game";
 
     // Searching: the player shows, the one empty seat rolls avatars.
     h->run(1.0f);

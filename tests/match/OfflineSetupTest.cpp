@@ -178,3 +178,51 @@ TEST_F(OfflineSetupTest, PlayStopsTheLoopingChannel) {
     popup->BtnPlay->invokeClick();
     EXPECT_FALSE(sounds->loopAudioSource->isPlaying()) << "a silent channel stays silent";
 }
+
+// The computer difficulty row shows the player's last choice from the store,
+// stores each new one, and Play hands it to the coming game; leaving a table
+// puts the game record back to Normal for the tier tables.
+TEST_F(OfflineSetupTest, DifficultyIsRememberedAndGoesToTheGame) {
+    auto& prefs = eng.prefs();
+    auto shown = [this] {
+        int on = -1;
+        for (size_t i = 0; i < popup->DifficultyToggles.size(); ++i)
+            if (popup->DifficultyToggles[i]->isOn()) on = int(i);
+        return on;
+    };
+    ASSERT_EQ(popup->DifficultyToggles.size(), 3u);
+    prefs.DeleteKey(OfflineConfigrationController::kDifficultyKey);
+    open();
+    EXPECT_EQ(shown(), int(BotDifficulty::Normal)) << "nothing stored: Normal";
+    for (auto* t : popup->DifficultyToggles) EXPECT_EQ(t->onValueChanged.listenerCount(), 1u);
+    popup->DifficultyToggles[2]->setIsOn(true);
+    EXPECT_EQ(prefs.GetInt(OfflineConfigrationController::kDifficultyKey, -1), int(BotDifficulty::Hard));
+    popup->BtnPlay->invokeClick();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Hard);
+    close();
+    for (auto* t : popup->DifficultyToggles) EXPECT_EQ(t->onValueChanged.listenerCount(), 0u);
+
+    // Shown from the store, whatever the toggles were left at.
+    popup->DifficultyToggles[0]->setIsOnWithoutNotify(true);
+    open();
+    EXPECT_EQ(shown(), int(BotDifficulty::Hard));
+    EXPECT_EQ(popup->mBotDifficulty, BotDifficulty::Hard);
+    EXPECT_EQ(popup->DifficultyHint->text, "Looks a roll ahead and keeps its pawns safe");
+    popup->DifficultyToggles[0]->setIsOn(true);
+    popup->BtnPlay->invokeClick();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Easy);
+    close();
+
+    gm->resetAllData();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Normal) << "after a table the tier tables play Normal";
+
+    // A stored value that is no difficulty reads as Normal and is left in place.
+    for (int bad : {3, -1, 99}) {
+        prefs.SetInt(OfflineConfigrationController::kDifficultyKey, bad);
+        open();
+        EXPECT_EQ(shown(), int(BotDifficulty::Normal)) << bad;
+        popup->BtnPlay->invokeClick();
+        EXPECT_EQ(gm->botDifficulty, BotDifficulty::Normal) << bad;
+        close();
+    }
+}
