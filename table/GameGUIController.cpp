@@ -16,6 +16,7 @@
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
@@ -333,9 +334,10 @@ void GameGUIController::FinishedGame() {
 void GameGUIController::SetFinishGame(std::string id, bool me) {
     if (!(me && iFinished)) {
         PlayerController* seat = ActiveSeat(id);
+        const int place = seat ? PlaceSeat(seat) : 0;
         if (!seat) {
             Log::warning("SET FINISH: no seat " + id);
-        } else if (std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end()) {
+        } else if (!place) {
             // Placed already (a last pawn home after the seat was placed with
             // the others): one place per seat.
             Log::warning("SET FINISH: " + id + " has its place already");
@@ -343,7 +345,6 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
             Log::info("SET FINISH");
             ActivePlayersInRoom -= 1;
             playersFinished.push_back(seat);
-            const int place = static_cast<int>(playersFinished.size());
             seat->OnPlayerFinishedGame(place);
             seat->matchPosition = place;
             setShown(seat->mDice, false);
@@ -365,30 +366,34 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
     analyticsEvent("Match_Won");
 }
 
+int GameGUIController::PlaceSeat(PlayerController* seat) {
+    const bool placed = std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end();
+    auto* logic = LudoGameController::Instance;
+    if (!logic) return placed ? 0 : int(playersFinished.size()) + 1;
+    TableModel& m = logic->Model();
+    int s = -1;
+    for (int i = 0; logic->SeatAt(i); ++i)
+        if (logic->SeatAt(i) == seat) s = i;
+    if (s < 0 || placed) return 0;
+    if (m.PlaceSeat(s)) return m.seats[size_t(s)].place;
+    // The game is over: the seat left playing comes after the finished ones.
+    return m.over ? m.PlaceOf(s) : 0;
+}
+
+bool GameGUIController::GameOver() {
+    if (auto* logic = LudoGameController::Instance) return logic->Model().over;
+    return ActivePlayersInRoom <= 1;
+}
+
 void GameGUIController::CheckPlayersIfShouldFinishGame() {
-    if (IsGameFinished) return;
-    auto activeBots = [] {
-        std::vector<PlayerController*> bots;
+    if (IsGameFinished || !GameOver()) return;
+    if (iFinished) {
+        // The seats left playing are placed with the others; they did not finish by themselves.
         for (PlayerController* p : gm()->mActivePlayers)
-            if (p->isActive && isBotId(p->mId)) bots.push_back(p);
-        return bots;
-    };
-    if (ActivePlayersInRoom == 1 && !iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) {
-            StopAndFinishGame();
-            return;
-        }
-        for (PlayerController* b : bots) b->isFinished = true;
-    }
-    if (ActivePlayersInRoom >= 2 || (ActivePlayersInRoom == 1 && !iFinished)) return;
-    if (ActivePlayersInRoom == 1 && iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) return;
-        for (PlayerController* b : bots) {
-            b->isFinished = true;
-            playersFinished.push_back(b);
-        }
+            if (p->isActive && isBotId(p->mId)) {
+                p->isFinished = true;
+                playersFinished.push_back(p);
+            }
     }
     StopAndFinishGame();
 }

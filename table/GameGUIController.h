@@ -104,6 +104,10 @@ public:
     // --- helpers of the table ---
     // The seat in play with that id, or none.
     PlayerController* ActiveSeat(const std::string& id) const;
+    // Places a finished seat by the rules: its place, 0 when it has one already.
+    int PlaceSeat(PlayerController* seat);
+    // By the rules: at most one seat is left playing.
+    bool GameOver();
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
     // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1, back home.
