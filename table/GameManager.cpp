@@ -1,5 +1,7 @@
 #include "table/GameManager.h"
 
+#include "table/PlayerController.h"
+
 #include <exception>
 
 #include "app/ApplicationManager.h"
@@ -36,6 +38,12 @@ void GameManager::resetAllData() {
     StopTimer = false;
     opponentActive = true;
     JoinedByID = false;
+    PassAndPlay = false;
+    SeatNames.clear();
+}
+
+bool GameManager::IsLocalSeat(const PlayerController* seat, const std::string& myId) const {
+    return seat && (seat->mId == myId || (PassAndPlay && !seat->IsBot));
 }
 
 void GameManager::resetTurnVariables() { StopTimer = false; }

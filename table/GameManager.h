@@ -66,6 +66,14 @@ public:
     bool OfflineMode = false;       // never set: the table always runs the online path
     uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
 
+    // Pass-and-play: two to four people share the device, each seat that is
+    // not a computer player rolls and moves on its own turn. Such a game pays
+    // no coins, statistics, experience or chests. Cleared with resetAllData.
+    bool PassAndPlay = false;
+    std::vector<std::string> SeatNames;  // the seats' names in seating order, the local player's first
+    // True while the seat is played at this device (its own or a pass-and-play seat).
+    bool IsLocalSeat(const PlayerController* seat, const std::string& myId) const;
+
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error
     // popup, every time it is written.
