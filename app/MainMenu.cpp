@@ -210,6 +210,7 @@ void MainMenu::Subscribe() {
     Events::RequestUpdateUI += Handler(this, &MainMenu::UpdateUI);
     Events::ShowUILoader += Handler(this, &MainMenu::ShowUILoader);
     Events::RequestShop += Handler(this, &MainMenu::OnShowShop);
+    Events::RequestFortuneWheel += Handler(this, &MainMenu::OnCoveredByWheel);
 }
 
 void MainMenu::Unsubscribe() {
@@ -217,6 +218,7 @@ void MainMenu::Unsubscribe() {
     Events::RequestUpdateUI -= Handler(this, &MainMenu::UpdateUI);
     Events::ShowUILoader -= Handler(this, &MainMenu::ShowUILoader);
     Events::RequestShop -= Handler(this, &MainMenu::OnShowShop);
+    Events::RequestFortuneWheel -= Handler(this, &MainMenu::OnCoveredByWheel);
 }
 
 void MainMenu::onEnable() {
@@ -322,7 +324,14 @@ void MainMenu::SwitchTab(int index) {
     ShowPages();
 }
 
+// The wheel covers the whole screen: the pages beneath stop drawing until
+// the next refresh (the header stays, its balance bar takes the wheel's rewards).
+void MainMenu::OnCoveredByWheel() {
+    if (Pages) Pages->setActive(false);
+}
+
 void MainMenu::ShowPages() {
+    if (Pages && !Pages->activeSelf()) Pages->setActive(true);
     for (size_t i = 0; i < mPages.size(); ++i) {
         if (!mPages[i]) continue;
         const bool on = i < mBottomButtons.size() && mBottomButtons[i] && mBottomButtons[i]->isOn();
@@ -472,7 +481,7 @@ void MainMenu::BuildHeader() {
     PlayerName->alignment = TextAlign::Left;
     PlayerName->size = {250, 40};
     PlayerName->bestFit = true;
-    PlayerName->minFontSize = 18;
+    PlayerName->minFontSize = 16;  // the longest name, all W, still fits
     PlayerName->position = {82, -24};
     auto* lvPlate = badge->make<Image>("LevelPlate", ui::pill(70, 34, Theme::kGold, 2, Color(255, 255, 255, 160)),
                                        Vec2{70, 34});

@@ -96,6 +96,7 @@ private:
     void Unsubscribe();
     void SwitchTab(int index);
     void ShowPages();
+    void OnCoveredByWheel();
     void RefreshBadges();
     void Build();
     void BuildHeader();

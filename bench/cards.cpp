@@ -3,7 +3,8 @@
 //
 // BM_DesignTabBuild: the dice tab of 21 cards built from scratch (six cards
 // a frame); each iteration is one whole build, and its worst frame is the
-// iteration's time. Target: no frame above 4 ms.
+// iteration's time. Target: no frame above 4 ms. BM_DesignTabBuildRendered
+// counts each frame's drawing in as well.
 //
 // BM_CardGrant: one dice-card grant as a chest hand makes it: the journal
 // entry, then the pieces added and the owned list stored. Target: 0.2 ms.
@@ -47,7 +48,9 @@ struct Store {
     }
 };
 
-void BM_DesignTabBuild(benchmark::State& state) {
+// `rendered`: each frame also draws itself with the software renderer, so
+// the labels of the new cards are rasterised in the frame that shows them.
+void tabBuild(benchmark::State& state, bool rendered) {
     Store s;
     auto* cm = s.eng.root()->make<CanvasManager>();
     auto* screen = cm->make<EquipmentsController>();
@@ -73,6 +76,7 @@ void BM_DesignTabBuild(benchmark::State& state) {
         do {
             const auto t0 = Clock::now();
             s.eng.step(1 / 60.f);
+            if (rendered) s.eng.render();
             frameMax = std::max(frameMax, std::chrono::duration<double>(Clock::now() - t0).count());
         } while (tab->building());
         cards = tab->mCards.size();
@@ -82,7 +86,10 @@ void BM_DesignTabBuild(benchmark::State& state) {
     state.counters["cards"] = double(cards);
     bench::report(state, worst);
 }
+void BM_DesignTabBuild(benchmark::State& state) { tabBuild(state, false); }
 BENCHMARK(BM_DesignTabBuild)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+void BM_DesignTabBuildRendered(benchmark::State& state) { tabBuild(state, true); }
+BENCHMARK(BM_DesignTabBuildRendered)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 void BM_CardGrant(benchmark::State& state) {
     Store s;

@@ -30,6 +30,7 @@ FortuneWheelManager* openWheel(AppHarness& h) {
 
 }  // namespace
 
+// range(0): 0 draws whole frames, 1 only what changed (as the window does).
 static void BM_WheelFrameWhileSpinning(benchmark::State& state) {
     Log::setStderr(false);
     AppHarness h;
@@ -39,6 +40,7 @@ static void BM_WheelFrameWhileSpinning(benchmark::State& state) {
         return;
     }
     Engine& eng = h.engine();
+    eng.setDamageTracking(state.range(0) == 1);
     eng.render();  // pictures uploaded, texts rasterised once
     for (auto _ : state) {
         if (!wheel->spinning) {
@@ -53,7 +55,7 @@ static void BM_WheelFrameWhileSpinning(benchmark::State& state) {
         eng.render();
     }
 }
-BENCHMARK(BM_WheelFrameWhileSpinning)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_WheelFrameWhileSpinning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 static void BM_TimersWithNothingDue(benchmark::State& state) {
     Log::setStderr(false);

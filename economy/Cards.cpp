@@ -7,6 +7,7 @@
 #include "economy/ChestSlot.h"
 #include "economy/PlayerData.h"
 #include "engine/Engine.h"
+#include "engine/Font.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
@@ -70,6 +71,21 @@ PicturePtr badge(Color c) { return ui::circle(50, c, 3, Color(255, 255, 255)); }
 PicturePtr plate(float w, float h, uint8_t a) { return ui::pill(w, h, Color(0, 0, 0, a)); }
 PicturePtr piecesBadge() {
     return ui::pill(100, 52, Paint::linear({0, 0}, Color(255, 120, 70), {0, 52}, Color(210, 50, 40)), 3, Color(255, 255, 255));
+}
+// The face numbers under the probability bars, drawn once for every card.
+PicturePtr faceNumber(int value) {
+    static PicturePtr pics[6];
+    PicturePtr& p = pics[std::clamp(value, 1, 6) - 1];
+    if (!p) {
+        TextStyle st;
+        st.text = std::to_string(std::clamp(value, 1, 6));
+        st.size = 16;
+        st.bold = true;
+        st.outline = 1;
+        st.outlineColor = Color(10, 14, 40, 220);
+        p = rasterizeText(st);
+    }
+    return p;
 }
 PicturePtr barTrack() { return ui::roundedRect(14, 34, 4, Color(0, 0, 0, 110)); }
 PicturePtr barFill() { return ui::roundedRect(14, 34, 4, Color(255, 220, 90)); }
@@ -147,6 +163,7 @@ std::vector<std::function<void()>> CardArtSteps() {
         [] { Art::CoinIcon(); }, [] { Art::GemIcon(); },
     };
     for (int c = 0; c < Art::kDiceClasses; ++c) steps.push_back([c] { designFace(c); });
+    steps.push_back([] { for (int v = 1; v <= 6; ++v) faceNumber(v); });
     for (int d = 0; d < Art::kDiceDesigns; ++d) steps.push_back([d] { Art::DiceIcon(d); });
     for (int p = 0; p < Art::kPawnDesigns; ++p) {
         steps.push_back([p] { Art::PawnIcon(p); });
@@ -412,7 +429,9 @@ DiceCard::DiceCard() : DesignCard("DiceCard", CardKind::Dice) {
         fill->fillMethod = FillMethod::Vertical;
         fill->fillOrigin = 0;  // from the bottom
         mProbabilityBars.push_back(fill);
-        outlined(bars, "Value" + std::to_string(f + 1), std::to_string(f + 1), 14, {x, 18}, {22, 16});
+        auto* number = bars->make<Image>("Value" + std::to_string(f + 1), faceNumber(f + 1), Vec2{24, 18});
+        number->preserveAspect = true;
+        number->position = {x, 18};
     }
 }
 

@@ -216,6 +216,7 @@ EquipmentsController* EquipmentsController::AddTo(Node* canvas) {
         page = canvas;
     }
     auto* screen = page->make<EquipmentsController>();
+    screen->mPageTab = canvas->findAs<Toggle>("MainMenu/TabBar/Equipment");
     canvas->make<SalePopup>();
     canvas->make<CollectGiftCardPopup>();
     OpenChest::AddTo(canvas);
@@ -241,6 +242,14 @@ void EquipmentsController::Unsubscribe() {
 }
 
 void EquipmentsController::OnRequestEquipments(int tab, bool selectionChanged) {
+    // Asked from another screen: the home screen turns to its Equipment tab
+    // first, quietly (its own listener would ask again for the dice), and
+    // shows its page, the one page whose tab is on.
+    if (mPageTab && !mPageTab->isOn()) {
+        mPageTab->setIsOnWithoutNotify(true);
+        if (Node* page = parent(); page && page->parent())
+            for (const auto& p : page->parent()->children()) p->setActive(p.get() == page);
+    }
     if (tab < 0 || tab >= int(mViews.size())) {
         Log::warning("EquipmentsController: no tab " + std::to_string(tab) + "; showing the dice");
         tab = 0;

@@ -48,6 +48,7 @@ public:
 
     std::vector<engine::Toggle*> mTabs;   // 0 dice, 1 pawns, 2 trade
     std::vector<EquipmentTab*> mViews;    // DicesView, PawnsView, TradeView
+    engine::Toggle* mPageTab = nullptr;   // the home screen's Equipment tab, if any
 
     // The collection screen in the home screen's "Equipment" page, the
     // sale popup and the chest opening, under `canvas`.

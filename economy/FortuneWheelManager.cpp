@@ -367,6 +367,8 @@ void FortuneWheelManager::UpdateFreeSpinTimer() {
 void FortuneWheelManager::update() {
     if (IsFreeTurnEnabled) UpdateFreeSpinTimer();
     if (spinning) Rotate(Engine::get().time.deltaTime);
+    // The back key leaves as the back button does, and only when it shows.
+    if (!hidePending && Engine::get().input.backPressed() && backButton && backButton->activeSelf()) OnBack();
 }
 
 // ---------------------------------------------------------------- spinning
@@ -450,7 +452,7 @@ void FortuneWheelManager::BuySpin() {
         // The balance may have moved while the question was open.
         if (pd.Coins() < TurnCost) return;
         pd.Coins(pd.Coins() - TurnCost);
-        pd.Spins(pd.Spins() + 1);
+        pd.Spins(static_cast<long long>(pd.Spins()) + 1);
         availableSpins = pd.Spins();
         RefreshButtons();
     }, true);
@@ -544,7 +546,7 @@ void FortuneWheelManager::Build() {
     freeSpinButton->label->size = {260, 40};
     auto* play = freeSpinButton->make<Image>("Play", Theme::glyph(Theme::Glyph::Play, 30), Vec2{30, 30});
     play->position = {-62, 22};
-    Theme::label(freeSpinButton, "Hint", "Watch video", 24, {18, 22}, Theme::kText, true, {150, 32});
+    Theme::label(freeSpinButton, "Hint", "Watch video", 24, {18, 22}, Theme::kText, true, {150, 32})->bestFit = true;
     freeSpinButton->addListener([this] { FreeSpin(); });
 
     BuildOdds();

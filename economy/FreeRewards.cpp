@@ -171,6 +171,7 @@ void FreeRewards::update() {
     const int64_t now = Ticks::Now();
     if (IsFreeCoinsEnabled) UpdateTimedHalf(now);
     if (IsAdCoinsEnabled) UpdateAdHalf(now);
+    if (!hidePending && Engine::get().input.backPressed() && backButton && backButton->activeSelf()) OnClose();
 }
 
 void FreeRewards::UpdateTimedHalf(int64_t now) {
@@ -338,8 +339,8 @@ void FreeRewards::Build() {
         auto* plate = lock->make<Image>("Plate", ui::roundedRect(170, 70, 22, Paint(Color(96, 100, 120))), Vec2{170, 70});
         plate->position = {180, 0};
         auto* pl = plate->make<Image>("Padlock", padlock(48), Vec2{48, 48});
-        pl->position = {-44, -2};
-        Theme::label(plate, "Caption", "LOCKED", 22, {22, 0}, Color(230, 232, 240), true, {100, 30});
+        pl->position = {-50, -2};
+        Theme::label(plate, "Caption", "LOCKED", 20, {24, 0}, Color(230, 232, 240), true, {96, 28});
         mRewardTexts.push_back(amt);
         mCoins.push_back(c);
         mActives.push_back(watch);

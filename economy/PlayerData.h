@@ -79,7 +79,7 @@ public:
 
     // The name is at most kMaxNameLength characters: a longer one is cut
     // (every screen lays its labels out for that length).
-    static constexpr size_t kMaxNameLength = 16;
+    static constexpr size_t kMaxNameLength = 12;  // as long as a guest name
     static std::string ShortName(const std::string& name);
     std::string PlayerName();
     void PlayerName(const std::string& v);

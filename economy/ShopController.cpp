@@ -17,6 +17,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "match/ChatShopEntry.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
@@ -92,7 +93,7 @@ void ShopController::BuyCoins(int index) {
         // The balance may have moved while the question was open.
         if (pd.Gems() < price) return;
         pd.Gems(pd.Gems() - price);
-        pd.Coins(pd.Coins() + coins);
+        pd.AddCoins(coins);
     }, false);
 }
 
@@ -124,8 +125,8 @@ void ShopController::BuyChest(int index) {
 Node* ShopController::AddSection(const std::string& name, const std::string& title, float height) {
     auto* section = mSections->make<Node>(name);
     section->pivot = {0, 0};
-    section->size = {kWidth, 64 + height};
-    sectionTitle(section, title);
+    section->size = {kWidth, (title.empty() ? 0 : 64) + height};
+    if (!title.empty()) sectionTitle(section, title);
     return section;
 }
 
@@ -146,7 +147,7 @@ void ShopController::Build() {
     mSections->childAlignment = ChildAlignment::UpperCenter;
     BuildChests();
     BuildCoins();
-    // Chat and emoji packs go in a section of their own here, below the coins.
+    ChatShopEntry::AddToShop(this);
 }
 
 void ShopController::BuildChests() {
@@ -161,14 +162,14 @@ void ShopController::BuildChests() {
         auto* glow = card->make<Image>("Glow", ui::circle(180, Paint::radial({90, 90}, 90, tint.scaled(1.4f).withAlpha(200),
                                                                             tint.withAlpha(0))),
                                        Vec2{180, 180});
-        glow->position = {0, -52};
+        glow->position = {0, -58};
         auto* icon = card->make<Image>("Icon", Art::ChestIcon(kind), Vec2{150, 150});
         icon->position = {0, -60};
         const std::string name = size_t(kind) < cfg.mChests.size() ? cfg.mChests[size_t(kind)].mName : "Chest";
-        auto* t = Theme::label(card, "Name", name, 26, {0, 34}, Theme::kText, true, {196, 36});
+        auto* t = Theme::label(card, "Name", name, 26, {0, 30}, Theme::kText, true, {196, 36});
         t->bestFit = true;
-        Theme::label(card, "Hint", "Opens at once", 18, {0, 66}, Color(255, 255, 255, 200), true, {196, 26});
-        auto* buy = priceButton(card, chestPrice[size_t(kind)], {0, 106}, {186, 66});
+        Theme::label(card, "Hint", "Opens at once", 18, {0, 62}, Color(255, 255, 255, 200), true, {196, 26});
+        auto* buy = priceButton(card, chestPrice[size_t(kind)], {0, 108}, {186, 62});
         buy->addListener([this, kind] { BuyChest(kind); });
     }
 }

@@ -30,7 +30,8 @@ public:
     void BuyCoins(int index);
     void BuyChest(int index);
 
-    // A new titled section at the foot of the shop, `height` tall below its title.
+    // A new section at the foot of the shop, `height` tall below its title
+    // (no title band when `title` is empty).
     engine::Node* AddSection(const std::string& name, const std::string& title, float height);
 
     void onEnable() override;

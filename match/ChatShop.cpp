@@ -127,6 +127,7 @@ void ChatShop::Fill() {
     const auto sprites = ChatLook::EmojiPictures();
     for (size_t i = 0; i < Config::emojisPrices.size(); ++i) {
         auto* item = emojis->make<EmojiShopController>();
+        item->name = "EmojiPack" + std::to_string(i);
         item->emojiSprites = sprites;
         item->emojiPerPack = 2;
         item->packsCount = 6;

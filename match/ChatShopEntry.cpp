@@ -1,6 +1,7 @@
 #include "match/ChatShopEntry.h"
 
 #include "economy/Art.h"
+#include "economy/ShopController.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "framework/Events.h"
@@ -8,13 +9,13 @@
 
 using namespace engine;
 
-Button* ChatShopEntry::AddTo(Node* canvas) {
-    Node* page = canvas ? canvas->find(kShopPage) : nullptr;
-    if (!page) return nullptr;
+Button* ChatShopEntry::AddToShop(ShopController* shop) {
+    if (!shop) return nullptr;
+    Node* section = shop->AddSection("ChatPacks", "CHAT & EMOJIS", kHeight);
     const Vec2 size{660, 124};
-    auto* b = page->make<Button>("ChatShopEntry");
+    auto* b = section->make<Button>("ChatShopEntry");
     b->size = size;
-    b->position = {360, 1000};
+    b->position = {section->size.x / 2, 64 + kHeight / 2};
     b->picture = Theme::buttonFace(size, Theme::kPurple, 30);
     b->raycastTarget = true;
     auto* bubble = b->make<Image>("Icon", Theme::glyph(Theme::Glyph::Chat, 96), Vec2{96, 96});

@@ -1,13 +1,14 @@
 #pragma once
 #include "engine/Button.h"
-#include "engine/Node.h"
 
-// The chat shop's place on the home screen's shop tab: a banner that opens
-// the chat shop.
+class ShopController;
+
+// The chat shop's place on the home screen's shop tab: a section with a
+// banner that opens the chat shop.
 class ChatShopEntry {
 public:
-    static constexpr const char* kShopPage = "MainMenu/Pages/Shop";
+    static constexpr float kHeight = 136;
 
-    // Puts the banner into the shop page under `canvas`; none when there is no such page.
-    static engine::Button* AddTo(engine::Node* canvas);
+    // Adds the section to `shop`'s column; returns the banner.
+    static engine::Button* AddToShop(ShopController* shop);
 };

@@ -68,6 +68,11 @@ void FacebookManager::loadMyAvatar(const std::string& url, bool ForceReload) {
         serveWaiting(nullptr);
         return;
     }
+    if (url.empty()) {
+        gm->FacebookAvatar = nullptr;
+        serveWaiting(nullptr);
+        return;
+    }
     if (!ForceReload && gm->FacebookAvatar && url == loadedUrl_) return;
     if (downloadId_ && url == loadedUrl_ && !ForceReload) return;  // already on its way
     if (!downloads_) downloads_ = std::make_unique<PictureDownload>();

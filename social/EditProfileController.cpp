@@ -24,17 +24,27 @@ void EditProfileController::OnRequestNameChange() {
 
 void EditProfileController::OnStartShowing() {
     if (userNameInput) userNameInput->setTextWithoutNotify(GameManager::Instance()->PlayerData->PlayerName());
-    if (messageText) messageText->text.clear();
+    showHint();
+}
+
+void EditProfileController::showHint() {
+    if (!messageText) return;
+    messageText->text = std::to_string(SocialRules::kMinNameLength) + " to " + std::to_string(SocialRules::kMaxNameLength) +
+                        " characters";
+    messageText->color = Theme::kGrey;
 }
 
 bool EditProfileController::OnSave() {
     const SocialRules::NameCheck check = SocialRules::CheckName(userNameInput ? userNameInput->text() : std::string());
     if (!check.ok) {
-        if (messageText) messageText->text = check.message;
+        if (messageText) {
+            messageText->text = check.message;
+            messageText->color = Theme::kRed;
+        }
         Log::info("Name not saved: " + check.message);
         return false;
     }
-    if (messageText) messageText->text.clear();
+    showHint();
     GameManager::Instance()->PlayerData->PlayerName(check.name);
     if (!pc) pc = PlayerProfileController::instance;
     if (pc && pc->userNameText) pc->userNameText->text = check.name;

@@ -14,7 +14,7 @@ public:
 
     PlayerProfileController* pc = nullptr;  // may be absent
     engine::InputField* userNameInput = nullptr;
-    engine::Text* messageText = nullptr;     // why a name was refused
+    engine::Text* messageText = nullptr;     // the length hint, or why a name was refused
 
     void Subscribe() override;
     void Unsubscribe() override;
@@ -26,4 +26,7 @@ public:
     void OnClose();
 
     static EditProfileController* Create(engine::Node* parent);
+
+private:
+    void showHint();
 };

@@ -52,15 +52,17 @@ SocialRules::GiftWait FriendListItem::GiftWait() const {
 }
 
 void FriendListItem::UpdateGiftTime() {
-    giftAllowed = GiftWait().allowed();
+    const SocialRules::GiftWait w = GiftWait();
+    giftAllowed = w.allowed();
     if (giftTimer) giftTimer->setActive(!giftAllowed);
+    if (giftTimerText) giftTimerText->text = std::to_string(w.hours) + "h " + std::to_string(w.minutes) + "m";
 }
 
 void FriendListItem::OnSendGift() {
     const SocialRules::GiftWait w = GiftWait();
     giftAllowed = w.allowed();
     if (giftAllowed) return;  // there is no gift service to carry it
-    if (giftTimer) giftTimer->setActive(true);
+    UpdateGiftTime();
     Events::RequestToast.Call(SocialRules::GiftWaitToast(w, mFriend.mName));
 }
 
@@ -96,7 +98,8 @@ FriendListItem* FriendListItem::Create(Node* parent) {
     giftIcon->preserveAspect = true;
     auto* timer = row->giftButton->make<Image>("Timer", ui::pill(70, 28, Paint(Color(30, 30, 40, 230))), Vec2{70, 28});
     timer->position = {0, 30};
-    Theme::label(timer, "Clock", "WAIT", 16, {0, 0}, Theme::kGold, true, {66, 24});
+    row->giftTimerText = Theme::label(timer, "Clock", "", 16, {0, 0}, Theme::kGold, true, {66, 24});
+    row->giftTimerText->bestFit = true;
     row->giftTimer = timer;
     row->giftButton->addListener([row] { row->OnSendGift(); });
     row->removeButton = Theme::button(row, "RemoveButton", "REMOVE", {230, 0}, {170, 70}, Theme::kRed, 26);

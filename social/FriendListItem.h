@@ -26,6 +26,7 @@ public:
     engine::Button* challengeButton = nullptr;
     engine::Button* giftButton = nullptr;
     engine::Node* giftTimer = nullptr;  // the gift button's timer badge
+    engine::Text* giftTimerText = nullptr;
     engine::Button* removeButton = nullptr;
     bool removeMode = false;
     bool giftAllowed = true;

@@ -46,9 +46,10 @@ void NotificationPopup::Build(const std::string& caption) {
     panel->position = {0, -460};
     panel->raycastTarget = true;
     target = panel;
-    auto* band = panel->make<Image>("Band", ui::pill(260, 40, Paint(Theme::kPurple)), Vec2{260, 40});
-    band->position = {-160, -kCard.y / 2 + 4};
-    Theme::label(band, "Caption", caption, 22, {0, 0}, Theme::kText, true, {240, 32});
+    auto* band = panel->make<Image>("Band", ui::pill(320, 40, Paint(Theme::kPurple)), Vec2{320, 40});
+    band->position = {-kCard.x / 2 + 30 + 160, -kCard.y / 2 + 4};
+    auto* bandText = Theme::label(band, "Caption", caption, 22, {0, 0}, Theme::kText, true, {296, 32});
+    bandText->bestFit = true;
     auto pair = SocialUi::MakeAvatar(panel, "Image_", {-kCard.x / 2 + 90, 8}, 116);
     Image_Avatar = pair.avatar;
     Image_Frame = pair.frame;

@@ -128,6 +128,7 @@ void PlayerProfileController::ShowItmeLocked(int item, int id, int price) {
         itemLockedPopUp->setActive(true);
     }
     Button_UnlockItem->removeAllListeners();
+    if (gemsText) gemsText->text = "You have " + Format::Amount(profile().Gems());
     const Config& cfg = *config;
     auto& p = profile();
     if (item == 0) {
@@ -265,6 +266,7 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     p->priceText->outline = 3;
     p->priceText->outlineColor = Color(20, 90, 30, 230);
     p->Button_UnlockItem = unlock;
+    p->gemsText = Theme::label(box, "Gems", "", 24, {0, 240}, Theme::kGrey, false, {360, 32});
     auto* closeLock = Theme::iconButton(box, "CloseButton", Theme::Glyph::Close, {210, -270}, 64, Theme::kRed);
     closeLock->addListener([p] { p->OnCloseUnlockItem(); });
     lock->setActive(false);

@@ -31,6 +31,7 @@ public:
     engine::Text* mItemText = nullptr;
     engine::Text* priceText = nullptr;
     engine::Button* Button_UnlockItem = nullptr;
+    engine::Text* gemsText = nullptr;          // the player's gems, under the price
     int avatarPrice = 20;
     int framePrice = 15;
     const Config* config = nullptr;

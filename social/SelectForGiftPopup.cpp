@@ -10,6 +10,7 @@
 #include "engine/ScrollRect.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "services/PlayFabManager.h"
 #include "social/SelectedFriendUIItem.h"
 #include "social/SocialRules.h"
 #include "social/SocialUi.h"
@@ -92,9 +93,12 @@ void SelectForGiftPopup::OnSend() {
     const size_t selected = size_t(std::count_if(items.begin(), items.end(), [](auto* r) { return r->isSelected(); }));
     if (selected == 0 && !(selectAllToggle->isOn() && !pending.empty())) return;
     if (mode != 0 && mode != 1) return;
-    // Nothing carries gifts to other players; the choice ends here.
-    Log::info(std::string(mode == 0 ? "Gift" : "Gift request") + " for " + std::to_string(selected + (selectAllToggle->isOn() ? pending.size() : 0)) +
-              " friends");
+    std::vector<std::string> ids;
+    for (auto* r : items)
+        if (r->isSelected()) ids.push_back(r->mFriend.mId);
+    if (selectAllToggle->isOn())
+        for (const PlayerFriend& f : pending) ids.push_back(f.mId);
+    if (PlayFabManager::Instance) PlayFabManager::Instance->SendGift(ids, mode);
     AnimateHide();
 }
 

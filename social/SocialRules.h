@@ -6,6 +6,7 @@
 
 #include "economy/InboxMessage.h"
 #include "economy/PlayerFriend.h"
+#include "economy/PlayerData.h"
 
 // The rules of the friends page and the profile screens as plain functions:
 // texts, timers, eligibility, level bar, win rate and the name check. The
@@ -66,7 +67,8 @@ std::string InboxJson(const std::vector<InboxMessage>& inbox);
 // The name editor's check. Control characters are taken out first; what is
 // left must be 3 to kMaxNameLength characters.
 inline constexpr size_t kMinNameLength = 3;
-inline constexpr size_t kMaxNameLength = 16;
+// as long as the stored name keeps: nothing typed is cut away later
+inline constexpr size_t kMaxNameLength = PlayerData::kMaxNameLength;
 struct NameCheck {
     bool ok = false;
     std::string name;     // the cleaned name

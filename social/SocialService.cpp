@@ -79,7 +79,10 @@ std::optional<PlayerFriend> SocialService::ParseFriend(const json& o, std::strin
         note(problems, "no friend id");
         return std::nullopt;
     }
-    if (!member(o, "mName", f.mName, problems) || f.mName.empty()) f.mName = f.mId;
+    if (!member(o, "mName", f.mName, problems) || f.mName.empty()) {
+        if (!o.contains("mName")) note(problems, "no name");
+        f.mName = f.mId;  // the id stands in, so the row can be found
+    }
     member(o, "FacebookId", f.FacebookId, problems);
     member(o, "isOnline", f.isOnline, problems);
     member(o, "mAvatarUrl", f.mAvatarUrl, problems);
@@ -171,7 +174,7 @@ SocialService::State SocialService::Parse(const std::string& text, const std::st
                 continue;
             }
             member(o, "mSender", m.mSender, problems);
-            member(o, "mMessage", m.mMessage, problems);
+            if (!member(o, "mMessage", m.mMessage, problems) && !o.contains("mMessage")) note(problems, "no message text");
             int action = 0;
             if (member(o, "Action", action, problems)) {
                 m.Action = static_cast<InboxEvent>(action);

@@ -74,11 +74,14 @@ Slider* MakeLevelBar(Node* parent, Vec2 pos, Vec2 size, Text*& text) {
 Text* StatRow(Node* parent, const std::string& name, const std::string& caption, Vec2 pos, float width) {
     auto* row = parent->make<Image>(name, ui::roundedRect(width, 56, 16, Paint(Color(236, 230, 216))), Vec2{width, 56});
     row->position = pos;
-    const float captionWidth = width - 240;
+    // The value gets the wider share: "2147483647 out of 2147483647" must fit.
+    const float captionWidth = width - 330;
     Theme::leftLabel(row, "Caption", caption, 26, {-width / 2 + 20 + captionWidth / 2, 0}, {captionWidth, 44},
                      Theme::kTextDark, false);
-    auto* value = Theme::label(row, "Value", "", 28, {width / 2 - 110, 0}, Color(40, 90, 170), true, {200, 44});
+    auto* value = Theme::label(row, "Value", "", 28, {width / 2 - 155, 0}, Color(40, 90, 170), true, {290, 44});
     value->alignment = TextAlign::Right;
+    value->bestFit = true;
+    value->minFontSize = 12;
     return value;
 }
 

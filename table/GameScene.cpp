@@ -149,7 +149,7 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
     // From just past the avatar's clock ring to the plate's inner edge.
     name->size = {142, 34};
     name->bestFit = true;
-    name->minFontSize = 14;
+    name->minFontSize = 10;  // the longest name, all W, still fits
     name->position = {86 * side, -44};
     seat->nameText = name;
 

@@ -6,8 +6,10 @@
 
 #include "app/AppHarness.h"
 #include "economy/PlayerData.h"
+#include "engine/ScrollRect.h"
 #include "framework/Events.h"
 #include "match/ChatController.h"
+#include "services/CustomLogin.h"
 #include "services/PlayFabManager.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -24,9 +26,23 @@ int main(int argc, char** argv) {
     h.screenshot(out + "/settings.png");
     h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
     h.run(1);
+    GameManager::Instance()->PlayerData->LoginType("GUEST");
+    Events::RequestSettings.Call();
+    h.run(1);
+    h.screenshot(out + "/settings_guest.png");
+    h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
+    h.run(1);
+    GameManager::Instance()->PlayerData->LoginType("NONE");
     Events::RequestIdLogin.Call();
     h.run(1);
     h.screenshot(out + "/email.png");
+    h.tap("CanvasManager/CustomLogin/Panel/SignIn/CreateAccount");
+    h.run(0.3f);
+    static_cast<CustomLogin*>(h.find("CanvasManager/CustomLogin"))->r_emailText->setText("Mia@mail.com");
+    static_cast<CustomLogin*>(h.find("CanvasManager/CustomLogin"))->r_passwordText->setText("secret");
+    h.tap("CanvasManager/CustomLogin/Panel/SignUp/RegisterButton");
+    h.run(0.3f);
+    h.screenshot(out + "/email_signup.png");
     h.tap("CanvasManager/CustomLogin/Panel/CloseButton");
     h.run(1);
     Events::RequestLoginOptions.Call();
@@ -36,8 +52,12 @@ int main(int argc, char** argv) {
     h.run(1);
     h.tap("CanvasManager/MainMenu/TabBar/Shop");
     h.run(1);
+    const std::string entry = "CanvasManager/MainMenu/Pages/Shop/ShopController/List/Sections/ChatPacks/ChatShopEntry";
+    if (auto* shop = h.find("CanvasManager/MainMenu/Pages/Shop/ShopController/List"))
+        static_cast<engine::ScrollRect*>(shop)->scrollTo(h.find(entry));
+    h.run(0.5f);
     h.screenshot(out + "/shop_tab.png");
-    h.tap("CanvasManager/MainMenu/Pages/Shop/ChatShopEntry");
+    h.tap(entry);
     h.run(1);
     h.screenshot(out + "/chat_shop.png");
     h.tap("CanvasManager/ChatShop/Panel/EmojisTab");

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "social/FriendsPage.h"
 #include "social/PlayerProfileController.h"
 #include "table/GameManager.h"
+#include "table/PlayerController.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     AppHarness h(o);
     if (!h.untilScene("MenuScene")) return 1;
     // The fixture's timed events come and go first.
-    h.run(std::getenv("SHOTS_WAIT") ? 14 : 0.5f);
+    h.run(14);
     auto shot = [&](const char* name) {
         h.run(0.6f);
         h.screenshot((out / name).string());
@@ -83,9 +83,6 @@ int main(int argc, char** argv) {
 
     auto& profile = *GameManager::Instance()->PlayerData;
     profile.Gems(40);
-    if (!std::getenv("SHOTS_SKIP")) {
-    const std::string parts = std::getenv("SHOTS_PARTS") ? std::getenv("SHOTS_PARTS") : "PFN";
-    if (parts.find('P') != std::string::npos) {
     Events::RequestPlayerProfile.Call();
     shot("profile.png");
     auto* pc = PlayerProfileController::instance;
@@ -102,8 +99,6 @@ int main(int argc, char** argv) {
     h.tap("CanvasManager/EditProfileController/Panel/CloseButton");
     pc->OnClose();
     h.run(0.5f);
-    }
-    if (parts.find('F') != std::string::npos) {
 
     Events::RequestFriends.Call();
     shot("friends.png");
@@ -126,8 +121,6 @@ int main(int argc, char** argv) {
     shot("invite_popup.png");
     h.tap("CanvasManager/InviteFriendsPopup/Panel/CloseButton");
     h.run(0.5f);
-    }
-    if (parts.find('N') != std::string::npos) {
 
     PlayerFriend f = profile.mFriendsList.front();
     Events::RequestOnlineNotification.Call(f);
@@ -141,8 +134,6 @@ int main(int argc, char** argv) {
     Events::RequestPrivateGameInvitation.Call(f, "ROOM7", GameMode::Classic);
     shot("notify_private_invite.png");
     h.run(11);
-    }
-    }
 
     // A two-player table against a computer opponent, and its short card.
     GameManager::Instance()->Type = GameType::TwoPlayer;
@@ -156,6 +147,14 @@ int main(int argc, char** argv) {
             break;
         }
     shot("table_bot_card.png");
+    if (auto* card = h.find("CanvasManager/PlayerProfileInfo/Panel/CloseButton")) h.tap(card->path().substr(card->path().find("CanvasManager")));
+    h.run(0.5f);
+    for (PlayerController* seat : GameManager::Instance()->mActivePlayers)
+        if (seat && seat->IsBot) {
+            Events::RequestPlayAgainNotification.Call(seat);
+            break;
+        }
+    shot("notify_play_again.png");
     h.shutdown();
     fs::remove_all(data);
     return 0;

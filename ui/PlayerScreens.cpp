@@ -2,7 +2,6 @@
 
 #include "match/ChatController.h"
 #include "match/ChatShop.h"
-#include "match/ChatShopEntry.h"
 #include "services/CustomLogin.h"
 #include "services/LoginOptions.h"
 #include "ui/SettingsScreen.h"
@@ -15,6 +14,5 @@ PlayerScreens PlayerScreens::AddTo(engine::Node* canvas) {
     s.settings = canvas->make<SettingsScreen>();
     s.loginOptions = canvas->make<LoginOptions>();
     s.customLogin = canvas->make<CustomLogin>();
-    ChatShopEntry::AddTo(canvas);
     return s;
 }

@@ -29,7 +29,7 @@ const std::vector<std::string> SettingsScreen::kLanguages = {
 
 namespace {
 
-constexpr Vec2 kPanel{660, 1180};
+constexpr Vec2 kPanel{660, 1100};
 constexpr float kTop = -kPanel.y / 2;
 
 std::string upper(std::string s) {
@@ -166,6 +166,11 @@ void SettingsScreen::BuildAccount(Node* panel) {
                                  Color(120, 100, 70), false, {560, 40});
     fbLogin = Theme::button(row, "FacebookLogin", "LOGIN", {}, b, Color(59, 89, 182));
     fbLoginText = fbLogin->label;
+    auto* badge = fbLogin->make<Image>("Badge", ui::circle(50, Paint(Color(255, 255, 255))), Vec2{50, 50});
+    badge->position = {-b.x / 2 + 42, -4};
+    auto* f = badge->make<Text>("F", "f", 40, Color(59, 89, 182));
+    f->bold = true;
+    f->size = {50, 50};
     fbLogin->addListener([this] { OnFbSignIn(); });
     logOut = Theme::button(row, "LogOut", "LOGOUT", {}, b, Theme::kRed);
     logOut->addListener([this] { OnGuestSignIn(); });
@@ -310,7 +315,7 @@ void SettingsScreen::OnBack() {
     if (!activeSelf() || hidePending) return;
     prefs().Save();
     AnimateHide();
-    if (BannerController* banner = BannerController::HomeBanner) banner->ShowAds();
+    if (BannerController* banner = BannerController::HomeBanner) banner->ShowAdsOnDemand();
 }
 
 // ---------------------------------------------------------------- switches

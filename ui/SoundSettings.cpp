@@ -23,12 +23,12 @@ float Read(engine::Prefs& prefs, const std::string& key, float def) {
     return held;
 }
 
-void ApplyStored() {
+void ApplyStored(bool missingMeansDefault) {
     UIAudioSource* ui = UIAudioSource::m_Instance;
     if (!ui || !engine::Engine::exists()) return;
     engine::Prefs& prefs = engine::Engine::get().prefs();
-    if (prefs.HasKey(kSoundKey)) ui->m_Volume = Read(prefs, kSoundKey, 1);
-    if (prefs.HasKey(kMusicKey)) ui->musicvolume(Read(prefs, kMusicKey, kMusicOn));
+    if (missingMeansDefault || prefs.HasKey(kSoundKey)) ui->m_Volume = Read(prefs, kSoundKey, 1);
+    if (missingMeansDefault || prefs.HasKey(kMusicKey)) ui->musicvolume(Read(prefs, kMusicKey, kMusicOn));
 }
 
 }  // namespace SoundSettings

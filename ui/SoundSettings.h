@@ -19,8 +19,10 @@ inline constexpr float kMusicOn = 0.2f;
 // is held to the nearest end, logged once per stored value.
 float Read(engine::Prefs& prefs, const std::string& key, float def);
 
-// Puts the stored volumes into the running interface sounds and music
-// (a key never written leaves its player as it starts).
-void ApplyStored();
+// Puts the stored volumes into the running interface sounds and music. A
+// key never written leaves its player as it starts, unless
+// `missingMeansDefault` (a restart after the store was wiped: sounds on,
+// music at its "on" volume).
+void ApplyStored(bool missingMeansDefault = false);
 
 }  // namespace SoundSettings

@@ -15,8 +15,11 @@ UIAudioSource::UIAudioSource()
     m_AudioSourceMusic->loop = true;
     m_AudioSourceMusic->volume = kMusicVolume;
     if (m_Instance && !m_Instance->isDestroyed()) {
-        // Removes itself once it is in the tree (start); it never plays.
+        // Removes itself once it is in the tree (start); it never plays. The
+        // app started over, perhaps on a wiped store: the one in charge
+        // takes up what is stored now.
         duplicate_ = true;
+        SoundSettings::ApplyStored(true);
         return;
     }
     m_Instance = this;

@@ -250,7 +250,7 @@ TEST_F(CollectionFlow, SkipGrantsTheRestOfTheHandExactlyOnce) {
     }
 }
 
-TEST_F(CollectionFlow, AKillMidOpeningLosesNoShownCardAndGrantsNoneTwice) {
+TEST_F(CollectionFlow, AKillMidOpeningOrSaleLosesNothingAndGrantsNothingTwice) {
     const Totals before = totals();
     openFromSlot(2);
     untilPrompt();
@@ -286,6 +286,20 @@ TEST_F(CollectionFlow, AKillMidOpeningLosesNoShownCardAndGrantsNoneTwice) {
         EXPECT_TRUE(popup().ResumeJournal());
         EXPECT_EQ(pd().Coins(), c.expected);
     }
+    // A sale cut short after the pieces left and before the coins came: the coins follow.
+    auto& dice = pd().DicesList();
+    dice[2].mPiecesCount = dice[2].mPieces;
+    pd().UpdateDice();
+    pd().Coins(1000);
+    h->engine().prefs().SetString(SalePopup::kJournalKey,
+                                  R"([{"kind":"Dice","id":2,"before":)" + std::to_string(dice[2].mPieces + 3) +
+                                      R"(,"after":)" + std::to_string(dice[2].mPieces) +
+                                      R"(},{"kind":"Coin","id":0,"before":1000,"after":1150}])");
+    EXPECT_TRUE(SalePopup::ResumeJournal());
+    EXPECT_EQ(pd().Coins(), 1150);
+    EXPECT_EQ(pd().DicesList()[2].mPiecesCount, dice[2].mPieces) << "the pieces are not taken twice";
+    EXPECT_FALSE(SalePopup::ResumeJournal()) << "finished once";
+
     // A damaged journal is dropped with a line in the log and nothing else happens.
     pd().Coins(500);
     h->engine().prefs().SetString(OpenChest::kJournalKey, R"({"chest":{"mId":7},"cards":"x"})");
@@ -316,8 +330,15 @@ TEST_F(CollectionFlow, AnAssembledDesignIsEquippedAndTheNextTableShowsIt) {
     EXPECT_EQ(view(0)->mCards[0]->id, 0) << "a pick rebuilds the tab without reordering it";
     EXPECT_TRUE(view(0)->mCards[1]->isSelected);
 
-    ASSERT_TRUE(h->tap(kPage + "TabPAWNS"));
+    // Asked for from another screen, the collection opens on the tab asked for.
+    Events::RequestHome.Call();
+    ASSERT_TRUE(h->tap(kHome + "TabBar/Home"));
+    h->run(0.2f);
+    EXPECT_FALSE(h->active(kPage + "PawnsView"));
+    Events::RequestEquipments.Call(1, false);
     h->run(0.3f);
+    EXPECT_TRUE(h->active(kPage + "PawnsView"));
+    EXPECT_FALSE(h->active(kPage + "DicesView"));
     shot(*h, "equipment_pawns");
     ASSERT_TRUE(h->tap(kPage + "PawnsView/Scroll/Cards/Pawn_Card_2/Button"));
     EXPECT_EQ(pd().PawnIndex(), 2);

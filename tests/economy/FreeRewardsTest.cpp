@@ -8,6 +8,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/Config.h"
+#include "economy/FortuneWheelManager.h"
 #include "economy/NotificationIndicator.h"
 #include "economy/PlayerData.h"
 #include "economy/Ticks.h"
@@ -178,6 +179,53 @@ TEST_F(FreeRewardsTest, ClocksThatLieNeitherPayTwiceNorLockARewardAway) {
     EXPECT_EQ(stored(Config::LAST_AD_COINS_TIME_NAME), FreeRewards::LocalMidnight(Ticks::Now()));
     for (const char* key : {Config::NEXT_FREE_COINS_TIME_NAME, Config::LAST_AD_COINS_TIME_NAME})
         EXPECT_GE(stored(key), FreeRewards::LocalMidnight(Ticks::Now())) << key;
+}
+
+// Counts every read and write of the store it stands in front of.
+class CountingPrefs : public engine::Prefs {
+public:
+    explicit CountingPrefs(std::unique_ptr<engine::Prefs> inner) : inner_(std::move(inner)) {}
+    int reads = 0, writes = 0;
+    void SetString(const std::string& k, const std::string& v) override { ++writes, inner_->SetString(k, v); }
+    void SetInt(const std::string& k, int v) override { ++writes, inner_->SetInt(k, v); }
+    void SetFloat(const std::string& k, float v) override { ++writes, inner_->SetFloat(k, v); }
+    std::string GetString(const std::string& k, const std::string& d) override { return ++reads, inner_->GetString(k, d); }
+    int GetInt(const std::string& k, int d) override { return ++reads, inner_->GetInt(k, d); }
+    float GetFloat(const std::string& k, float d) override { return ++reads, inner_->GetFloat(k, d); }
+    bool HasKey(const std::string& k) override { return ++reads, inner_->HasKey(k); }
+    void DeleteKey(const std::string& k) override { ++writes, inner_->DeleteKey(k); }
+    void DeleteAll() override { ++writes, inner_->DeleteAll(); }
+    void Save() override { inner_->Save(); }
+    bool persistent() const override { return false; }
+
+private:
+    std::unique_ptr<engine::Prefs> inner_;
+};
+
+TEST_F(FreeRewardsTest, TimersWithNothingDueLeaveTheStoreAlone) {
+    auto counting = std::make_unique<CountingPrefs>(engine::makeMemoryPrefs());
+    CountingPrefs* store = counting.get();
+    h->engine().replacePrefs(std::move(counting));
+    auto& pd = *GameManager::Instance()->PlayerData;
+    const int64_t now = Ticks::Now();
+    pd.Spins(0);
+    pd.LastFortuneTime(Ticks::ToText(now + 5 * Ticks::PerHour));
+    prefs().SetString(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::ToText(now + Ticks::PerHour));
+    prefs().SetString(Config::LAST_AD_COINS_TIME_NAME, Ticks::ToText(FreeRewards::LocalMidnight(now)));
+    prefs().SetInt(Config::LAST_AD_REWARD, 2);
+    Events::RequestFortuneWheel.Call();
+    open();
+    auto* wheel = h->engine().sceneRoot()->findAs<FortuneWheelManager>("CanvasManager/FortuneWheelManager");
+    ASSERT_TRUE(wheel && wheel->isShown() && popup->isShown());
+    store->reads = store->writes = 0;
+    for (int i = 0; i < 120; ++i) {
+        Ticks::AdvanceForTesting(Ticks::PerSecond / 2);
+        wheel->update();
+        popup->update();
+    }
+    EXPECT_EQ(store->reads, 0);
+    EXPECT_EQ(store->writes, 0);
+    EXPECT_EQ(h->text(kPanel + "Gift/Wait/Timer"), "00h 59m 00s");  // the countdowns still move
 }
 
 TEST(FreeRewardsRules, CountdownsShowWholeHoursAndNeverGoNegative) {

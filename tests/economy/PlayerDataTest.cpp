@@ -443,10 +443,10 @@ TEST_F(PlayerDataTest, NamesAndFortuneTime) {
     PlayerData shortName;
     EXPECT_EQ(shortName.PlayerName(), "Al");
     struct Case { const char* given; const char* kept; };
-    for (Case c : {Case{"Wwwwwwwwwwwwwwwwwwwwwwww", "Wwwwwwwwwwwwwwww"}, Case{"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"},
-                   Case{"Exactly16Letters", "Exactly16Letters"}}) {
+    for (Case c : {Case{"Wwwwwwwwwwwwwwwwwwwwwwww", "Wwwwwwwwwwww"}, Case{"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅ"},
+                   Case{"Guest_123456", "Guest_123456"}}) {
         pd.PlayerName(c.given);
-        EXPECT_EQ(pd.PlayerName(), c.kept);  // cut at 16 characters, never inside one
+        EXPECT_EQ(pd.PlayerName(), c.kept);  // cut at 12 characters, never inside one
     }
     pd.PlayerName("Zoë");
     EXPECT_EQ(pd.PlayerName(), "Zoë");

@@ -77,6 +77,8 @@ TEST_F(ShopTest, TheBalanceBarsPlusButtonsOpenTheShopTab) {
     EXPECT_EQ(h->text(kShop + "Coins/Pack0/Buy"), "150");
     EXPECT_EQ(h->text(kShop + "Coins/Pack4/Buy"), "8,000");
     EXPECT_EQ(h->text(kShop + "Chests/Chest5/Buy"), "1,500");
+    // The chat and emoji packs' entry is the shop's last section, scrolling with the rest.
+    EXPECT_NE(h->find(kShop + "ChatPacks/ChatShopEntry"), nullptr);
 }
 
 TEST_F(ShopTest, GemPacksConvertOnlyWhatTheGemsCover) {

@@ -13,8 +13,10 @@
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ScrollRect.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "match/AddChatBubbles.h"
 #include "match/ChatController.h"
 #include "match/ChatPacks.h"
 #include "match/ChatShop.h"
@@ -328,6 +330,15 @@ TEST_F(ChatTableTest, ChatButtonOpensThePopupAndAnEmojiShowsInTheSeatsBubble) {
     h->run(0.6f);
     EXPECT_FALSE(h->active(popup));
 
+    // The table's menu opens the settings.
+    ASSERT_TRUE(h->tap("MenuButton"));
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap("Menu/Panel/SettingsButton"));
+    h->run(0.5f);
+    EXPECT_TRUE(h->active("CanvasManager/SettingsScreen"));
+    ASSERT_TRUE(h->tap("CanvasManager/SettingsScreen/Panel/CloseButton"));
+    h->run(0.5f);
+
     // The shop is one tap away.
     ASSERT_TRUE(h->tap("ChatButton"));
     h->run(0.6f);
@@ -352,4 +363,34 @@ TEST_F(ChatTableTest, ResultsWindowChatSaysTheLineInTheLocalRow) {
     chat->mTextChat[0]->invokeClick();
     EXPECT_TRUE(results->mChatBubble[0]->activeInHierarchy());
     EXPECT_EQ(results->mChatBubbleText[0]->text, Config::chatMessages[0]);
+}
+
+TEST_F(ChatTableTest, ShopTabSellsAChatPackThatTheTableThenOffers) {
+    h = std::make_unique<AppHarness>();
+    ASSERT_TRUE(h->untilScene("MenuScene"));
+    h->frames(2);
+    GameManager::Instance()->PlayerData->Coins(60000);
+    ASSERT_TRUE(h->tap("CanvasManager/MainMenu/TabBar/Shop"));
+    h->frames(2);
+    const std::string list = "CanvasManager/MainMenu/Pages/Shop/ShopController/List";
+    const std::string entry = list + "/Sections/ChatPacks/ChatShopEntry";
+    auto* view = dynamic_cast<ScrollRect*>(h->find(list));
+    ASSERT_NE(view, nullptr);
+    view->scrollTo(h->find(entry));
+    h->frames(2);
+    ASSERT_TRUE(h->tap(entry));
+    h->run(0.5f);
+    ASSERT_TRUE(h->active("CanvasManager/ChatShop"));
+    auto* shop = static_cast<ChatShop*>(h->find("CanvasManager/ChatShop"));
+    h->frames(2);
+    ASSERT_EQ(shop->chatItems->items.size(), 6u);
+    ChatShopController* pack3 = shop->chatItems->items[3];
+    static_cast<ScrollRect*>(shop->chatsList)->scrollTo(pack3->button);
+    h->frames(2);
+    EXPECT_EQ(h->text(pack3->priceText->path().substr(pack3->priceText->path().find("CanvasManager"))), "50 000");
+    ASSERT_TRUE(h->tap(pack3->button->path().substr(pack3->button->path().find("CanvasManager"))));
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 10000);
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Chats(), ";'3'");
+    EXPECT_EQ(pack3->buttonText->text, "Owned");
+    EXPECT_EQ(h->text("CanvasManager/ChatShop/Panel/Balance/Coins"), "10,000");
 }

@@ -140,8 +140,8 @@ TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
         {"spaces do not count", "  Al  ", false, "Al"},
         {"controls go", "Ma\x01y\na\x7F", true, "Maya"},
         {"C1 controls go", "Ma\xC2\x85ya", true, "Maya"},
-        {"sixteen characters", "ABCDEFGHIJKLMNOP", true, "ABCDEFGHIJKLMNOP"},
-        {"seventeen characters", "ABCDEFGHIJKLMNOPQ", false, "ABCDEFGHIJKLMNOPQ"},
+        {"twelve characters", "ABCDEFGHIJKL", true, "ABCDEFGHIJKL"},
+        {"thirteen characters", "ABCDEFGHIJKLM", false, "ABCDEFGHIJKLM"},
         {"letters beyond ASCII count once", "\xC3\xA9\xC3\xA9\xC3\xA9", true, "\xC3\xA9\xC3\xA9\xC3\xA9"},
         {"only controls", "\t\t\t\t", false, ""},
     };
@@ -153,7 +153,7 @@ TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
         EXPECT_EQ(r.message.empty(), c.ok);
     }
     EXPECT_EQ(SocialRules::CheckName("Al").message, "Name must be at least 3 characters long.");
-    EXPECT_EQ(SocialRules::CheckName(std::string(17, 'x')).message, "Name can be at most 16 characters long.");
+    EXPECT_EQ(SocialRules::CheckName(std::string(13, 'x')).message, "Name can be at most 12 characters long.");
 }
 
 TEST(SocialRulesTest, RemovingAMessageRemovesEveryMessageOfItsIdAndStoresTheRest) {

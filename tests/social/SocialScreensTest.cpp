@@ -29,6 +29,7 @@
 #include "social/InboxListItem.h"
 #include "social/Notifications.h"
 #include "social/OnlineFriends.h"
+#include "social/OpponentProfileController.h"
 #include "social/PlayerProfileController.h"
 #include "social/PlayerProfileInfo.h"
 #include "social/SelectForGiftPopup.h"
@@ -438,6 +439,15 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     Events::RequestPlayerInfo.Call(profile().PlayerID());
     h->run(0.5f);
     EXPECT_EQ(card->userNameText->text, profile().PlayerName());
+
+    // The opponent popup shows the local profile on a fixed 150 per level.
+    profile().PlayerXp(400);
+    Events::RequestOpponentProfile.Call("someone");
+    h->run(0.5f);
+    auto* opponent = screen<OpponentProfileController>("OpponentProfileController");
+    ASSERT_TRUE(opponent->isShown());
+    EXPECT_EQ(opponent->mId, "someone");
+    EXPECT_EQ(opponent->userLevelProgressText->text, "100/150");
 }
 
 TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
@@ -458,7 +468,7 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
         editor->userNameInput->setText(c.typed);
         EXPECT_EQ(editor->OnSave(), c.saved);
         EXPECT_EQ(profile().PlayerName(), c.name);
-        EXPECT_EQ(editor->messageText->text.empty(), c.saved);
+        EXPECT_EQ(editor->messageText->text == "3 to 12 characters", c.saved);
     }
     h->run(0.5f);
     EXPECT_FALSE(editor->isShown());

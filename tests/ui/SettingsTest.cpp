@@ -206,6 +206,11 @@ TEST_F(SettingsTest, GuestAndAppleSwitchUserAtOnceTheSocialButtonAsksFirst) {
         GameManager* gm = GameManager::Instance();
         gm->PlayerData->LoginType(c.type);
         gm->PlayerData->Coins(777);
+        // A player who muted everything gets a new profile that sounds again.
+        prefs().SetFloat("SOUND_VOLUME", 0);
+        prefs().SetFloat("MUSIC_VOLUME", 0);
+        UIAudioSource::m_Instance->volume(0);
+        UIAudioSource::m_Instance->musicvolume(0);
         if (std::string(c.type) == "GUEST") gm->isLogedIn = c.button == "LogOut";
         SettingsScreen* s = open();
         EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
@@ -234,9 +239,12 @@ TEST_F(SettingsTest, GuestAndAppleSwitchUserAtOnceTheSocialButtonAsksFirst) {
         EXPECT_TRUE(h->active(kScreen + "/MainMenuLoading"));
         ASSERT_TRUE(h->runUntil([&] { return loads.count > 0; }, 1));
         EXPECT_EQ(std::get<0>(loads.last), 0) << "restarts from the start scene";
+        ASSERT_TRUE(h->untilScene("StartScene"));
         ASSERT_TRUE(h->untilScene("MenuScene"));
         EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 10000) << "a new local profile";
         EXPECT_EQ(GameManager::Instance()->PlayerData->LoginType(), "NONE");
+        EXPECT_FLOAT_EQ(UIAudioSource::m_Instance->volume(), 1);
+        EXPECT_FLOAT_EQ(musicVolume(), 0.2f);
         h.reset();
         GameManager::Instance()->resetAllDataOnLogout();
     }

@@ -1,0 +1,151 @@
+// Every screen with the longest name a profile allows and the largest
+// amounts: no label runs out of its own box, off the screen, or out of
+// the panel it is printed on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/AppHarness.h"
+#include "economy/PlayerData.h"
+#include "engine/Image.h"
+#include "framework/Events.h"
+#include "table/GameManager.h"
+#include "tests/ui/LayoutCheck.h"
+
+namespace {
+
+constexpr int kMost = std::numeric_limits<int>::max();
+
+// The drawn panels a label sits on: pictures among its ancestors and their
+// children (a title on a ribbon beside its panel) that hold its centre.
+std::vector<const engine::Image*> panelsOf(const engine::Text* t) {
+    const engine::Rect ink = layout::ink(const_cast<engine::Text*>(t));
+    const engine::Vec2 centre{ink.x + ink.w / 2, ink.y + ink.h / 2};
+    std::vector<const engine::Image*> out;
+    auto consider = [&](const engine::Node* n) {
+        auto* img = dynamic_cast<const engine::Image*>(n);
+        if (img && img != static_cast<const engine::Node*>(t) && img->activeInHierarchy() && img->picture &&
+            img->color.a > 0 && img->size.x > 0 && layout::box(img).contains(centre))
+            out.push_back(img);
+    };
+    for (const engine::Node* n = t->parent(); n; n = n->parent()) {
+        consider(n);
+        for (const auto& c : n->children()) consider(c.get());
+    }
+    return out;
+}
+
+// The labels a player can see: shown, on the screen, not cut by a clipping
+// list, and not under a picture drawn over them (a "locked" plate).
+std::vector<engine::Text*> visibleLabels(engine::Node* screen) {
+    const engine::Rect display{0, 0, 720, 1280};
+    std::vector<engine::Node*> drawn;  // in drawing order
+    screen->collect(drawn, false);
+    std::vector<engine::Text*> out;
+    for (engine::Text* t : layout::shownLabels(screen)) {
+        const engine::Rect ink = layout::ink(t);
+        if (ink.w <= 0 || ink.h <= 0 || !layout::inside(ink, display, 0)) continue;
+        bool clipped = false;
+        for (const engine::Node* n = t->parent(); n && !clipped; n = n->parent())
+            clipped = n->clipChildren && !layout::inside(ink, layout::box(n), 1);
+        if (clipped) continue;
+        bool covered = false;
+        const auto at = std::find(drawn.begin(), drawn.end(), static_cast<engine::Node*>(t));
+        for (auto it = at; it != drawn.end() && !covered; ++it) {
+            auto* img = dynamic_cast<engine::Image*>(*it);
+            if (!img || !img->picture || img->color.a < 255 || !img->activeInHierarchy() || *it == t) continue;
+            bool ancestor = false;
+            for (const engine::Node* n = t->parent(); n && !ancestor; n = n->parent()) ancestor = n == img;
+            covered = !ancestor && layout::inside(ink, layout::box(img), 0);
+        }
+        if (!covered) out.push_back(t);
+    }
+    return out;
+}
+
+// Each shown label of the screen: inside its own box, the screen and its panel.
+std::vector<std::string> misplacedLabels(engine::Node* screen) {
+    std::vector<std::string> out;
+    for (engine::Text* t : visibleLabels(screen)) {
+        const engine::Rect ink = layout::ink(t);
+        const std::string who = t->path() + " \"" + t->text + "\" " + layout::describe(ink);
+        // An outline or a glyph's overhang may stand a few pixels out.
+        if (!layout::inside(ink, layout::box(t), 8)) out.push_back(who + " runs out of its box " + layout::describe(layout::box(t)));
+        const auto panels = panelsOf(t);
+        const bool onOne = std::any_of(panels.begin(), panels.end(),
+                                       [&](const engine::Image* p) { return layout::inside(ink, layout::box(p), 2); });
+        if (!panels.empty() && !onOne)
+            out.push_back(who + " runs out of its panel " + panels.front()->name + " " +
+                          layout::describe(layout::box(panels.front())));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Shown labels of one screen that stand on each other.
+std::vector<std::string> overlappingLabels(engine::Node* screen) {
+    std::vector<std::string> out;
+    std::vector<std::pair<engine::Text*, engine::Rect>> shown;
+    for (engine::Text* t : visibleLabels(screen)) shown.emplace_back(t, layout::ink(t));
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (layout::overlap(shown[i].second, shown[j].second, 4))  // outlines may touch
+                out.push_back(shown[i].first->path() + " \"" + shown[i].first->text + "\" " + layout::describe(shown[i].second) +
+                              " overlaps " + shown[j].first->path() + " \"" + shown[j].first->text + "\" " +
+                              layout::describe(shown[j].second));
+    return out;
+}
+
+TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
+    struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
+    const Screen screens[] = {
+        {"home", "CanvasManager/MainMenu", [](AppHarness&) {}},
+        {"tiers", "CanvasManager/GameConfigrationController", [](AppHarness&) { Events::RequestGameConfig.Call(); }},
+        {"chests", "CanvasManager/ChestController", [](AppHarness&) { Events::RequestChests.Call(); }},
+        {"shop", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestShop.Call(); }},
+        {"daily rewards", "CanvasManager/DailyRewards", [](AppHarness&) { Events::RequestDailyRewards.Call(); }},
+        {"free rewards", "CanvasManager/FreeRewards", [](AppHarness&) { Events::RequestFreeRewards.Call(); }},
+        {"fortune wheel", "CanvasManager/FortuneWheelManager", [](AppHarness&) { Events::RequestFortuneWheel.Call(); }},
+        {"friends", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestFriends.Call(); }},
+        {"profile", "CanvasManager/PlayerProfileController", [](AppHarness&) { Events::RequestPlayerProfile.Call(); }},
+        {"equipment", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestEquipments.Call(0, false); }},
+        {"the table, four seats", "", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+             h.run(0.5f);
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+             ASSERT_TRUE(h.untilScene("GameScene"));
+         }},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h;
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        PlayerData& p = *GameManager::Instance()->PlayerData;
+        p.PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));  // the widest letter, as many as allowed
+        p.Coins(kMost);
+        p.Gems(kMost);
+        p.PlayerXp(kMost);
+        p.TotalEarnings(kMost);
+        p.PlayedGames(kMost);
+        p.TotalWins(kMost);
+        Events::RequestUpdateUI.Call();
+        Events::RequestProfileUpdateUI.Call();
+        h.run(1);
+        s.open(h);
+        h.run(1.5f);
+        engine::Node* screen = *s.root ? h.find(s.root) : h.engine().sceneRoot();
+        ASSERT_NE(screen, nullptr) << s.root;
+        EXPECT_TRUE(screen->activeInHierarchy());
+        for (const std::string& m : misplacedLabels(screen)) ADD_FAILURE() << m;
+        for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+}
