@@ -44,6 +44,11 @@ public:
     engine::Node* You_Won = nullptr;
     engine::Node* Opp_Won = nullptr;
     engine::Node* Popup_WatchorLeave = nullptr;
+    // A short banner over the board: whose turn it is, who has finished
+    // (pass-and-play, where the phone goes round the table).
+    engine::Node* TurnBanner = nullptr;
+    engine::Text* TurnBannerText = nullptr;
+    static constexpr float kSeatBannerSeconds = 1.2f;
     GameFinishWindowController* mGameFinishWindow = nullptr;
     std::vector<engine::PicturePtr> emojiSprites;
     bool mAutoPlay = false;
@@ -108,6 +113,12 @@ public:
     int PlaceSeat(PlayerController* seat);
     // By the rules: at most one seat is left playing.
     bool GameOver();
+    // The seat is played at this device: the local player's, or any person's
+    // seat of a pass-and-play game.
+    bool IsLocalSeat(const PlayerController* seat) const;
+    // Shows `text` on the seat banner in the seat's colour; a banner already
+    // up is seen to its end first.
+    void ShowSeatBanner(const PlayerController* seat, const std::string& text);
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
     // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1, back home.
@@ -117,4 +128,13 @@ public:
     void playSound(const engine::ClipPtr& clip);
 
     bool resultsOpened = false;  // the results window has been handed the final order
+
+private:
+    struct BannerLine {
+        std::string text;
+        engine::Color color;
+    };
+    std::vector<BannerLine> bannerQueue_;  // waiting behind the banner shown
+    engine::DelayHandle bannerHide_;
+    void NextSeatBanner();
 };

@@ -1,7 +1,5 @@
 #include "table/GameManager.h"
 
-#include "table/PlayerController.h"
-
 #include <exception>
 
 #include "app/ApplicationManager.h"
@@ -11,6 +9,7 @@
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
+#include "table/PlayerController.h"
 
 GameManager::GameManager() : PlayerData(std::make_shared<::PlayerData>()) {}
 
@@ -40,6 +39,7 @@ void GameManager::resetAllData() {
     JoinedByID = false;
     PassAndPlay = false;
     SeatNames.clear();
+    OfflineTable = false;
 }
 
 bool GameManager::IsLocalSeat(const PlayerController* seat, const std::string& myId) const {

@@ -216,7 +216,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     const TableModel::RollOutcome out = m.Roll(steps);
     SixStepsCount = m.sixes;
     nextShotPossible = m.nextShot;
-    if (steps == 6 && !bot) PlayGamesController::ReportSixes(SixStepsCount);
+    if (steps == 6 && !bot && !gm()->PassAndPlay) PlayGamesController::ReportSixes(SixStepsCount);
 
     movePossible = false;
     possiblePawns = 0;
