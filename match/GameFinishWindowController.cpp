@@ -338,6 +338,10 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     mCoinsObject->setActive(false);
     mChestObject->setActive(false);
     mBackButton->setActive(true);
+    // Without the chat button (pass-and-play) the two buttons share the row.
+    const bool passAndPlay = GameManager::Instance()->PassAndPlay;
+    mBackButton->position.x = passAndPlay ? -135.f : -75.f;
+    mRematch->position.x = passAndPlay ? 135.f : 178.f;
     mChestObject->setParent(mCoinsObject->parent());
     mChestObject->position = mCoinsObject->position;
     mPrize->text = "";

@@ -75,7 +75,10 @@ void OfflineConfigrationController::OnRequestPassAndPlay() {
 }
 
 void OfflineConfigrationController::showPlayLabel() {
-    if (BtnPlay && BtnPlay->label) BtnPlay->label->text = mOpponentType == OpponentType::LocalPlayer ? "NEXT" : "PLAY";
+    const bool friends = mOpponentType == OpponentType::LocalPlayer;
+    if (BtnPlay && BtnPlay->label) BtnPlay->label->text = friends ? "NEXT" : "PLAY";
+    if (auto* title = MainPage ? MainPage->findAs<Text>("Title") : nullptr)
+        title->text = friends ? "PLAY WITH FRIENDS" : "PLAY WITH COMPUTER";
 }
 
 void OfflineConfigrationController::OnPlayButton() {

@@ -111,10 +111,10 @@ PassAndPlaySeats* PassAndPlaySeats::Create(Node* parent) {
         r.pawn = row->make<Image>("Pawn", Art::Pawn(0, 0), Vec2{54, 72});
         r.pawn->preserveAspect = true;
         r.pawn->position = {-248, -4};
-        r.name = InputField::create(row, "Name", {290, 76}, "Name", 32);
-        r.name->position = {-52, 0};
+        r.name = InputField::create(row, "Name", {266, 76}, "Name", 32);
+        r.name->position = {-72, 0};
         r.name->characterLimit = kNameLength;
-        r.kind = Theme::button(row, "Kind", "PLAYER", {176, 0}, kKind, kPersonColour, 28);
+        r.kind = Theme::button(row, "Kind", "PLAYER", {180, 0}, kKind, kPersonColour, 28);
         if (k == 0) {
             r.kind->interactable = false;  // the phone's owner always plays
         } else {

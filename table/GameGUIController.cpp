@@ -197,7 +197,7 @@ void GameGUIController::PrepareBoard(int rotation) {
     requiredToStart = g->RequiredPlayers;
 
     // 11. Prizes and the entry fee.
-    setShown(mChatButton, true);
+    setShown(mChatButton, !g->PassAndPlay);  // friends at one phone talk across the table
     if (g->Type == GameType::Private) {
         firstPlacePrize = 0;
         secondPlacePrize = 0;
@@ -381,7 +381,7 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
                     CheckPlayersIfShouldFinishGame();
                 }
                 if (!passAndPlay) startRoutine(FinishBanner());
-            } else if (cur && (cur->IsBot || IsLocalSeat(cur))) {
+            } else if (cur && (cur->IsBot || (cur == seat && IsLocalSeat(cur)))) {
                 SendFinishTurn();
             }
             CheckPlayersIfShouldFinishGame();
