@@ -122,7 +122,7 @@ PassAndPlaySeats* PassAndPlaySeats::Create(Node* parent) {
         }
         s->rows.push_back(r);
     }
-    s->BtnBack = Theme::button(panel, "BtnBack", "BACK", {-150, 350}, {250, 104}, Theme::kBlue);
+    s->BtnBack = Theme::button(panel, "BackButton", "BACK", {-150, 350}, {250, 104}, Theme::kBlue);
     s->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {150, 350}, {250, 104}, Theme::kGreen);
     s->Prepare(2);
     s->setActive(false);

@@ -191,10 +191,18 @@ TEST_F(OfflineSetupTest, LocalPlayerLeadsToTheSeatsPageWhereEachSeatIsAPersonOrT
         close();
         gm->resetAllData();
     }
-    // Opened again, the first page is the one that shows.
+    // Opened again, the first page is the one that shows; from the seats
+    // page the back key goes back to it.
     open();
     EXPECT_TRUE(popup->MainPage->activeSelf());
     EXPECT_FALSE(popup->SeatsPage->activeSelf());
+    popup->OpponentTypeToggles[size_t(OpponentType::LocalPlayer)]->setIsOn(true);
+    popup->BtnPlay->invokeClick();
+    ASSERT_TRUE(popup->SeatsPage->activeSelf());
+    popup->OnBackKey();
+    EXPECT_TRUE(popup->MainPage->activeSelf());
+    EXPECT_FALSE(popup->SeatsPage->activeSelf());
+    EXPECT_TRUE(popup->isShown());
 }
 
 TEST_F(OfflineSetupTest, FirstPlayerIsTheProfileIdOrPlayerOne) {

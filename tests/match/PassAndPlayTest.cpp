@@ -168,12 +168,12 @@ TEST_F(PassAndPlayTest, SeatsPageChoosesPeopleAndComputersAndPlayAgainKeepsThem)
     EXPECT_FALSE(seats->rows[0].kind->isInteractable());
 
     // Back on the first page, the count changes; the untouched names follow their new colours.
-    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BtnBack"));
+    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BackButton"));
     ASSERT_TRUE(app.tap(kSetup + "/Panel/PlayerCount/2Players"));
     ASSERT_TRUE(app.tap(kSetup + "/Panel/BtnPlay"));
     EXPECT_EQ(seats->NameOf(0), "Yellow");
     EXPECT_EQ(seats->NameOf(1), "Ann");
-    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BtnBack"));
+    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BackButton"));
     ASSERT_TRUE(app.tap(kSetup + "/Panel/PlayerCount/3Players"));
     ASSERT_TRUE(app.tap(kSetup + "/Panel/BtnPlay"));
     ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BtnPlay"));
@@ -262,4 +262,28 @@ TEST_F(PassAndPlayTest, PrivateRoomShowsItsCodeAtOnceAndStartsPassAndPlay) {
     app.run(1);
     EXPECT_EQ(match->roomIDText->text, "Fetching...");
     EXPECT_FALSE(match->buttonStart->activeSelf());
+}
+
+TEST_F(PassAndPlayTest, PlayAgainFromATierTableOpensItsMatchmakingAndTheTableTakesTheFeeAgain) {
+    app.run(0.5f);
+    const int coins = gm()->PlayerData->Coins();
+    // As the results window leaves it after a two-player Quick game at tier 1.
+    gm()->Type = GameType::TwoPlayer;
+    gm()->Mode = GameMode::Quick;
+    gm()->PayoutCoins = 500;
+    gm()->mRegion = 1;
+    gm()->PlayAgainMatch = true;
+    GameGUIController::GoHome();
+    MatchController* match = nullptr;
+    ASSERT_TRUE(app.runUntil([&] {
+        match = dynamic_cast<MatchController*>(app.find("CanvasManager/MatchController"));
+        return match && match->isShown();
+    }, 15)) << "the home screen did not go straight to the matchmaking";
+    EXPECT_FALSE(gm()->PlayAgainMatch) << "once only";
+    EXPECT_EQ(match->entryFeeText->text, "500");
+    ASSERT_TRUE(app.untilScene("GameScene", 30));
+    ASSERT_TRUE(app.runUntil([&] { return GameGUIController::Instance && !gm()->mActivePlayers.empty(); }, 5));
+    EXPECT_EQ(gm()->Mode, GameMode::Quick);
+    EXPECT_EQ(gm()->mActivePlayers.size(), 2u);
+    EXPECT_EQ(gm()->PlayerData->Coins(), coins - 500);
 }
