@@ -576,9 +576,11 @@ void GameGUIController::LeaveTable() {
         if (seat->mDice) seat->mDice->DisableShot();
     PauseTimers();
     StopTimers();
-    auto& prefs = Engine::get().prefs();
-    prefs.AddInt("GamesPlayed", 1, 1);
-    prefs.Save();
+    if (!g->PassAndPlay) {
+        auto& prefs = Engine::get().prefs();
+        prefs.AddInt("GamesPlayed", 1, 1);
+        prefs.Save();
+    }
     g->RoomOwner = false;
     g->resetAllData();
     GoHome();

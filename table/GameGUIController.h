@@ -121,7 +121,7 @@ public:
     void ShowSeatBanner(const PlayerController* seat, const std::string& text);
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
-    // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1, back home.
+    // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1 (not for pass-and-play), back home.
     void LeaveTable();
     // Asks for the home scene.
     static void GoHome();

@@ -125,6 +125,13 @@ TEST_F(PassAndPlayTest, FourFriendsPlayByTapsToTheEndAndNothingIsPaid) {
     ASSERT_TRUE(app.runUntil([&] { return table->TurnBanner->activeInHierarchy(); }, 10));
     EXPECT_EQ(table->TurnBannerText->text, "Yellow's turn");
 
+    // Nobody taps: Yellow's clock plays Yellow's turn, and the phone goes on to Blue.
+    PlayerController* yellow = gm()->mActivePlayers[0];
+    ASSERT_TRUE(app.runUntil([&] { return gm()->mCurrentPlayer != yellow; }, 120));
+    EXPECT_EQ(gm()->mCurrentPlayer->mName, "Ann");
+    EXPECT_TRUE(gm()->IsMyTurn) << "a person's turn is played at this phone";
+    ASSERT_TRUE(app.runUntil([&] { return table->TurnBannerText->text == "Ann's turn"; }, 5));
+
     std::map<std::string, int> rolls, moves;
     ASSERT_TRUE(playByTaps(rolls, moves)) << "the game did not end";
     for (const std::string& n : names) {
