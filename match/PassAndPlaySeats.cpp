@@ -1,5 +1,7 @@
 #include "match/PassAndPlaySeats.h"
 
+#include <algorithm>
+
 #include "economy/Art.h"
 #include "engine/UiShapes.h"
 #include "table/BoardLayout.h"
@@ -12,7 +14,7 @@ namespace {
 constexpr Vec2 kPanel{640, 900};
 constexpr Vec2 kRow{580, 104};
 constexpr float kFirstRow = -200, kRowStep = 122;
-constexpr Vec2 kKind{196, 76};
+constexpr Vec2 kKind{180, 76};
 const Color kPersonColour = Theme::kGreen;
 const Color kComputerColour = Theme::kPurple;
 
@@ -108,13 +110,14 @@ PassAndPlaySeats* PassAndPlaySeats::Create(Node* parent) {
                                        kRow);
         row->position = {0, kFirstRow + kRowStep * float(k)};
         r.row = row;
-        r.pawn = row->make<Image>("Pawn", Art::Pawn(0, 0), Vec2{54, 72});
+        r.pawn = row->make<Image>("Pawn", Art::Pawn(0, 0), Vec2{46, 62});
         r.pawn->preserveAspect = true;
-        r.pawn->position = {-248, -4};
-        r.name = InputField::create(row, "Name", {266, 76}, "Name", 32);
-        r.name->position = {-72, 0};
+        r.pawn->position = {-254, -4};
+        // Wide enough for the longest name at its font.
+        r.name = InputField::create(row, "Name", {316, 76}, "Name", 24);
+        r.name->position = {-66, 0};
         r.name->characterLimit = kNameLength;
-        r.kind = Theme::button(row, "Kind", "PLAYER", {180, 0}, kKind, kPersonColour, 28);
+        r.kind = Theme::button(row, "Kind", "PLAYER", {190, 0}, kKind, kPersonColour, 26);
         if (k == 0) {
             r.kind->interactable = false;  // the phone's owner always plays
         } else {
