@@ -369,7 +369,7 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
             // short banner and the others play on at once.
             const bool passAndPlay = gm()->PassAndPlay;
             if (passAndPlay && !seat->IsBot) {
-                ShowSeatBanner(seat, seat->mName + " finished " + ordinal(place));
+                ShowSeatBanner(seat, seat->mName + " finished " + ordinal(place), true);
                 if (place == 1 && !me) playSound(WinSoundClip);
             }
             PlayerController* cur = gm()->mCurrentPlayer;
@@ -524,19 +524,24 @@ void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
 
 // --- the seat banner ---
 
-void GameGUIController::ShowSeatBanner(const PlayerController* seat, const std::string& text) {
+void GameGUIController::ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold) {
     if (!TurnBanner || !TurnBannerText || !seat) return;
-    bannerQueue_.push_back({text, Art::SeatColor(int(seat->mColor))});
-    if (!bannerHide_ || !bannerHide_->pending()) NextSeatBanner();
+    // A line not yet seen that gives way is out of date once another comes.
+    std::erase_if(bannerQueue_, [](const BannerLine& l) { return !l.hold; });
+    bannerQueue_.push_back({text, Art::SeatColor(int(seat->mColor)), hold});
+    if (!bannerHeld_) NextSeatBanner();
 }
 
 void GameGUIController::NextSeatBanner() {
+    if (bannerHide_) bannerHide_->cancel();
+    bannerHeld_ = false;
     if (bannerQueue_.empty()) {
         setShown(TurnBanner, false);
         return;
     }
     const BannerLine line = bannerQueue_.front();
     bannerQueue_.erase(bannerQueue_.begin());
+    bannerHeld_ = line.hold;
     TurnBannerText->text = line.text;
     if (auto* plate = dynamic_cast<Image*>(TurnBanner)) plate->color = line.color;
     popIn(TurnBanner);

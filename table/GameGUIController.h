@@ -116,9 +116,10 @@ public:
     // The seat is played at this device: the local player's, or any person's
     // seat of a pass-and-play game.
     bool IsLocalSeat(const PlayerController* seat) const;
-    // Shows `text` on the seat banner in the seat's colour; a banner already
-    // up is seen to its end first.
-    void ShowSeatBanner(const PlayerController* seat, const std::string& text);
+    // Shows `text` on the seat banner in the seat's colour. A held line (who
+    // finished) stays its whole time and what comes meanwhile waits for it;
+    // any other line gives way to the next one at once.
+    void ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold = false);
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
     // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1 (not for pass-and-play), back home.
@@ -133,8 +134,10 @@ private:
     struct BannerLine {
         std::string text;
         engine::Color color;
+        bool hold = false;
     };
-    std::vector<BannerLine> bannerQueue_;  // waiting behind the banner shown
+    std::vector<BannerLine> bannerQueue_;  // waiting behind a held line
+    bool bannerHeld_ = false;              // the line shown is held
     engine::DelayHandle bannerHide_;
     void NextSeatBanner();
 };
