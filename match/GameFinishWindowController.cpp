@@ -192,11 +192,12 @@ void GameFinishWindowController::Build() {
     mGameHint->size = {580, 44};
     mGameHint->position = {0, 298};
 
-    mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-232, 408}, 96, Theme::kBlue);
+    mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-262, 408}, 96, Theme::kBlue);
     mChatButton->addListener([this] { ShowChat(); });
-    mBackButton = Theme::button(panel, "BackButton", "HOME", {0, 408}, {300, 108}, Theme::kGreen);
+    mBackButton = Theme::button(panel, "BackButton", "HOME", {-75, 408}, {230, 108}, Theme::kGreen);
     mBackButton->addListener([this] { OnClose(); });
-    mRematch = Theme::button(panel, "Rematch", "REMATCH", {232, 408}, {180, 96}, Theme::kOrange, 30);
+    mRematch = Theme::button(panel, "Rematch", "PLAY AGAIN", {178, 408}, {250, 108}, Theme::kOrange, 36);
+    mRematch->addListener([this] { OnPlayAgain(); });
 
     // The balance at the top of the screen (display only: the rewards here
     // are paid straight to the profile, the level-up popup has its own bar).
@@ -338,6 +339,10 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     mCoinsObject->setActive(false);
     mChestObject->setActive(false);
     mBackButton->setActive(true);
+    // Without the chat button (pass-and-play) the two buttons share the row.
+    const bool passAndPlay = GameManager::Instance()->PassAndPlay;
+    mBackButton->position.x = passAndPlay ? -135.f : -75.f;
+    mRematch->position.x = passAndPlay ? 135.f : 178.f;
     mChestObject->setParent(mCoinsObject->parent());
     mChestObject->position = mCoinsObject->position;
     mPrize->text = "";
@@ -360,6 +365,7 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
 Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
     co_await EndOfFrame{};
     const GameType type = GameManager::Instance()->Type;
+    const bool passAndPlay = GameManager::Instance()->PassAndPlay;
     for (int i = 0; i < kRows; ++i) {
         const size_t r = size_t(i);
         if (r < mPlayers.size() && mPlayers[r]) {
@@ -375,7 +381,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
             row->addListener([id] { Events::RequestPlayerInfo.Call(id); });
             const bool local = IsLocal(seat);
             const bool bot = id.find("_BOT") != std::string::npos;
-            if (bot || local)
+            if (bot || local || passAndPlay)
                 mAdFriends[r]->setActive(false);
             else if (type != GameType::Private && type != GameType::Challange)
                 mAdFriends[r]->setActive(true);
@@ -389,6 +395,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
         co_await WaitRealtime{0.1f};
     }
     mOutcome->text = placeText(playerPosition);
+    if (passAndPlay && !mPlayers.empty() && mPlayers.front()) mOutcome->text = mPlayers.front()->mName + " WINS!";
     mGameHint->text = GameManager::Instance()->Mode == GameMode::Quick ? "Score 2 pawns to win the game"
                                                                         : "Score all 4 pawns to win the game";
     co_await WaitRealtime{0.3f};
@@ -403,6 +410,16 @@ void GameFinishWindowController::PayOut() {
     GameManager* gm = GameManager::Instance();
     PlayerData& pd = *gm->PlayerData;
     const GameType type = gm->Type;
+    if (gm->PassAndPlay) {
+        // Friends at one phone: the order is the result; no coins, wins,
+        // experience, chest or level.
+        mTitleObject->setActive(true);
+        mSummary->text = "Pass and play: no coins or rewards";
+        chestChecked_ = chestDone_ = levelChecked_ = true;
+        mBackButton->setActive(true);
+        ShowPlayAgain();
+        return;
+    }
     if (type == GameType::Private) {
         mTitleObject->setActive(true);
         if (playerPosition == 1) pd.AddTotalWin();
@@ -435,6 +452,54 @@ void GameFinishWindowController::PayOut() {
     }
     mBackButton->setActive(true);
     PlayGamesController::ReportWins(pd.TotalWins());
+    ShowPlayAgain();
+}
+
+// ---------------------------------------------------------------- play again
+
+bool GameFinishWindowController::CanAffordAgain() {
+    GameManager* gm = GameManager::Instance();
+    return gm->PlayerData && gm->PlayerData->Coins() >= static_cast<long long>(gm->PayoutCoins);
+}
+
+void GameFinishWindowController::ShowPlayAgain() {
+    mRematch->setActive(true);
+    mRematch->interactable = CanAffordAgain();
+}
+
+void GameFinishWindowController::OnPlayAgain() {
+    if (leaving_) return;
+    Settle();  // the prize of this game comes in before the next fee is looked at
+    if (!CanAffordAgain()) {
+        mRematch->interactable = false;
+        Log::info("Play again: the coins do not cover the fee of " + std::to_string(GameManager::Instance()->PayoutCoins));
+        return;
+    }
+    leaving_ = true;
+    GameManager* gm = GameManager::Instance();
+    if (!gm->PassAndPlay) Engine::get().prefs().AddInt("GamesPlayed", 1, 1);
+    // The next game keeps its mode, type, fee, tier and seats; only the
+    // state of the table just played goes.
+    const bool passAndPlay = gm->PassAndPlay, offline = gm->OfflineTable;
+    const std::vector<std::string> names = gm->SeatNames;
+    const int players = int(gm->mOpponents.size()) + 1;
+    gm->resetAllData();
+    gm->PassAndPlay = passAndPlay;
+    gm->SeatNames = names;
+    gm->OfflineTable = offline;
+    if (offline) {
+        PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
+        gm->RequiredPlayers = gm->ReadyPlayersCount = gm->mPlayersCount = players;
+        gm->RoomOwner = true;
+        gm->GameScene = "GameScene";
+        gm->gameSceneStarted = true;
+        Events::RequestLoading.Call(2);
+        if (Events::RequestLoading.count() == 0) Engine::get().scenes.load("GameScene");
+    } else {
+        gm->RoomOwner = false;
+        gm->PlayAgainMatch = true;
+        GameGUIController::GoHome();
+    }
 }
 
 Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
@@ -538,6 +603,7 @@ void GameFinishWindowController::CheckForLevelUp() {
 }
 
 void GameFinishWindowController::AfterLevelCheck() {
+    if (GameManager::Instance()->PassAndPlay) return;
     mChatButton->setActive(true);
     if (GameManager::Instance()->Type == GameType::FourPlayer) return;
     for (size_t i = 0; i < mPlayers.size() && i < size_t(kRows); ++i)
@@ -576,6 +642,7 @@ void GameFinishWindowController::Settle() {
         if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;
         PayOut();
     }
+    if (gm->PassAndPlay) return;
     const GameType type = gm->Type;
     if (type == GameType::Private || (playerPosition != 1 && playerPosition != 2)) return;
     if (playerPosition == 1 && !chestDone_) {
@@ -598,10 +665,12 @@ void GameFinishWindowController::OnClose() {
     if (leaving_) return;
     leaving_ = true;
     Settle();
-    auto& prefs = Engine::get().prefs();
-    prefs.AddInt("GamesPlayed", 1, 1);
-    prefs.Save();
     GameManager* gm = GameManager::Instance();
+    if (!gm->PassAndPlay) {
+        auto& prefs = Engine::get().prefs();
+        prefs.AddInt("GamesPlayed", 1, 1);
+        prefs.Save();
+    }
     gm->RoomOwner = false;
     gm->resetAllData();
     GameGUIController::GoHome();

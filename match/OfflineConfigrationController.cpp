@@ -8,6 +8,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "match/Opponent.h"
+#include "match/PassAndPlaySeats.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "ui/SoundsController.h"
@@ -53,13 +54,46 @@ OfflineConfigrationController::OfflineConfigrationController(std::string name) :
 
 void OfflineConfigrationController::Subscribe() {
     Events::RequesOfflineMode += Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+    Events::RequestPassAndPlay += Handler(this, &OfflineConfigrationController::OnRequestPassAndPlay);
 }
 
 void OfflineConfigrationController::Unsubscribe() {
     Events::RequesOfflineMode -= Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+    Events::RequestPassAndPlay -= Handler(this, &OfflineConfigrationController::OnRequestPassAndPlay);
 }
 
 void OfflineConfigrationController::OnRequestOfflineMode() { AnimateShow(); }
+
+void OfflineConfigrationController::OnRequestPassAndPlay() {
+    auto choose = [](std::vector<Toggle*>& toggles, int index) {
+        for (size_t i = 0; i < toggles.size(); ++i)
+            if (toggles[i]) toggles[i]->setIsOnWithoutNotify(int(i) == index);
+    };
+    choose(OpponentTypeToggles, int(OpponentType::LocalPlayer));
+    choose(GameModeToggles, int(GameManager::Instance()->Mode));
+    AnimateShow();
+}
+
+void OfflineConfigrationController::showPlayLabel() {
+    const bool friends = mOpponentType == OpponentType::LocalPlayer;
+    if (BtnPlay && BtnPlay->label) BtnPlay->label->text = friends ? "NEXT" : "PLAY";
+    if (auto* title = MainPage ? MainPage->findAs<Text>("Title") : nullptr)
+        title->text = friends ? "PLAY WITH FRIENDS" : "PLAY WITH COMPUTER";
+}
+
+void OfflineConfigrationController::OnPlayButton() {
+    if (mOpponentType == OpponentType::LocalPlayer && SeatsPage)
+        ShowSeatsPage(true);
+    else
+        Play();
+}
+
+void OfflineConfigrationController::ShowSeatsPage(bool on) {
+    if (!SeatsPage) return;
+    if (on) SeatsPage->Prepare(int(mPlayerCount));
+    if (MainPage) MainPage->setActive(!on);
+    SeatsPage->setActive(on);
+}
 
 void OfflineConfigrationController::OnStartShowing() {
     // Opened again before it finished hiding: the handlers from last time
@@ -79,7 +113,9 @@ void OfflineConfigrationController::OnStartShowing() {
     for (size_t i = 0; i < OpponentTypeToggles.size(); ++i) {
         const int index = static_cast<int>(i);
         OpponentTypeListners.push_back(OpponentTypeToggles[i]->onValueChanged.addListener([this, index](bool on) {
-            if (on) mOpponentType = static_cast<OpponentType>(index);
+            if (!on) return;
+            mOpponentType = static_cast<OpponentType>(index);
+            showPlayLabel();
         }));
     }
     for (size_t i = 0; i < playerCountToggles.size(); ++i) {
@@ -97,8 +133,10 @@ void OfflineConfigrationController::OnStartShowing() {
     }
     if (BtnPlay) {
         BtnPlay->removeAllListeners();
-        BtnPlay->addListener([this] { Play(); });
+        BtnPlay->addListener([this] { OnPlayButton(); });
     }
+    showPlayLabel();
+    ShowSeatsPage(false);
 }
 
 void OfflineConfigrationController::OnFinishHiding() { removeListeners(); }
@@ -133,13 +171,35 @@ void OfflineConfigrationController::Play() {
     gm->mOpponents.clear();
     gm->RoomOwner = true;
 
+    // Pass-and-play when the seats page has two people or more; the seats
+    // it leaves to the computer are computer players as in any offline game.
+    const bool seatsChosen = mOpponentType == OpponentType::LocalPlayer && SeatsPage;
+    if (seatsChosen) SeatsPage->Prepare(count);
+    auto person = [&](int seat) { return seatsChosen && SeatsPage->IsPlayer(seat); };
+    gm->PassAndPlay = seatsChosen && SeatsPage->People() >= 2;
+    gm->OfflineTable = true;
+    gm->SeatNames.clear();
+    if (gm->PassAndPlay)
+        for (int k = 0; k < count; ++k) gm->SeatNames.push_back(person(k) ? SeatsPage->NameOf(k) : std::string());
+
     const Config& cfg = StaticDataController::Instance()->mConfig;
     for (int a = 1; a <= count - 1; ++a) {
         Opponent o;
-        o.mId = "_BOT_" + std::to_string(a);
-        o.data = PlayFabManager::CreateFakeData();
-        o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
-        o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        if (gm->PassAndPlay && person(a)) {
+            // A friend at this phone: no made-up profile, the name from the seats page.
+            o.mId = "Player_" + std::to_string(a + 1);
+            o.data["PLAYER_NAME"].Value = SeatsPage->NameOf(a);
+            o.data["PLAYER_LEVEL"].Value = "1";
+            o.data["PLAYER_DICE"].Value = "0";
+            o.data["PLAYER_PAWN"].Value = "0";
+            o.mAvatar = cfg.GetAvatar(a);
+            o.mFrame = cfg.GetFrame(0);
+        } else {
+            o.mId = "_BOT_" + std::to_string(a);
+            o.data = PlayFabManager::CreateFakeData();
+            o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
+            o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        }
         gm->mOpponents.push_back(std::move(o));
     }
 
@@ -211,6 +271,7 @@ OfflineConfigrationController* OfflineConfigrationController::Create(Node* paren
     Theme::dimmer(p);
     auto* panel = Theme::popupPanel(p, "PLAY WITH COMPUTER", {640, 1060});
     p->target = panel;
+    p->MainPage = panel;
     p->m_AudioClipOut = clip("popup");
     p->m_MatchAudioClip = clip("search");
 
@@ -248,6 +309,10 @@ OfflineConfigrationController* OfflineConfigrationController::Create(Node* paren
 
     p->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {0, 430}, {320, 110}, Theme::kGreen);
     p->BtnClose = Theme::iconButton(panel, "BtnClose", Theme::Glyph::Close, {290, -500}, 80, Theme::kRed);
+
+    p->SeatsPage = PassAndPlaySeats::Create(p);
+    p->SeatsPage->BtnBack->addListener([p] { p->ShowSeatsPage(false); });
+    p->SeatsPage->BtnPlay->addListener([p] { p->Play(); });
     p->Deactivate();
     return p;
 }

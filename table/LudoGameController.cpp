@@ -141,6 +141,13 @@ TableModel& LudoGameController::Model() {
     m.sixes = SixStepsCount;
     m.nextShot = nextShotPossible;
     m.arrivals = 1000;
+    // The seats placed so far, in the order the table placed them.
+    m.order.clear();
+    if (auto* gui = GameGUIController::Instance)
+        for (PlayerController* p : gui->playersFinished)
+            for (size_t i = 0; i < seats_.size(); ++i)
+                if (seats_[i] == p && !p->isActive) m.order.push_back(int(i));
+    m.over = !m.order.empty() && m.Playing() <= 1;
     return m;
 }
 
@@ -212,7 +219,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     const TableModel::RollOutcome out = m.Roll(steps);
     SixStepsCount = m.sixes;
     nextShotPossible = m.nextShot;
-    if (steps == 6 && !bot) PlayGamesController::ReportSixes(SixStepsCount);
+    if (steps == 6 && !bot && !gm()->PassAndPlay) PlayGamesController::ReportSixes(SixStepsCount);
 
     movePossible = false;
     possiblePawns = 0;

@@ -392,7 +392,8 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
     victim->GoToInitPosition();
     square->RemovePawn(victim);
     if (partner) square->RemovePawn(partner);
-    if (seat && !seat->IsBot) {
+    // Captures count for the player's record; a pass-and-play game counts in none.
+    if (seat && !seat->IsBot && !gm()->PassAndPlay) {
         killedpawn += 1;
         auto& prefs = engine::Engine::get().prefs();
         const int total = prefs.AddInt("KilledPawn", 1);

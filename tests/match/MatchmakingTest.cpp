@@ -311,9 +311,11 @@ TEST_F(MatchmakingTest, PrivateRoomsAndChallengesWaitAndNobodyArrives) {
                 << "a private room rolls nothing";
         }
         if (c.privateRoom) {
-            EXPECT_EQ(m->roomIDText->text, "Fetching...");
-            EXPECT_FALSE(m->buttonStart->interactable);
-            EXPECT_FALSE(m->buttonShare->interactable);
+            // A created room has its own code at once; its start opens the pass-and-play setup.
+            EXPECT_EQ(m->roomIDText->text.size(), size_t(MatchController::kRoomCodeLength));
+            EXPECT_EQ(gm()->PrivateRoomID, m->roomIDText->text);
+            EXPECT_TRUE(m->buttonStart->interactable);
+            EXPECT_TRUE(m->buttonShare->interactable);
             // Leaving a room asks first; the screen goes only when confirmed.
             EventSpy<std::function<void()>> leave(Events::RequestLeaveRoom);
             m->OnBack();

@@ -267,6 +267,55 @@ TEST_F(ResultsTest, LeavingAtOnceStillPaysTheWholeResult) {
     EXPECT_EQ(g_loads, std::vector<int>{1});
 }
 
+TEST_F(ResultsTest, PlayAgainPaysThisGameThenOpensTheSameTableWhenTheCoinsCoverTheFee) {
+    struct Case {
+        const char* what;
+        int coins, place;
+        bool offline;
+        std::vector<int> loads;  // what Play again asks for
+    } cases[] = {
+        {"fee covered: back to the matchmaking", 5000, 2, false, {1}},
+        {"the first prize pays the next fee", 400, 1, false, {1}},
+        {"too few coins: nothing starts", 400, 2, false, {}},
+        {"an offline table opens again at once", 0, 2, true, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameManager* gm = GameManager::Instance();
+        gm->resetAllData();
+        gm->Mode = GameMode::Quick;
+        gm->PayoutCoins = c.offline ? 0 : 1000;
+        gm->OfflineTable = c.offline;
+        gm->mOpponents = {Opponent{}};
+        gm->mOpponents[0].mId = "_BOT_2";
+        pd->Coins(c.coins);
+        g_loads.clear();
+        finish(GameType::TwoPlayer, c.place, 2, 2000, 0, 3);
+        eng->runFor(1.5f);
+        ASSERT_TRUE(win->mRematch->activeSelf());
+        win->mRematch->invokeClick();
+        EXPECT_EQ(g_loads, c.loads);
+        if (c.loads.empty()) {
+            EXPECT_FALSE(win->mRematch->interactable) << "shown dimmed, as a tier card the coins do not reach";
+            EXPECT_EQ(gm->PayoutCoins, 1000) << "the game to play again stays as it was";
+            continue;
+        }
+        // The same game again: mode, type, fee, tier and seats.
+        EXPECT_EQ(gm->Mode, GameMode::Quick);
+        EXPECT_EQ(gm->Type, GameType::TwoPlayer);
+        EXPECT_EQ(gm->PayoutCoins, c.offline ? 0 : 1000);
+        EXPECT_EQ(gm->mRegion, 3);
+        EXPECT_EQ(gm->PlayAgainMatch, !c.offline);
+        EXPECT_EQ(gm->RoomOwner, c.offline);
+        if (c.offline) {
+            EXPECT_EQ(gm->mOpponents.size(), 1u);
+            EXPECT_EQ(gm->mPlayersCount, 2);
+            EXPECT_TRUE(gm->gameSceneStarted);
+        }
+        gm->PlayAgainMatch = false;
+    }
+}
+
 TEST_F(ResultsTest, TheSceneGoingAwayMidRewardLosesNothing) {
     // The window on a scene of its own, left for another while the level-up
     // coins are in the air and the gems not asked for yet.
