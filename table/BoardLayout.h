@@ -37,6 +37,7 @@ public:
     void lateUpdate() override;
     engine::Node* squaresLayer = nullptr;
     engine::Node* pawnsLayer = nullptr;
+    engine::Node* marksLayer = nullptr;  // the colour-blind marks, shown while the setting is on
     std::vector<LudoPathObjectController*> ring;  // 52, clockwise from yellow's start
     std::array<std::vector<LudoPathObjectController*>, 4> homeStretch;  // per colour: 5 column squares, then home
     std::array<std::vector<LudoPathObjectController*>, 4> paths;        // per colour, kPathLength squares
