@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
+#include "table/DiceRecord.h"
 
 class BannerController;
 class BoardLayout;
@@ -68,6 +69,11 @@ public:
     void PrepareBoard(int rotation);
 
     // --- turns ---
+    // A seat's dice showed `face`: counted for the results, and for the
+    // profile's dice record when it is the local player's.
+    void NoteRoll(const std::string& id, int face);
+    // The local player's rolls of the turn that ended reach the store.
+    void StoreRolls();
     void SetTurn();
     void SetCurrentPlayerIndex(std::string current);
     void SendFinishTurn();
@@ -113,4 +119,7 @@ public:
     void playSound(const engine::ClipPtr& clip);
 
     bool resultsOpened = false;  // the results window has been handed the final order
+
+private:
+    DiceRecordBatch myRolls_;  // the local player's rolls of the turn under way
 };

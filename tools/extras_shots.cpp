@@ -21,6 +21,8 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
+#include "match/GameFinishWindowController.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
 
     // A few thousand fair rolls.
     DiceRecord record;
-    std::mt19937_64 rng(11);
+    std::mt19937_64 rng(5);
     for (int i = 0; i < 2317; ++i) record.Add(int(rng() % 6) + 1);
     record.Store(prefs);
     Events::RequestPlayerProfile.Call();
@@ -99,6 +101,28 @@ int main(int argc, char** argv) {
         h.run(0.1f);
         h.screenshot((out / "table_marks_zoom.png").string());
     }
+
+    // A whole four-seat game on automatic play, Fast pace, to its results.
+    gui->LeaveTable();
+    if (!h.untilScene("MenuScene")) return 1;
+    h.run(2);
+    PlaySettings::SetComputerPace(prefs, PlaySettings::Pace::Fast);
+    {
+        GameManager::Instance()->resetAllData();
+        OfflineConfigrationController setup;
+        setup.mGameMode = GameMode::Quick;
+        setup.mOpponentType = OpponentType::Computer;
+        setup.mPlayerCount = PlayerCount::FourPlayers;
+        setup.Play();
+    }
+    if (!h.untilScene("GameScene")) return 1;
+    GameManager::HoldAutoPlay = true;
+    auto* window = GameGUIController::Instance->mGameFinishWindow;
+    if (!h.runUntil([&] { return window->paidOut(); }, 3600)) return 1;
+    GameManager::HoldAutoPlay = false;
+    h.run(3);
+    h.screenshot((out / "results_faces.png").string());
+    PlaySettings::SetComputerPace(prefs, PlaySettings::Pace::Normal);
     std::printf("saved to %s\n", out.string().c_str());
     return 0;
 }
