@@ -91,8 +91,12 @@ DiceRecord DiceRecord::Load(engine::Prefs& prefs) {
     const std::string text = prefs.GetString(kKey);
     if (auto r = Parse(text)) return *r;
     if (!prefs.HasKey(kBrokenKey)) prefs.SetString(kBrokenKey, text);
-    engine::Log::warning(std::string("\"") + kKey + "\" is not a dice record; its text is kept under \"" + kBrokenKey +
-                         "\" and the count starts again.");
+    static std::string reported;
+    if (reported != text) {
+        reported = text;
+        engine::Log::warning(std::string("\"") + kKey + "\" is not a dice record; its text is kept under \"" +
+                             kBrokenKey + "\" and the count starts again.");
+    }
     return {};
 }
 
