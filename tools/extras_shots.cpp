@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
         gui->ludoBoard->position = gui->ludoBoard->position + engine::Vec2(-200, 300);
         h.run(0.1f);
         h.screenshot((out / "table_marks_zoom.png").string());
+        gui->ludoBoard->position = {960, 140};
+        h.run(0.1f);
+        h.screenshot((out / "table_marks_zoom_yellow.png").string());
     }
 
     // A whole four-seat game on automatic play, Fast pace, to its results.

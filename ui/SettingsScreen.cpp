@@ -217,7 +217,7 @@ void SettingsScreen::OnPaceChanged(PlaySettings::Pace pace) {
 }
 
 void SettingsScreen::BuildAccount(Node* panel) {
-    const float y = kRowsEnd + 40;
+    const float y = kRowsEnd + 36;
     auto* title = Theme::label(panel, "AccountTitle", "ACCOUNT", 30, {0, y}, Theme::kTextDark, true, {580, 40});
     title->color = Color(120, 100, 70);
 
@@ -263,7 +263,7 @@ void SettingsScreen::BuildAccount(Node* panel) {
 }
 
 void SettingsScreen::BuildLinks(Node* panel) {
-    const float y = kRowsEnd + 40 + 226;
+    const float y = kRowsEnd + 36 + 230;
     const Vec2 b{192, 60};
     BtnRate = Theme::button(panel, "Rate", "RATE US", {-202, y}, b, Theme::kGold, 26);
     BtnRate->addListener([this] { OnOpenRate(); });
