@@ -109,9 +109,15 @@ void BoardLayout::ApplyRotation(int rotation) {
 }
 
 void BoardLayout::lateUpdate() {
-    if (marksLayer) {
-        const bool marks = PlaySettings::ColorMarks();
-        if (marksLayer->activeSelf() != marks) marksLayer->setActive(marks);
+    // The colour marks follow the setting from the next frame on; one
+    // look at the store a frame, the nodes touched only when it changes.
+    const int marks = PlaySettings::ColorMarks() ? 1 : 0;
+    if (marks != marksShown_) {
+        marksShown_ = marks;
+        if (marksLayer) marksLayer->setActive(marks);
+        for (const auto& child : pawnsLayer->children())
+            if (auto* pawn = dynamic_cast<LudoPawnController*>(child.get()); pawn && pawn->colorMark)
+                pawn->colorMark->setActive(marks);
     }
     if (!boardImage) return;
     const float angle = grid->worldRotation();

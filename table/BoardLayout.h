@@ -65,5 +65,6 @@ public:
 
 private:
     float drawnAngle_ = 0, drawnScale_ = 1;
+    int marksShown_ = -1;  // the colour-marks setting last applied; -1 before the first frame
     LudoPathObjectController* MakeSquare(const char* name, engine::Vec2 at, bool safe);
 };

@@ -106,5 +106,7 @@ ColorMarksLayer::ColorMarksLayer(const BoardLayout& board) : engine::Node("Color
 
 void ColorMarksLayer::lateUpdate() {
     const float upright = parent() ? -parent()->worldRotation() : 0.f;
+    if (upright == upright_) return;
+    upright_ = upright;
     for (const auto& m : children()) m->rotation = upright;
 }

@@ -33,4 +33,7 @@ public:
 
     explicit ColorMarksLayer(const BoardLayout& board);
     void lateUpdate() override;
+
+private:
+    float upright_ = 0;  // the marks' turn, against the board's
 };

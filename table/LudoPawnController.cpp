@@ -453,7 +453,6 @@ void LudoPawnController::ShowAtHomeEffect() {
 void LudoPawnController::lateUpdate() {
     // Upright on screen however the board is turned.
     rotation = parent() ? -parent()->worldRotation() : 0.f;
-    if (colorMark && colorMark->activeSelf() != PlaySettings::ColorMarks()) colorMark->setActive(!colorMark->activeSelf());
     if (!pawnImage) return;
     // A pawn that may move bounces; the pawns of a joint stand side by side.
     float lift = 0;

@@ -42,7 +42,7 @@ public:
     std::unique_ptr<engine::AudioSource> audioSource;
     engine::PicturePtr pawnSprite;
     engine::Image* pawnImage = nullptr;  // shows pawnSprite
-    engine::Image* colorMark = nullptr;  // child of pawnImage, shown while the colour marks are on
+    engine::Image* colorMark = nullptr;  // child of pawnImage; the board shows it while the colour marks are on
     engine::Image* highlight = nullptr;  // pulsing ring while the pawn may be chosen (the pawn bounces too)
     engine::Node* jointBadge = nullptr;  // "2" over the pair while the pawn is in a joint
     engine::Node* atHomeEffect = nullptr;
