@@ -259,16 +259,17 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
         mAdFriends[idx]->setActive(false);
     });
 
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{220, 72});
-    bubble->position = {182, -6};
-    auto* bubbleText = bubble->make<Text>("Text", "", 22, Theme::kTextDark);
+    // The bubble keeps to the row's right end, clear of the longest name.
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    bubble->position = {204, -4};
+    auto* bubbleText = bubble->make<Text>("Text", "", 20, Theme::kTextDark);
     bubbleText->bold = true;
-    bubbleText->size = {184, 56};
+    bubbleText->size = {144, 50};
     bubbleText->bestFit = true;
-    bubbleText->minFontSize = 12;
-    bubbleText->position = {10, -5};
-    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{58, 58});
-    bubbleImage->position = {10, -5};
+    bubbleText->minFontSize = 11;
+    bubbleText->position = {9, -4};
+    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{54, 54});
+    bubbleImage->position = {9, -4};
 
     mObjects.push_back(row);
     mAvatars.push_back(avatar);
