@@ -232,18 +232,19 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     name->bestFit = true;
     name->minFontSize = 16;
     name->position = {-100 + 98, -18};
-    // The faces this seat rolled in the game: a small die and its count each.
+    // The faces this seat rolled in the game: a small die and its count
+    // each, along the row's foot, under the chat bubble's reach.
     auto* faces = row->make<Node>("Faces");
-    faces->position = {0, 28};
+    faces->position = {0, 38};
     std::array<Text*, 6> counts{};
     for (int f = 0; f < 6; ++f) {
         const float x = -74 + 52.f * f;
-        auto* die = faces->make<Image>("Face" + std::to_string(f + 1), Art::DiceFace(0, f + 1), Vec2{22, 22});
-        die->position = {x - 14, 0};
-        auto* n = faces->make<Text>("Count" + std::to_string(f + 1), "0", 17, Theme::kTextDark);
+        auto* die = faces->make<Image>("Face" + std::to_string(f + 1), Art::DiceFace(0, f + 1), Vec2{20, 20});
+        die->position = {x - 13, 0};
+        auto* n = faces->make<Text>("Count" + std::to_string(f + 1), "0", 16, Theme::kTextDark);
         n->bold = true;
         n->alignment = TextAlign::Left;
-        n->size = {24, 24};
+        n->size = {26, 20};
         n->bestFit = true;
         n->minFontSize = 9;
         n->position = {x + 12, 0};

@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
     GameManager::HoldAutoPlay = false;
     h.run(3);
     h.screenshot((out / "results_faces.png").string());
+    // The bubbles of a two-seat result stand clear of the faces.
+    for (int r = 1; r < 4; ++r) window->ShowMessage(r, GameFinishWindowController::kCantPlay);
+    h.run(1);
+    h.screenshot((out / "results_bubbles.png").string());
     PlaySettings::SetComputerPace(prefs, PlaySettings::Pace::Normal);
     std::printf("saved to %s\n", out.string().c_str());
     return 0;

@@ -22,6 +22,7 @@
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace {
 
@@ -355,6 +356,13 @@ TEST_F(ResultsTest, EveryRowShowsTheFacesItsSeatRolled) {
         EXPECT_EQ(win->mFaceCounts[1][f]->text, second[f]) << "face " << f + 1;
     }
     EXPECT_FALSE(win->mObjects[2]->activeSelf());
+
+    // The computer's "can't play" bubble leaves its faces readable.
+    eng->runFor(7);
+    ASSERT_TRUE(win->mChatBubble[0]->activeInHierarchy());
+    const engine::Rect bubble = layout::box(win->mChatBubble[0]);
+    for (engine::Text* count : win->mFaceCounts[0])
+        EXPECT_FALSE(layout::overlap(layout::ink(count), bubble)) << count->name << " " << layout::describe(bubble);
 }
 
 }  // namespace
