@@ -1,5 +1,6 @@
 #include "match/GameFinishWindowController.h"
 
+#include <array>
 #include <exception>
 #include <map>
 
@@ -231,7 +232,26 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     name->size = {196, 50};
     name->bestFit = true;
     name->minFontSize = 16;
-    name->position = {-100 + 98, 0};
+    name->position = {-100 + 98, -18};
+    // The faces this seat rolled in the game: a small die and its count
+    // each, along the row's foot, under the chat bubble's reach.
+    auto* faces = row->make<Node>("Faces");
+    faces->position = {0, 38};
+    std::array<Text*, 6> counts{};
+    for (int f = 0; f < 6; ++f) {
+        const float x = -74 + 52.f * f;
+        auto* die = faces->make<Image>("Face" + std::to_string(f + 1), Art::DiceFace(0, f + 1), Vec2{20, 20});
+        die->position = {x - 13, 0};
+        auto* n = faces->make<Text>("Count" + std::to_string(f + 1), "0", 16, Theme::kTextDark);
+        n->bold = true;
+        n->alignment = TextAlign::Left;
+        n->size = {26, 20};
+        n->bestFit = true;
+        n->minFontSize = 9;
+        n->position = {x + 12, 0};
+        counts[size_t(f)] = n;
+    }
+    mFaceCounts.push_back(counts);
     auto* add = Theme::iconButton(row, "AddFriend", Theme::Glyph::Plus, {246, 0}, 66, Theme::kGreen);
     const size_t idx = size_t(i);
     add->addListener([this, idx] {
@@ -377,6 +397,8 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
             mFrames[r]->picture = seat->mFrame ? seat->mFrame : Art::Frame(0);
             mRanks[r]->text = std::to_string(seat->mRank);
             mNames[r]->text = seat->mName;
+            for (size_t f = 0; f < seat->mRolledFaces.size(); ++f)
+                mFaceCounts[r][f]->text = std::to_string(seat->mRolledFaces[f]);
             const std::string id = seat->mId;
             row->addListener([id] { Events::RequestPlayerInfo.Call(id); });
             const bool local = IsLocal(seat);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -44,6 +45,7 @@ public:
     std::vector<engine::Image*> mFrames;
     std::vector<engine::Text*> mRanks;
     std::vector<engine::Text*> mNames;
+    std::vector<std::array<engine::Text*, 6>> mFaceCounts;  // per row: how often each face came up in the game
     std::vector<engine::Button*> mAdFriends;
     std::vector<engine::Node*> mChatBubble;
     std::vector<engine::Text*> mChatBubbleText;

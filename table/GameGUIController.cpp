@@ -72,6 +72,7 @@ GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource
 }
 
 GameGUIController::~GameGUIController() {
+    StoreRolls();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -275,8 +276,19 @@ Routine GameGUIController::WaitForPlayers() {
 
 // --- turns ---
 
+void GameGUIController::NoteRoll(const std::string& id, int face) {
+    if (face < 1 || face > DiceRecord::kFaces) return;
+    if (PlayerController* seat = ActiveSeat(id)) seat->mRolledFaces[size_t(face - 1)] += 1;
+    if (id == myId) myRolls_.Note(face);
+}
+
+void GameGUIController::StoreRolls() {
+    if (!myRolls_.empty() && Engine::exists()) myRolls_.Flush(Engine::get().prefs());
+}
+
 void GameGUIController::SetTurn() {
     auto* g = gm();
+    StoreRolls();  // the turn before this one is over
     if (IsGameFinished) return;
     for (PlayerController* seat : g->mActivePlayers)
         if (seat->mDice) seat->mDice->DisableShot();
@@ -441,6 +453,7 @@ void GameGUIController::StopAndFinishGame() {
 void GameGUIController::OpenResults() {
     if (IsGameFinished) return;
     IsGameFinished = true;
+    StoreRolls();
     analyticsEvent("Game_Finished");
     startRoutine(ShowResults());
 }
@@ -581,6 +594,7 @@ void GameGUIController::LeaveTable() {
         if (seat->mDice) seat->mDice->DisableShot();
     PauseTimers();
     StopTimers();
+    StoreRolls();
     if (!g->PassAndPlay) {
         auto& prefs = Engine::get().prefs();
         prefs.AddInt("GamesPlayed", 1, 1);

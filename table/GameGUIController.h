@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
+#include "table/DiceRecord.h"
 
 class BannerController;
 class BoardLayout;
@@ -73,6 +74,11 @@ public:
     void PrepareBoard(int rotation);
 
     // --- turns ---
+    // A seat's dice showed `face`: counted for the results, and for the
+    // profile's dice record when it is the local player's.
+    void NoteRoll(const std::string& id, int face);
+    // The local player's rolls of the turn that ended reach the store.
+    void StoreRolls();
     void SetTurn();
     void SetCurrentPlayerIndex(std::string current);
     void SendFinishTurn();
@@ -140,4 +146,5 @@ private:
     bool bannerHeld_ = false;              // the line shown is held
     engine::DelayHandle bannerHide_;
     void NextSeatBanner();
+    DiceRecordBatch myRolls_;  // the local player's rolls of the turn under way
 };

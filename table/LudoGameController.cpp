@@ -13,6 +13,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ float LudoGameController::NextBotDelay() const {
     const auto& delays = gm()->botDelays;
     if (delays.empty()) throw std::runtime_error("the computer players have no delays");
     const size_t n = delays.size();
-    return delays[size_t(botCounter + 1) % n];
+    return PlaySettings::Paced(delays[size_t(botCounter + 1) % n]);
 }
 
 void LudoGameController::BotTurn(bool first) {

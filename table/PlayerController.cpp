@@ -28,6 +28,7 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     mColor = color;
     isFinished = false;
     isActive = true;
+    mRolledFaces = {};
 
     if (mId.find("_BOT") != std::string::npos) {
         IsBot = true;

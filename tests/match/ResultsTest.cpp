@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace {
 
@@ -386,6 +388,30 @@ TEST_F(ResultsTest, AWonGameIsStillThereAfterARestart) {
     eng->step(1 / 60.f);
     EXPECT_EQ(bar->playerCoins->text, "13,000");
     EXPECT_EQ(bar->playerGems->text, "20");
+}
+
+TEST_F(ResultsTest, EveryRowShowsTheFacesItsSeatRolled) {
+    GameManager::Instance()->Type = GameType::TwoPlayer;
+    PlayerController* winner = seat("_BOT_1", 1);
+    PlayerController* me = seat(pd->PlayerID(), 2);
+    winner->mRolledFaces = {3, 0, 12, 1, 5, 8};
+    me->mRolledFaces = {0, 4, 4, 4, 4, 104};
+    win->ShowWindow({winner, me}, 2000, 0);
+    eng->runFor(1);
+    const std::array<const char*, 6> first = {"3", "0", "12", "1", "5", "8"};
+    const std::array<const char*, 6> second = {"0", "4", "4", "4", "4", "104"};
+    for (size_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(win->mFaceCounts[0][f]->text, first[f]) << "face " << f + 1;
+        EXPECT_EQ(win->mFaceCounts[1][f]->text, second[f]) << "face " << f + 1;
+    }
+    EXPECT_FALSE(win->mObjects[2]->activeSelf());
+
+    // The computer's "can't play" bubble leaves its faces readable.
+    eng->runFor(7);
+    ASSERT_TRUE(win->mChatBubble[0]->activeInHierarchy());
+    const engine::Rect bubble = layout::box(win->mChatBubble[0]);
+    for (engine::Text* count : win->mFaceCounts[0])
+        EXPECT_FALSE(layout::overlap(layout::ink(count), bubble)) << count->name << " " << layout::describe(bubble);
 }
 
 }  // namespace
