@@ -34,6 +34,8 @@ std::string ordinal(int n) {
 }
 
 std::string seatName(const SavedGame& g, int k) {
+    if (g.setup.passAndPlay && size_t(k) < g.setup.seatNames.size() && !g.setup.seatNames[size_t(k)].empty())
+        return g.setup.seatNames[size_t(k)];
     if (k == 0) return "You";
     const auto& data = g.setup.opponents[size_t(k - 1)].data;
     auto it = data.find("PLAYER_NAME");
@@ -115,7 +117,9 @@ void ResumeGamePopup::OnRequestHome() {
 void ResumeGamePopup::ShowGame(const SavedGame& g) {
     const auto& s = g.setup;
     std::string setup = std::string(modeName(s.mode)) + " \u00b7 " + std::to_string(s.players) + " players \u00b7 ";
-    if (s.offline)
+    if (s.passAndPlay)
+        setup += "pass and play";
+    else if (s.offline)
         setup += "vs computer";
     else if (s.fee > 0)
         setup += Format::Grouped(s.fee) + " coins table";
@@ -141,7 +145,7 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
         r.progress->text = seat.place ? ordinal(seat.place) + " place"
                                       : std::to_string(std::min(home, needed)) + "/" + std::to_string(needed) + " home";
     }
-    const bool mine = g.table.current == 0;
+    const bool mine = g.table.current == 0 && !s.passAndPlay;
     turnText->text = "Turn " + std::to_string(g.turn) + " \u00b7 " + (mine ? std::string("your turn")
                                                                         : seatName(g, g.table.current) + "'s turn");
     feeText->text = s.fee > 0 ? "Leaving loses the entry fee of " + Format::Grouped(s.fee) + " coins."
@@ -163,10 +167,11 @@ void ResumeGamePopup::OnResume() {
 }
 
 void ResumeGamePopup::OnLeave() {
-    // The table's leave: the fee stays spent and the game counts as played.
+    // The table's leave: the fee stays spent and the game counts as played
+    // (a game among friends at one phone counts in no statistic).
     auto& prefs = Engine::get().prefs();
-    if (SavedGame::Exists(prefs)) {
-        prefs.AddInt("GamesPlayed", 1, 1);
+    if (auto game = SavedGame::Load(prefs)) {
+        if (!game->setup.passAndPlay) prefs.AddInt("GamesPlayed", 1, 1);
         SavedGame::Clear(prefs);
         Log::info("The interrupted game was left");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -16,8 +17,8 @@
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameManager.h"
-#include "table/LudoPawnController.h"
 #include "table/LudoGameController.h"
+#include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
@@ -31,8 +32,6 @@ GameManager* gm() { return GameManager::Instance(); }
 
 void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
-bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
-
 
 std::string winHint() {
     return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
@@ -40,6 +39,15 @@ std::string winHint() {
 
 void setShown(Node* n, bool on) {
     if (n) n->setActive(on);
+}
+
+std::string ordinal(int place) {
+    switch (place) {
+        case 1: return "1st";
+        case 2: return "2nd";
+        case 3: return "3rd";
+        default: return std::to_string(place) + "th";
+    }
 }
 
 // A panel comes in with a short pop.
@@ -65,6 +73,7 @@ GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource
 }
 
 GameGUIController::~GameGUIController() {
+    StoreRolls();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -90,10 +99,12 @@ void GameGUIController::onEnable() {
     for (const auto& e : mConfig->emojis) emojiSprites.push_back(e.get());
     setShown(loading, true);
 
+    // A pass-and-play table keeps the board as the setup showed it, so each
+    // person finds the colour their name was given.
     if (gm()->resumeGame)
         PrepareBoard(gm()->resumeGame->setup.rotation);
     else if (gm()->RoomOwner)
-        PrepareBoard(Random::instance().range(0, 3));
+        PrepareBoard(gm()->PassAndPlay ? 0 : Random::instance().range(0, 3));
     if (BannerContainer) BannerContainer->ShowAdsOnDemand();
 }
 
@@ -137,6 +148,7 @@ void GameGUIController::PrepareBoard(int rotation) {
         pawn = pd.PawnIndex();
         dice = pd.DiceIndex();
     }
+    if (g->PassAndPlay && !g->SeatNames.empty() && !g->SeatNames.front().empty()) name = g->SeatNames.front();
 
     // 5. Seat everybody.
     const int players = static_cast<int>(ids.size());
@@ -194,7 +206,7 @@ void GameGUIController::PrepareBoard(int rotation) {
     requiredToStart = g->RequiredPlayers;
 
     // 11. Prizes and the entry fee.
-    setShown(mChatButton, true);
+    setShown(mChatButton, !g->PassAndPlay);  // friends at one phone talk across the table
     if (resume) {
         firstPlacePrize = resume->setup.firstPrize;
         secondPlacePrize = resume->setup.secondPrize;
@@ -208,7 +220,7 @@ void GameGUIController::PrepareBoard(int rotation) {
     if (!resume) {
         auto& pd = *g->PlayerData;
         if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
-        pd.AddPlayedGame();
+        if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
     }
 
     // 12. Quick and Master keep the home column shut until the first capture.
@@ -238,7 +250,10 @@ Routine GameGUIController::StartSequence() {
         setShown(You_Start, false);
         setShown(Opp_Start, false);
         if (gameHint) gameHint->text = hint;
-        if (auto* cur = gm()->mCurrentPlayer) setShown(cur->mId == myId ? You_Start : Opp_Start, true);
+        if (auto* cur = gm()->mCurrentPlayer) {
+            setShown(cur->mId == myId ? You_Start : Opp_Start, true);
+            if (auto* t = dynamic_cast<Text*>(You_Start); t && gm()->PassAndPlay) t->text = cur->mName + " starts";
+        }
         popIn(Popup_Start);
         co_await Wait{3};
 
@@ -281,8 +296,19 @@ Routine GameGUIController::WaitForPlayers() {
 
 // --- turns ---
 
+void GameGUIController::NoteRoll(const std::string& id, int face) {
+    if (face < 1 || face > DiceRecord::kFaces) return;
+    if (PlayerController* seat = ActiveSeat(id)) seat->mRolledFaces[size_t(face - 1)] += 1;
+    if (id == myId) myRolls_.Note(face);
+}
+
+void GameGUIController::StoreRolls() {
+    if (!myRolls_.empty() && Engine::exists()) myRolls_.Flush(Engine::get().prefs());
+}
+
 void GameGUIController::SetTurn() {
     auto* g = gm();
+    StoreRolls();  // the turn before this one is over
     if (IsGameFinished) return;
     for (PlayerController* seat : g->mActivePlayers)
         if (seat->mDice) seat->mDice->DisableShot();
@@ -299,8 +325,9 @@ void GameGUIController::SetTurn() {
     SaveGame();
     if (cur->mDice) cur->mDice->DisableDiceShadow();
 
-    if (cur->mId == myId) {
+    if (IsLocalSeat(cur)) {
         g->IsMyTurn = true;
+        if (g->PassAndPlay) ShowSeatBanner(cur, cur->mName + "'s turn");
         if (g->miniGame) g->miniGame->setMyTurn();
     } else {
         Log::info("Opponent turn");
@@ -338,7 +365,8 @@ void GameGUIController::SendFinishTurn() {
         }
         return;
     }
-    SetCurrentPlayerIndex(myId);
+    // A seat played here passes the turn on from itself.
+    SetCurrentPlayerIndex(cur && IsLocalSeat(cur) ? cur->mId : myId);
     SetTurn();
 }
 
@@ -356,9 +384,10 @@ void GameGUIController::FinishedGame() {
 void GameGUIController::SetFinishGame(std::string id, bool me) {
     if (!(me && iFinished)) {
         PlayerController* seat = ActiveSeat(id);
+        const int place = seat ? PlaceSeat(seat) : 0;
         if (!seat) {
             Log::warning("SET FINISH: no seat " + id);
-        } else if (std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end()) {
+        } else if (!place) {
             // Placed already (a last pawn home after the seat was placed with
             // the others): one place per seat.
             Log::warning("SET FINISH: " + id + " has its place already");
@@ -366,11 +395,18 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
             Log::info("SET FINISH");
             ActivePlayersInRoom -= 1;
             playersFinished.push_back(seat);
-            const int place = static_cast<int>(playersFinished.size());
             seat->OnPlayerFinishedGame(place);
             seat->matchPosition = place;
             setShown(seat->mDice, false);
 
+            // Pass-and-play: the phone stays on the table, so the finish is a
+            // short banner and the others play on at once.
+            const bool passAndPlay = gm()->PassAndPlay;
+            if (passAndPlay && !seat->IsBot) {
+                ShowSeatBanner(seat, seat->mName + " finished " + ordinal(place), true);
+                if (place == 1 && !me) playSound(WinSoundClip);
+            }
+            PlayerController* cur = gm()->mCurrentPlayer;
             if (me) {
                 iFinished = true;
                 SendFinishTurn();  // the others play on
@@ -378,8 +414,8 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
                     playSound(WinSoundClip);
                     CheckPlayersIfShouldFinishGame();
                 }
-                startRoutine(FinishBanner());
-            } else if (gm()->mCurrentPlayer && gm()->mCurrentPlayer->IsBot) {
+                if (!passAndPlay) startRoutine(FinishBanner());
+            } else if (cur && (cur->IsBot || (cur == seat && IsLocalSeat(cur)))) {
                 SendFinishTurn();
             }
             CheckPlayersIfShouldFinishGame();
@@ -388,31 +424,45 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
     analyticsEvent("Match_Won");
 }
 
+int GameGUIController::PlaceSeat(PlayerController* seat) {
+    const bool placed = std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end();
+    auto* logic = LudoGameController::Instance;
+    if (!logic) return placed ? 0 : int(playersFinished.size()) + 1;
+    TableModel& m = logic->Model();
+    int s = -1;
+    for (int i = 0; logic->SeatAt(i); ++i)
+        if (logic->SeatAt(i) == seat) s = i;
+    if (s < 0 || placed) return 0;
+    if (m.PlaceSeat(s)) return m.seats[size_t(s)].place;
+    // The game is over: the seat left playing comes after the finished ones.
+    return m.over ? m.PlaceOf(s) : 0;
+}
+
+bool GameGUIController::GameOver() {
+    if (auto* logic = LudoGameController::Instance) return logic->Model().over;
+    return ActivePlayersInRoom <= 1;
+}
+
+bool GameGUIController::IsLocalSeat(const PlayerController* seat) const { return gm()->IsLocalSeat(seat, myId); }
+
 void GameGUIController::CheckPlayersIfShouldFinishGame() {
-    if (IsGameFinished) return;
-    auto activeBots = [] {
-        std::vector<PlayerController*> bots;
-        for (PlayerController* p : gm()->mActivePlayers)
-            if (p->isActive && isBotId(p->mId)) bots.push_back(p);
-        return bots;
-    };
-    if (ActivePlayersInRoom == 1 && !iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) {
-            StopAndFinishGame();
-            return;
-        }
-        for (PlayerController* b : bots) b->isFinished = true;
+    if (IsGameFinished || !GameOver()) return;
+    // The seats left playing follow the finished ones in the rules' final
+    // order; they did not finish by themselves, so their places stay unset.
+    // The local player, when still playing, is placed by StopAndFinishGame.
+    std::vector<PlayerController*> rest;
+    if (auto* logic = LudoGameController::Instance) {
+        const TableModel& m = logic->Model();
+        for (int s : m.FinalOrder()) rest.push_back(logic->SeatAt(s));
+    } else {
+        rest = gm()->mActivePlayers;
     }
-    if (ActivePlayersInRoom >= 2 || (ActivePlayersInRoom == 1 && !iFinished)) return;
-    if (ActivePlayersInRoom == 1 && iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) return;
-        for (PlayerController* b : bots) {
-            b->isFinished = true;
-            playersFinished.push_back(b);
+    for (PlayerController* p : rest)
+        if (p && p->isActive && p->mId != myId &&
+            std::find(playersFinished.begin(), playersFinished.end(), p) == playersFinished.end()) {
+            p->isFinished = true;
+            playersFinished.push_back(p);
         }
-    }
     StopAndFinishGame();
 }
 
@@ -425,6 +475,7 @@ void GameGUIController::StopAndFinishGame() {
 void GameGUIController::OpenResults() {
     if (IsGameFinished) return;
     IsGameFinished = true;
+    StoreRolls();
     analyticsEvent("Game_Finished");
     startRoutine(ShowResults());
 }
@@ -510,6 +561,32 @@ void GameGUIController::CheckForAutoPlay(bool check) {
 
 void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
 
+// --- the seat banner ---
+
+void GameGUIController::ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold) {
+    if (!TurnBanner || !TurnBannerText || !seat) return;
+    // A line not yet seen that gives way is out of date once another comes.
+    std::erase_if(bannerQueue_, [](const BannerLine& l) { return !l.hold; });
+    bannerQueue_.push_back({text, Art::SeatColor(int(seat->mColor)), hold});
+    if (!bannerHeld_) NextSeatBanner();
+}
+
+void GameGUIController::NextSeatBanner() {
+    if (bannerHide_) bannerHide_->cancel();
+    bannerHeld_ = false;
+    if (bannerQueue_.empty()) {
+        setShown(TurnBanner, false);
+        return;
+    }
+    const BannerLine line = bannerQueue_.front();
+    bannerQueue_.erase(bannerQueue_.begin());
+    bannerHeld_ = line.hold;
+    TurnBannerText->text = line.text;
+    if (auto* plate = dynamic_cast<Image*>(TurnBanner)) plate->color = line.color;
+    popIn(TurnBanner);
+    bannerHide_ = DelayAction(kSeatBannerSeconds, [this] { NextSeatBanner(); }, false);
+}
+
 void GameGUIController::update() {
     if (GameManager::HoldAutoPlay && !mAutoPlay) {
         mAutoPlay = true;
@@ -543,10 +620,13 @@ void GameGUIController::LeaveTable() {
         if (seat->mDice) seat->mDice->DisableShot();
     PauseTimers();
     StopTimers();
-    auto& prefs = Engine::get().prefs();
-    prefs.AddInt("GamesPlayed", 1, 1);
-    SavedGame::Clear(prefs);
-    prefs.Save();
+    StoreRolls();
+    if (!g->PassAndPlay) {
+        auto& prefs = Engine::get().prefs();
+        prefs.AddInt("GamesPlayed", 1, 1);
+        prefs.Save();
+    }
+    SavedGame::Clear(Engine::get().prefs());
     g->RoomOwner = false;
     g->resetAllData();
     GoHome();
@@ -559,7 +639,9 @@ void GameGUIController::GoHome() {
     if (Events::RequestLoading.count() == 0 && Engine::exists()) Engine::get().scenes.load(0);
 }
 
-void GameGUIController::OnPlayAgain() { Events::RequestLoading.Call(2); }
+void GameGUIController::OnPlayAgain() {
+    if (mGameFinishWindow) mGameFinishWindow->OnPlayAgain();
+}
 
 void GameGUIController::OnShowSettings() { Events::RequestSettings.Call(); }
 
@@ -603,6 +685,7 @@ void GameGUIController::SaveGame() {
         }
         save.turn = std::max(1, turnNumber);
         save.botCounter = logic->botCounter;
+        for (PlayerController* seat : g->mActivePlayers) save.faces.push_back(seat->mRolledFaces);
         // Only a value the next launch can read goes into the store.
         const auto value = save.ToJson();
         SavedGame::FromJson(value);
@@ -633,6 +716,8 @@ void GameGUIController::ResumeBoard() {
             setShown(seat->mDice, false);
             if (seat->mId == myId) iFinished = true;
         }
+        for (size_t s = 0; s < save->faces.size() && s < g->mActivePlayers.size(); ++s)
+            g->mActivePlayers[s]->mRolledFaces = save->faces[s];
         turnNumber = save->turn - 1;
         currentPlayerIndex = g->mActivePlayers[size_t(t.current)]->mId;
         g->mCurrentPlayer = g->mActivePlayers[size_t(t.current)];

@@ -14,6 +14,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 
 namespace {
 
@@ -143,6 +144,13 @@ TableModel& LudoGameController::Model() {
     m.sixes = SixStepsCount;
     m.nextShot = nextShotPossible;
     m.arrivals = 1000;
+    // The seats placed so far, in the order the table placed them.
+    m.order.clear();
+    if (auto* gui = GameGUIController::Instance)
+        for (PlayerController* p : gui->playersFinished)
+            for (size_t i = 0; i < seats_.size(); ++i)
+                if (seats_[i] == p && !p->isActive) m.order.push_back(int(i));
+    m.over = !m.order.empty() && m.Playing() <= 1;
     return m;
 }
 
@@ -167,17 +175,20 @@ PlayerController* LudoGameController::SeatAt(int seat) const {
     return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
 }
 
+void LudoGameController::seedDiceOnce() {
+    if (diceSeeded_) return;
+    const uint64_t seed = gm()->tableSeed;
+    model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
+    diceSeeded_ = true;
+}
+
 int LudoGameController::DrawRoll(int faces) {
-    DiceState();
+    seedDiceOnce();
     return model_.DrawRoll(faces);
 }
 
 uint64_t LudoGameController::DiceState() {
-    if (!diceSeeded_) {
-        const uint64_t seed = gm()->tableSeed;
-        model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
-        diceSeeded_ = true;
-    }
+    seedDiceOnce();
     return model_.dice;
 }
 
@@ -288,7 +299,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     const TableModel::RollOutcome out = m.Roll(steps);
     SixStepsCount = m.sixes;
     nextShotPossible = m.nextShot;
-    if (steps == 6 && !bot) PlayGamesController::ReportSixes(SixStepsCount);
+    if (steps == 6 && !bot && !gm()->PassAndPlay) PlayGamesController::ReportSixes(SixStepsCount);
 
     movePossible = false;
     possiblePawns = 0;
@@ -336,7 +347,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         else
             pawn->MakeMove();
     } else if (possiblePawns >= 1) {
-        if (bot) MovePawn(BestPawn(botPawns, steps), true);
+        if (bot) MovePawn(ChooseBotPawn(steps), true);
         // The local player taps one of the highlighted pawns, or the clock picks.
     }
 
@@ -370,7 +381,7 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
         } else if (possiblePawns == 2 && lastPawn && lastPawn->InJoint()) {
             NotMainOf(lastPawn)->MakeMove();
         } else if (possiblePawns >= 1) {
-            LudoPawnController* best = BestPawn(botPawns, Steps);
+            LudoPawnController* best = ChooseBotPawn(Steps);
             if (!best) throw std::runtime_error("no pawn to move");
             best->MakeMove();
         }
@@ -381,11 +392,30 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
 
 // ---------------------------------------------------------------- computer players
 
+LudoPawnController* LudoGameController::ChooseBotPawn(int steps) {
+    PlayerController* seat = gm()->mCurrentPlayer;
+    TableModel& m = Model();
+    BotDifficulty d = isBotSeat(seat) ? gm()->botDifficulty : BotDifficulty::Normal;
+    if (seatDifficulty && m.current >= 0 && size_t(m.current) < seatDifficulty->size())
+        d = (*seatDifficulty)[size_t(m.current)];
+    if (d == BotDifficulty::Normal) return BestPawn(botPawns, steps);
+    m.roll = steps;
+    m.candidates.clear();
+    for (LudoPawnController* p : botPawns) {
+        int s = -1, k = -1;
+        if (Locate(p, s, k) && s == m.current) m.candidates.push_back(k);
+    }
+    seedDiceOnce();  // Easy draws from the table's dice
+    const int k = BotStrategy::Choose(m, d);
+    LudoPawnController* pawn = k >= 0 ? PawnAt(m.current, k) : nullptr;
+    return pawn ? pawn : BestPawn(botPawns, steps);
+}
+
 float LudoGameController::NextBotDelay() const {
     const auto& delays = gm()->botDelays;
     if (delays.empty()) throw std::runtime_error("the computer players have no delays");
     const size_t n = delays.size();
-    return delays[size_t(botCounter + 1) % n];
+    return PlaySettings::Paced(delays[size_t(botCounter + 1) % n]);
 }
 
 void LudoGameController::BotTurn(bool first) {

@@ -29,6 +29,7 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     isFinished = false;
     isActive = true;
     captures = 0;
+    mRolledFaces = {};
 
     if (mId.find("_BOT") != std::string::npos) {
         IsBot = true;

@@ -68,6 +68,9 @@ Json setupJson(const SavedGame::Setup& s) {
         ops.push_back(std::move(e));
     }
     j["botDelays"] = s.botDelays;
+    j["difficulty"] = int(s.difficulty);
+    j["passAndPlay"] = s.passAndPlay;
+    j["seatNames"] = s.seatNames;
     return j;
 }
 
@@ -104,6 +107,17 @@ SavedGame::Setup setupFrom(const Json& j) {
             refuse("botDelays holds " + d.dump() + ", not a number of seconds");
         s.botDelays.push_back(d.get<float>());
     }
+    // Choices added since the first kept games: absent means as before.
+    if (j.contains("difficulty")) s.difficulty = BotDifficulty(whole(j, "difficulty", 0, 2));
+    if (j.contains("passAndPlay")) s.passAndPlay = flag(j, "passAndPlay");
+    if (j.contains("seatNames")) {
+        const Json& names = member(j, "seatNames");
+        if (!names.is_array() || names.size() > 4) refuse("seatNames is not a list of up to 4 names");
+        for (const Json& n : names) {
+            if (!n.is_string()) refuse("seatNames holds " + n.dump() + ", not a name");
+            s.seatNames.push_back(n.get<std::string>());
+        }
+    }
     return s;
 }
 
@@ -115,6 +129,7 @@ Json SavedGame::ToJson() const {
     j["setup"] = setupJson(setup);
     j["turn"] = turn;
     j["botCounter"] = botCounter;
+    j["faces"] = faces;
     j["table"] = table.ToJson();
     return j;
 }
@@ -129,6 +144,20 @@ SavedGame SavedGame::FromJson(const Json& j) {
     g.turn = whole(j, "turn", 1, INT32_MAX);
     g.botCounter = whole(j, "botCounter", 0, INT32_MAX);
     g.table = TableModel::FromJson(member(j, "table"));
+    if (j.contains("faces")) {
+        const Json& f = member(j, "faces");
+        if (!f.is_array() || (!f.empty() && f.size() != g.table.seats.size())) refuse("faces is not a list per seat");
+        for (const Json& seat : f) {
+            if (!seat.is_array() || seat.size() != 6) refuse("faces holds " + seat.dump() + ", not six counts");
+            std::array<int32_t, 6> counts{};
+            for (size_t k = 0; k < 6; ++k) {
+                if (!seat[k].is_number_integer() || seat[k].get<long long>() < 0 || seat[k].get<long long>() > INT32_MAX)
+                    refuse("faces holds " + seat.dump() + ", not six counts");
+                counts[k] = seat[k].get<int32_t>();
+            }
+            g.faces.push_back(counts);
+        }
+    }
 
     // The table must be the one the setup seats.
     const Setup& s = g.setup;
@@ -182,7 +211,7 @@ SavedGame::Setup SavedGame::SetupOf(const GameManager& gm) {
     s.type = gm.Type;
     s.region = gm.mRegion;
     s.fee = gm.PayoutCoins;
-    s.offline = gm.offlineGame;
+    s.offline = gm.OfflineTable;
     s.firstPlayer = gm.firstPlayerInGame;
     auto add = [&s](const Opponent& o) {
         SavedOpponent so;
@@ -212,6 +241,9 @@ SavedGame::Setup SavedGame::SetupOf(const GameManager& gm) {
         }
     }
     s.botDelays = gm.botDelays;
+    s.difficulty = gm.botDifficulty;
+    s.passAndPlay = gm.PassAndPlay;
+    s.seatNames = gm.SeatNames;
     return s;
 }
 
@@ -220,22 +252,32 @@ void SavedGame::ApplyTo(GameManager& gm) const {
     gm.Type = setup.type;
     gm.mRegion = setup.region;
     gm.PayoutCoins = setup.fee;
-    gm.offlineGame = setup.offline;
+    gm.OfflineTable = setup.offline;
     gm.firstPlayerInGame = setup.firstPlayer;
     gm.RequiredPlayers = setup.players;
     gm.mPlayersCount = setup.players;
     gm.ReadyPlayersCount = setup.players;
     gm.RoomOwner = true;
     gm.botDelays = setup.botDelays;
+    gm.botDifficulty = setup.difficulty;
+    gm.PassAndPlay = setup.passAndPlay;
+    gm.SeatNames = setup.seatNames;
     if (gm.botDelays.empty()) PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
     gm.mOpponents.clear();
     const Config& cfg = StaticDataController::Instance()->mConfig;
-    for (const SavedOpponent& so : setup.opponents) {
+    for (size_t k = 0; k < setup.opponents.size(); ++k) {
+        const SavedOpponent& so = setup.opponents[k];
         Opponent o;
         o.mId = so.id;
         for (const auto& [key, value] : so.data) o.data[key].Value = value;
-        o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
-        o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        if (o.isBot()) {
+            o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
+            o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        } else {
+            // A friend at this phone sits with the avatar of their seat, as the offline setup gives it.
+            o.mAvatar = cfg.GetAvatar(int(k) + 1);
+            o.mFrame = cfg.GetFrame(0);
+        }
         gm.mOpponents.push_back(std::move(o));
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "table/BotStrategy.h"
 #include "table/GameMode.h"
 #include "table/TableModel.h"
 
@@ -44,6 +46,9 @@ struct SavedGame {
         std::string firstPlayer;  // GameManager::firstPlayerInGame
         std::vector<SavedOpponent> opponents;  // in seating order
         std::vector<float> botDelays;          // the computer players' thinking delays
+        BotDifficulty difficulty = BotDifficulty::Normal;  // how the computer seats play
+        bool passAndPlay = false;              // people share the phone
+        std::vector<std::string> seatNames;    // their names, in seating order
         bool operator==(const Setup&) const = default;
     };
 
@@ -51,6 +56,7 @@ struct SavedGame {
     TableModel table;  // `current` is the seat whose turn begins
     int turn = 1;      // that turn, counted from 1
     int botCounter = 0;
+    std::vector<std::array<int32_t, 6>> faces;  // per seat: how often each face came up in this game
 
     nlohmann::ordered_json ToJson() const;
     // Refuses (std::invalid_argument naming what is wrong) anything that is

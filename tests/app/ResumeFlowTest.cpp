@@ -93,6 +93,33 @@ protected:
         app.engine().scenes.load("GameScene");
         ASSERT_TRUE(app.untilScene("GameScene"));
     }
+    // Three seats at one phone's offline table: Ann and Bo in person, a Hard computer seat.
+    void startFriendsTable(AppHarness& app) {
+        auto* g = gm();
+        g->Mode = GameMode::Quick;
+        g->PayoutCoins = 0;
+        g->RequiredPlayers = g->mPlayersCount = g->ReadyPlayersCount = 3;
+        g->RoomOwner = true;
+        g->PassAndPlay = true;
+        g->OfflineTable = true;
+        g->SeatNames = {"Ann", "Bo", ""};
+        g->botDifficulty = BotDifficulty::Hard;
+        g->mOpponents.clear();
+        const Config& cfg = StaticDataController::Instance()->mConfig;
+        Opponent bo;
+        bo.mId = "Player_2";
+        bo.data["PLAYER_NAME"].Value = "Bo";
+        bo.mAvatar = cfg.GetAvatar(1);
+        g->mOpponents.push_back(bo);
+        Opponent bot;
+        bot.mId = "_BOT_2";
+        bot.data = PlayFabManager::CreateFakeData();
+        g->mOpponents.push_back(bot);
+        PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
+        g->gameSceneStarted = true;
+        app.engine().scenes.load("GameScene");
+        ASSERT_TRUE(app.untilScene("GameScene"));
+    }
     std::optional<SavedGame> stored(AppHarness& app) { return SavedGame::Load(app.engine().prefs()); }
 };
 
@@ -250,4 +277,49 @@ TEST_F(ResumeFlow, TheOfferFitsEverySeatCountWithTheLongestNamesAndAmounts) {
         EXPECT_NE(popup->feeText->text.find("2,000,000,000"), std::string::npos);
         if (players == 4) app->screenshot((fs::temp_directory_path() / "ludo-resume-offer-4.png").string());
     }
+}
+
+TEST_F(ResumeFlow, AGameAmongFriendsComesBackWithItsSeatsNamesAndComputerStrength) {
+    auto app = launch();
+    startFriendsTable(*app);
+    auto* table = GameGUIController::Instance;
+    ASSERT_TRUE(app->runUntil([&] { return table->turnNumber >= 12; }, 3600));
+    const SavedGame before = *stored(*app);
+    EXPECT_TRUE(before.setup.passAndPlay);
+    EXPECT_EQ(before.setup.difficulty, BotDifficulty::Hard);
+    int rolled = 0;
+    for (const auto& f : before.faces)
+        for (int n : f) rolled += n;
+    EXPECT_GT(rolled, 0) << "the faces each seat rolled are kept";
+    const int gamesPlayed = app->engine().prefs().GetInt("GamesPlayed", 1);
+    app->shutdown();
+
+    app = launch();
+    ASSERT_TRUE(app->active(kPopup));
+    auto* popup = dynamic_cast<ResumeGamePopup*>(app->find(kPopup));
+    EXPECT_EQ(popup->rows[0].name->text, "Ann");
+    EXPECT_EQ(popup->rows[1].name->text, "Bo");
+    EXPECT_NE(popup->setupText->text.find("pass and play"), std::string::npos) << popup->setupText->text;
+    ASSERT_TRUE(app->tap(std::string(kPopup) + "/Panel/Resume"));
+    ASSERT_TRUE(app->untilScene("GameScene"));
+    EXPECT_EQ(storedTable(before), liveTable());
+    EXPECT_TRUE(gm()->PassAndPlay);
+    EXPECT_TRUE(gm()->OfflineTable);
+    EXPECT_EQ(gm()->botDifficulty, BotDifficulty::Hard);
+    EXPECT_EQ(gm()->SeatNames, before.setup.seatNames);
+    auto& seats = gm()->mActivePlayers;
+    ASSERT_EQ(seats.size(), 3u);
+    EXPECT_EQ(seats[0]->mName, "Ann");
+    EXPECT_EQ(seats[1]->mName, "Bo");
+    EXPECT_FALSE(seats[1]->IsBot) << "Bo still plays in person";
+    EXPECT_TRUE(seats[2]->IsBot);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(seats[k]->mRolledFaces, before.faces[k]) << k;
+    app->shutdown();
+
+    // Leaving it counts in no statistic, as leaving such a table does.
+    app = launch();
+    ASSERT_TRUE(app->tap(std::string(kPopup) + "/Panel/Leave"));
+    app->run(1);
+    EXPECT_FALSE(SavedGame::Exists(app->engine().prefs()));
+    EXPECT_EQ(app->engine().prefs().GetInt("GamesPlayed", 1), gamesPlayed);
 }

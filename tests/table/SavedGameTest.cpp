@@ -39,6 +39,8 @@ SavedGame midGame(int rotation = 3) {
         g.setup.opponents.push_back({"_BOT_" + std::to_string(k), {{"PLAYER_NAME", "Guest_10000" + std::to_string(k)},
                                                                     {"AVATAR_INDEX", std::to_string(k)}}});
     g.setup.botDelays = {2.5f, 3.25f, 1.75f};
+    g.setup.difficulty = BotDifficulty::Hard;
+    g.faces = {{{3, 1, 4, 1, 5, 9}}, {{2, 6, 5, 3, 5, 8}}, {{9, 7, 9, 3, 2, 3}}, {{8, 4, 6, 2, 6, 4}}};
     g.turn = 57;
     g.botCounter = 91;
     return g;
@@ -66,6 +68,8 @@ TEST(SavedGame, AGameInProgressComesBackWhole) {
     EXPECT_TRUE(back.setup == g.setup);
     EXPECT_EQ(back.turn, 57);
     EXPECT_EQ(back.botCounter, 91);
+    EXPECT_EQ(back.faces, g.faces);
+    EXPECT_EQ(back.setup.difficulty, BotDifficulty::Hard);
 
     // Both copies play the rest of the game the same way.
     TableModel a = g.table, b = back.table;
@@ -80,7 +84,7 @@ TEST(SavedGame, SetupMembersSitUnderTheirOwnObject) {
     const Json j = midGame().ToJson();
     ASSERT_TRUE(j.at("setup").is_object());
     for (const char* key : {"mode", "type", "players", "region", "fee", "offline", "rotation", "firstPrize",
-                            "secondPrize", "opponents", "botDelays"})
+                            "secondPrize", "opponents", "botDelays", "difficulty", "passAndPlay", "seatNames"})
         EXPECT_TRUE(j.at("setup").contains(key)) << key;
     EXPECT_EQ(j.at("version"), SavedGame::kVersion);
 }
@@ -114,6 +118,10 @@ TEST(SavedGame, ValuesThatCannotBeContinuedAreRefused) {
              j["table"]["seats"][1]["local"] = true;
          }},
         {"turn 0", [](Json& j) { j["turn"] = 0; }},
+        {"an unknown difficulty", [](Json& j) { j["setup"]["difficulty"] = 5; }},
+        {"a seat name that is a number", [](Json& j) { j["setup"]["seatNames"] = Json::array({"Ann", 7}); }},
+        {"faces for three of four seats", [](Json& j) { j["faces"].erase(0); }},
+        {"a negative face count", [](Json& j) { j["faces"][1][2] = -1; }},
         {"not an object", [](Json& j) { j = Json::array({1, 2}); }},
     };
     for (const Case& c : cases) {
@@ -122,6 +130,25 @@ TEST(SavedGame, ValuesThatCannotBeContinuedAreRefused) {
         EXPECT_THROW(SavedGame::FromJson(j), std::invalid_argument) << c.what;
     }
     EXPECT_NO_THROW(SavedGame::FromJson(good));
+}
+
+TEST(SavedGame, ChoicesAddedLaterReadAsBeforeWhenAbsent) {
+    SavedGame g = midGame();
+    g.setup.passAndPlay = true;
+    g.setup.seatNames = {"Ann", "Bo", "", "Cy"};
+    const SavedGame back = SavedGame::FromJson(g.ToJson());
+    EXPECT_TRUE(back.setup.passAndPlay);
+    EXPECT_EQ(back.setup.seatNames, g.setup.seatNames);
+
+    Json first = g.ToJson();  // as the first kept games were written
+    for (const char* k : {"difficulty", "passAndPlay", "seatNames"}) first["setup"].erase(k);
+    first.erase("faces");
+    const SavedGame old = SavedGame::FromJson(first);
+    EXPECT_EQ(old.setup.difficulty, BotDifficulty::Normal);
+    EXPECT_FALSE(old.setup.passAndPlay);
+    EXPECT_TRUE(old.setup.seatNames.empty());
+    EXPECT_TRUE(old.faces.empty());
+    EXPECT_TRUE(old.table == g.table);
 }
 
 TEST(SavedGame, TheStoreHoldsOneValueAndDropsAnUnreadableOneWithALogLine) {

@@ -449,6 +449,45 @@ TEST_F(TableTest, GameOfFourEndsWithOneSeatLeft) {
     EXPECT_EQ(table->playersFinished.size(), 4u);
 }
 
+TEST_F(TableTest, PassAndPlayTurnsGoOnFromEachPersonAndFinishesAreBanners) {
+    // Four friends at one phone.
+    open(4);
+    gm->PassAndPlay = true;
+    for (size_t a = 0; a < gm->mOpponents.size(); ++a) {
+        gm->mOpponents[a].mId = "Player_" + std::to_string(a + 2);
+        gm->mOpponents[a].data["PLAYER_NAME"].Value = std::vector<std::string>{"Blue", "Red", "Green"}[a];
+    }
+    table->PrepareBoard(0);
+    toFirstTurn();
+    auto current = [&] { return gm->mCurrentPlayer ? gm->mCurrentPlayer->mName : std::string(); };
+    ASSERT_EQ(current(), "Player 1");
+
+    // The phone's owner finishes first: a short banner, no watch-or-leave
+    // question, and the next person plays at once.
+    table->FinishedGame();
+    EXPECT_EQ(seat(0)->matchPosition, 1);
+    EXPECT_EQ(current(), "Blue");
+    EXPECT_TRUE(gm->IsMyTurn);
+    EXPECT_TRUE(shown(table->TurnBanner));
+    EXPECT_EQ(table->TurnBannerText->text, "Player 1 finished 1st");
+    eng.runFor(1.3f);
+    EXPECT_EQ(table->TurnBannerText->text, "Blue's turn") << "the turn's banner waited for the finish";
+    eng.runFor(8);
+    EXPECT_FALSE(shown(table->Popup_WatchorLeave));
+    EXPECT_FALSE(shown(table->Popup_Finish));
+
+    // Blue's turn ends: it passes on from Blue, not from the phone's owner.
+    table->SendFinishTurn();
+    EXPECT_EQ(current(), "Red");
+    table->FinishedGame();
+    EXPECT_EQ(current(), "Green") << "Red finished on its turn: the turn goes on from Red";
+    EXPECT_FALSE(table->IsGameFinished);
+    table->FinishedGame();
+    EXPECT_TRUE(table->IsGameFinished) << "one person left";
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1", "Player_3", "Player_4", "Player_2"}));
+    EXPECT_EQ(seat(1)->matchPosition, 4) << "Blue did not finish by itself";
+}
+
 TEST_F(TableTest, ResultsOpenOnceWhateverAsksForThem) {
     open(2);
     toFirstTurn();
