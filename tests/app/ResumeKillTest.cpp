@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <thread>
@@ -72,20 +73,14 @@ struct GameRun {
             return n != 0;  // false at end of file
         }
     }
-    // Lets the program run until `trigger` shows in its output (at once when
-    // empty), then `limit` longer, and kills it. True when it was killed,
-    // false when it ended by itself first.
-    bool killAfter(const std::string& trigger, std::chrono::microseconds limit) {
-        auto end = std::chrono::steady_clock::time_point::max();
-        if (trigger.empty()) end = std::chrono::steady_clock::now() + limit;
+    using Clock = std::chrono::steady_clock;
+    // Runs the program until `due` (given the output so far and the time
+    // now) says it is time, then kills it. True when it was killed, false
+    // when it ended by itself first.
+    bool killWhen(const std::function<bool(Clock::time_point)>& due) {
         for (;;) {
-            const auto now = std::chrono::steady_clock::now();
-            if (end == std::chrono::steady_clock::time_point::max() && has(trigger)) end = now + limit;
-            if (now >= end) break;
-            const long wait = end == std::chrono::steady_clock::time_point::max()
-                                  ? 5
-                                  : std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count());
-            if (!drain(int(std::min<long>(wait, 5)))) {
+            if (due(Clock::now())) break;
+            if (!drain(2)) {
                 int st = 0;
                 waitpid(pid, &st, 0);
                 pid = -1;
@@ -98,6 +93,12 @@ struct GameRun {
         pid = -1;
         while (drain(0)) {}
         return true;
+    }
+    int savedTurns() const {
+        int n = 0;
+        for (size_t at = text.find("Game saved at turn"); at != std::string::npos; at = text.find("Game saved at turn", at + 1))
+            ++n;
+        return n;
     }
     // The turn of the last "Game saved at turn N" line, 0 when none.
     int lastSavedTurn() const {
@@ -146,6 +147,7 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
 
     std::string raw;
     std::optional<SavedGame> kept = storedGame(dir.string(), raw);
+    GameRun::Clock::duration bootTime = std::chrono::milliseconds(500);  // launch to a playing table, last seen
     while ((r.kills < killsWanted || r.resumedEnds < 1) && r.launches < 6 * killsWanted) {
         ++r.launches;
         const bool resuming = kept.has_value();
@@ -157,10 +159,42 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
         // Some kills fall during the launch; most once the table plays. Now
         // and then a resumed game is left to play to its end.
         const bool toTheEnd = resuming && r.kills >= 2 && (rnd() % 10 == 0 || r.kills >= killsWanted);
-        const bool early = rnd() % 5 == 0;
-        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 600000)(rnd));
-        const bool killed = toTheEnd ? run.killAfter("", std::chrono::seconds(120))
-                                     : run.killAfter(early ? "" : "autoplay on:", delay);
+        bool killed = false;
+        const auto started = GameRun::Clock::now();
+        if (toTheEnd) {
+            killed = run.killWhen([&](GameRun::Clock::time_point now) { return now - started > std::chrono::seconds(240); });
+        } else if (rnd() % 5 == 0) {
+            // During the launch: at a random share of the time the last launch took to reach its table.
+            const auto at = started + std::chrono::duration_cast<GameRun::Clock::duration>(bootTime * std::uniform_real_distribution<double>(0, 1)(rnd));
+            killed = run.killWhen([&](GameRun::Clock::time_point now) { return now >= at; });
+        } else {
+            // During the game: some turns in, at a random moment of a turn
+            // (a share of the last turn's length), however fast the build runs.
+            const int turns = std::uniform_int_distribution<int>(0, 25)(rnd);
+            const double share = std::uniform_real_distribution<double>(0, 1)(rnd);
+            int base = -1, seen = 0;
+            GameRun::Clock::time_point last{}, before{}, at = GameRun::Clock::time_point::max();
+            killed = run.killWhen([&](GameRun::Clock::time_point now) {
+                if (base < 0) {
+                    if (!run.has("autoplay on:")) return false;
+                    base = run.savedTurns();
+                    bootTime = now - started;
+                    last = before = now;
+                    seen = base;
+                }
+                const int n = run.savedTurns();
+                if (n != seen) {
+                    before = last;
+                    last = now;
+                    seen = n;
+                }
+                if (at == GameRun::Clock::time_point::max() && n >= base + turns) {
+                    const auto turn = std::max<GameRun::Clock::duration>(last - before, std::chrono::milliseconds(5));
+                    at = now + std::chrono::duration_cast<GameRun::Clock::duration>(turn * share);
+                }
+                return now >= at;
+            });
+        }
         if (run.has("FAILED")) {
             fail("a step failed", run.text);
             return r;
