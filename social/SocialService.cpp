@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "social/SocialRules.h"
 #include "table/GameManager.h"
@@ -261,6 +263,15 @@ SocialService* SocialService::Ensure() {
     s->name = "SocialService";
     s->dontDestroyOnLoad();
     Instance = s;
+    if (!DownloadPicture) {
+        s->ownsDownload_ = true;
+        DownloadPicture = [](const std::string& url, PictureDone done) {
+            if (Instance)
+                Instance->Download(url, std::move(done));
+            else if (done)
+                done(nullptr, "the social service is gone (" + url + ")");
+        };
+    }
     const std::string dir = eng.device.dataDir;
     if (!dir.empty()) {
         const std::filesystem::path file = std::filesystem::path(dir) / kFileName;
@@ -290,11 +301,45 @@ void SocialService::applyToProfile() {
     ApplyTo(*profile, state);
 }
 
+SocialService::~SocialService() { stopDownloads(); }
+
+void SocialService::stopDownloads() {
+    downloads_.reset();
+    pictures_.clear();
+    if (ownsDownload_) {
+        DownloadPicture = nullptr;
+        ownsDownload_ = false;
+    }
+}
+
 void SocialService::onDestroy() {
+    stopDownloads();
     if (Instance == this) Instance = nullptr;
 }
 
+void SocialService::Download(const std::string& url, PictureDone done) {
+    Fetched& f = pictures_[url];
+    if (f.done) {
+        if (done) done(f.picture, f.error);
+        return;
+    }
+    const bool first = f.waiting.empty();
+    f.waiting.push_back(std::move(done));
+    if (!first) return;  // already on its way
+    if (!downloads_) downloads_ = std::make_unique<engine::PictureDownload>();
+    downloads_->start(url, [this, url](engine::PicturePtr picture, const std::string& error) {
+        auto it = pictures_.find(url);
+        if (it == pictures_.end()) return;
+        it->second.done = true;
+        it->second.picture = picture;
+        it->second.error = error;
+        for (auto& cb : std::exchange(it->second.waiting, {}))
+            if (cb) cb(picture, error);
+    });
+}
+
 void SocialService::update() {
+    if (downloads_) downloads_->deliver();
     elapsed += engine::Engine::get().time.unscaledDeltaTime;
     for (auto& e : state.events)
         if (!e.fired && elapsed >= e.after) {

@@ -7,14 +7,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <chrono>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/AppHarness.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
+#include "engine/Log.h"
 #include "framework/Events.h"
 #include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
@@ -37,6 +41,7 @@
 #include "social/SocialService.h"
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
+#include "tests/engine/TinyServer.h"
 
 namespace fs = std::filesystem;
 
@@ -503,6 +508,57 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
         }
     }
     EXPECT_LE(list->mFriends.size(), 10u);
+}
+
+TEST_F(SocialScreensTest, FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar) {
+    testing_support::TinyServer server;
+    const std::string png = testing_support::pngBytes(8, 6);
+    server.routes["/maya.png"] = {testing_support::ok("image/png", png), png};
+    server.routes["/page"] = {testing_support::ok("text/html", "<html>no</html>"), "<html>no</html>"};
+    server.start();
+
+    std::random_device rd;
+    const fs::path file = fs::temp_directory_path() / ("ludo-social-pics-" + std::to_string(rd()) + ".json");
+    {
+        std::ofstream out(file);
+        out << R"({"friends": [
+            {"mId": "f-maya", "mName": "Maya", "mAvatar": 0, "mAvatarUrl": ")" << server.url("/maya.png") << R"("},
+            {"mId": "f-omar", "mName": "Omar", "mAvatar": 0, "mAvatarUrl": ")" << server.url("/page") << R"("},
+            {"mId": "f-lena", "mName": "Lena", "mAvatar": 0, "mAvatarUrl": "ftp://127.0.0.1/lena.png"},
+            {"mId": "f-ravi", "mName": "Ravi", "mAvatar": 4, "mAvatarUrl": ")" << server.url("/maya.png") << R"("}]})";
+    }
+    engine::LogCapture log;
+    boot(file);
+    fs::remove(file);
+    EXPECT_EQ(log.count("picture address is not http(s)"), 1);
+    EXPECT_TRUE(profile().mFriendsList[2].mAvatarUrl.empty());
+
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    auto avatar = [&](const char* id) { return list->RowOf(id)->avatar.avatar->picture; };
+    const engine::PicturePtr builtIn = avatar("f-omar");
+    // The downloads run beside the game; their results arrive frame by frame.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end &&
+           (avatar("f-maya")->width != 8 || log.count("Failed to load image: ") == 0)) {
+        h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(avatar("f-maya")->width, 8);
+    EXPECT_EQ(avatar("f-maya")->height, 6);
+    EXPECT_EQ(avatar("f-omar"), builtIn);
+    EXPECT_GE(log.count("Failed to load image: "), 1);
+    EXPECT_EQ(avatar("f-lena"), builtIn);
+    EXPECT_EQ(avatar("f-ravi"), StaticDataController::Instance()->mConfig.GetAvatar(4));
+
+    // Shown again, the rows take the pictures already fetched at once.
+    page()->ShowTab(FriendsPage::kGiftsTab);
+    h->frames(2);
+    const int failures = log.count("Failed to load image: ");
+    page()->ShowTab(FriendsPage::kFriendsTab);
+    h->frames(1);
+    EXPECT_EQ(list->RowOf("f-maya")->avatar.avatar->picture->width, 8);
+    EXPECT_GT(log.count("Failed to load image: "), failures);
 }
 
 }  // namespace
