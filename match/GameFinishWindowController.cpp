@@ -227,10 +227,11 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     auto* name = row->make<Text>("Name", "", 32, Theme::kTextDark);
     name->bold = true;
     name->alignment = TextAlign::Left;
-    name->size = {196, 50};
+    // Up to the add-friend button: twelve wide letters fit.
+    name->size = {296, 50};
     name->bestFit = true;
-    name->minFontSize = 16;
-    name->position = {-100 + 98, 0};
+    name->minFontSize = 14;
+    name->position = {-100 + 148, 0};
     auto* add = Theme::iconButton(row, "AddFriend", Theme::Glyph::Plus, {246, 0}, 66, Theme::kGreen);
     const size_t idx = size_t(i);
     add->addListener([this, idx] {
@@ -240,16 +241,17 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
         mAdFriends[idx]->setActive(false);
     });
 
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{220, 72});
-    bubble->position = {182, -6};
+    // At the row's right end, leaving the name room beside a lasting note.
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{180, 60});
+    bubble->position = {199, -8};
     auto* bubbleText = bubble->make<Text>("Text", "", 22, Theme::kTextDark);
     bubbleText->bold = true;
-    bubbleText->size = {184, 56};
+    bubbleText->size = {150, 46};
     bubbleText->bestFit = true;
     bubbleText->minFontSize = 12;
-    bubbleText->position = {10, -5};
-    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{58, 58});
-    bubbleImage->position = {10, -5};
+    bubbleText->position = {9, -4};
+    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{48, 48});
+    bubbleImage->position = {9, -4};
 
     mObjects.push_back(row);
     mAvatars.push_back(avatar);
@@ -552,6 +554,16 @@ void GameFinishWindowController::ShowMessage(int row, const std::string& message
     mChatBubbleText[r]->setActive(true);
     mChatbubbleImage[r]->setActive(false);
     mChatBubbleText[r]->text = messageText;
+    // The note stays: the name keeps to the left of it, smaller if it must.
+    if (r < mNames.size() && mNames[r] && mChatBubble[r]) {
+        Text* name = mNames[r];
+        const float left = name->position.x - name->size.x / 2;
+        const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
+        if (right < left + name->size.x) {
+            name->size.x = right - left;
+            name->position.x = left + name->size.x / 2;
+        }
+    }
     // "MessageBubbleAnimation": the bubble pops out of the avatar.
     mChatBubble[r]->scale = {0.3f, 0.3f};
     if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();

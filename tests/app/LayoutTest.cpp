@@ -13,6 +13,8 @@
 #include "economy/PlayerData.h"
 #include "engine/Image.h"
 #include "framework/Events.h"
+#include "match/GameFinishWindowController.h"
+#include "table/PlayerController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 
@@ -114,6 +116,38 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         {"friends", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestFriends.Call(); }},
         {"profile", "CanvasManager/PlayerProfileController", [](AppHarness&) { Events::RequestPlayerProfile.Call(); }},
         {"equipment", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestEquipments.Call(0, false); }},
+        {"short card", "CanvasManager/PlayerProfileInfo", [](AppHarness&) {
+             Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
+         }},
+        {"name editor", "CanvasManager/EditProfileController", [](AppHarness&) { Events::RequestNameChange.Call(); }},
+        {"matchmaking", "", [](AppHarness& h) {
+             GameManager::Instance()->Type = GameType::FourPlayer;
+             Events::RequestGameMatch.Call("");
+             h.run(6);
+         }},
+        {"the results, four seats", "CanvasManager/GameFinishWindowController", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+             h.run(0.5f);
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+             ASSERT_TRUE(h.untilScene("GameScene"));
+             h.run(8);  // past the start banner and its hint
+             std::vector<engine::Node*> all;
+             h.engine().sceneRoot()->collect(all, true);
+             GameFinishWindowController* win = nullptr;
+             for (engine::Node* n : all)
+                 if (auto* w = dynamic_cast<GameFinishWindowController*>(n)) win = w;
+             ASSERT_NE(win, nullptr);
+             auto order = GameManager::Instance()->mActivePlayers;
+             std::reverse(order.begin(), order.end());
+             for (size_t i = 0; i < order.size(); ++i) order[i]->matchPosition = int(i) + 1;
+             win->ShowWindow(order, kMost, kMost);
+             h.run(1);
+             // The note of every row, the local one's included, beside the longest name.
+             for (int r = 0; r < GameFinishWindowController::kRows; ++r)
+                 win->ShowMessage(r, GameFinishWindowController::kCantPlay);
+         }},
         {"the table, four seats", "", [](AppHarness& h) {
              ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
              ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
