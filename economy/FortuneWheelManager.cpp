@@ -367,8 +367,6 @@ void FortuneWheelManager::UpdateFreeSpinTimer() {
 void FortuneWheelManager::update() {
     if (IsFreeTurnEnabled) UpdateFreeSpinTimer();
     if (spinning) Rotate(Engine::get().time.deltaTime);
-    // The back key leaves as the back button does, and only when it shows.
-    if (!hidePending && Engine::get().input.backPressed() && backButton && backButton->activeSelf()) OnBack();
 }
 
 // ---------------------------------------------------------------- spinning

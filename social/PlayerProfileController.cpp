@@ -198,13 +198,11 @@ void PlayerProfileController::OnClose() {
     if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
 }
 
-void PlayerProfileController::update() {
-    if (!hidePending && Engine::get().input.backPressed()) {
-        if (itemLockedPopUp && itemLockedPopUp->activeSelf())
-            OnCloseUnlockItem();
-        else
-            OnClose();
-    }
+void PlayerProfileController::OnBackKey() {
+    if (itemLockedPopUp && itemLockedPopUp->activeSelf())
+        OnCloseUnlockItem();
+    else
+        OnClose();
 }
 
 PlayerProfileController* PlayerProfileController::Create(Node* parent) {

@@ -57,7 +57,7 @@ public:
     void OnViewDices();
     void OnViewPawns();
     void OnClose();
-    void update() override;
+    void OnBackKey() override;
 
     static PlayerProfileController* Create(engine::Node* parent);
 
