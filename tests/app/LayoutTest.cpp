@@ -103,6 +103,40 @@ std::vector<std::string> overlappingLabels(engine::Node* screen) {
     return out;
 }
 
+namespace {
+
+const std::string kWidest(PlayerData::kMaxNameLength, 'W');
+
+// Friends and messages whose names are as long as a player's may be.
+void addWideFriends() {
+    PlayerData& p = *GameManager::Instance()->PlayerData;
+    for (int i = 0; i < 3; ++i) {
+        PlayerFriend f;
+        f.mId = "f" + std::to_string(i);
+        f.mName = kWidest;
+        f.mRank = 999;
+        f.isOnline = i == 0;
+        p.mFriendsList.push_back(f);
+        InboxMessage m;
+        m.Id = i;
+        m.mSender = f.mId;
+        m.mFriend = f;
+        m.mMessage = "Sent you a gift of 2,147,483,647 coins!";
+        m.Action = static_cast<InboxEvent>(101 + i);
+        p.mMessageList.push_back(m);
+    }
+}
+
+PlayerFriend wideFriend() {
+    PlayerFriend f;
+    f.mId = "f0";
+    f.mName = kWidest;
+    f.mRank = 999;
+    return f;
+}
+
+}  // namespace
+
 TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
@@ -116,6 +150,39 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         {"friends", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestFriends.Call(); }},
         {"profile", "CanvasManager/PlayerProfileController", [](AppHarness&) { Events::RequestPlayerProfile.Call(); }},
         {"equipment", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestEquipments.Call(0, false); }},
+        {"friends list, wide names", "CanvasManager/FriendsPage", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestFriends.Call();
+         }},
+        {"inbox, wide names", "CanvasManager/FriendsPage", [](AppHarness& h) {
+             addWideFriends();
+             Events::RequestFriends.Call();
+             h.run(0.5f);
+             ASSERT_TRUE(h.tap("CanvasManager/FriendsPage/TabINBOX"));
+         }},
+        {"gift popup, wide names", "CanvasManager/SelectForGiftPopup", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestSendGift.Call(0);
+         }},
+        {"invite popup, wide names", "CanvasManager/InviteFriendsPopup", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestInvite.Call("QX7P2");
+         }},
+        {"online notification", "CanvasManager/OnlineNotification", [](AppHarness&) {
+             Events::RequestOnlineNotification.Call(wideFriend());
+         }},
+        {"friend request notification", "CanvasManager/FriendRequestNotification", [](AppHarness&) {
+             Events::RequestFriendNotification.Call(wideFriend());
+         }},
+        {"challenge notification", "CanvasManager/ChallengeNotification", [](AppHarness&) {
+             Events::RequestChallengeNotification.Call(wideFriend(), 4, GameMode::Master);
+         }},
+        {"challenge accepted notification", "CanvasManager/ChallengeAcceptNotification", [](AppHarness&) {
+             Events::RequestChallengeAcceptedNotification.Call(wideFriend(), "ROOM7", 4, GameMode::Master);
+         }},
+        {"private game invitation", "CanvasManager/PrivateGameInvitationPopup", [](AppHarness&) {
+             Events::RequestPrivateGameInvitation.Call(wideFriend(), "ROOM7", GameMode::Master);
+         }},
         {"short card", "CanvasManager/PlayerProfileInfo", [](AppHarness&) {
              Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
          }},
@@ -163,7 +230,7 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         AppHarness h;
         ASSERT_TRUE(h.untilScene("MenuScene"));
         PlayerData& p = *GameManager::Instance()->PlayerData;
-        p.PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));  // the widest letter, as many as allowed
+        p.PlayerName(kWidest);  // the widest letter, as many as allowed
         p.Coins(kMost);
         p.Gems(kMost);
         p.PlayerXp(kMost);
