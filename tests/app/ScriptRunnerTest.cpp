@@ -228,13 +228,20 @@ protected:
     std::ostringstream out;
 };
 
-TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
-    std::ifstream f(fs::path(LUDO_SOURCE_DATA_DIR) / ".." / "scripts" / "examples" / "vs-computer.txt");
-    ASSERT_TRUE(f);
+// An example script with its screenshots sent to `dir`.
+static std::string exampleScript(const char* name, const char* shotFolder, const fs::path& dir) {
+    std::ifstream f(fs::path(LUDO_SOURCE_DATA_DIR) / ".." / "scripts" / "examples" / name);
+    EXPECT_TRUE(f) << name;
     std::stringstream buf;
     buf << f.rdbuf();
     std::string text = buf.str();
-    for (size_t at; (at = text.find("shots/")) != std::string::npos;) text.replace(at, 6, dir.string() + "/");
+    const std::string from = shotFolder;
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), dir.string() + "/");
+    return text;
+}
+
+TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
+    const std::string text = exampleScript("vs-computer.txt", "shots/", dir);
     AppHarness app;
     EXPECT_EQ(play(app, text), 0) << out.str();
     EXPECT_EQ(out.str().find("FAILED"), std::string::npos);
@@ -249,6 +256,17 @@ TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
     std::string err;
     Script::parse(text, "x", s, err);
     EXPECT_EQ(n, int(s.steps.size()));
+}
+
+// Every home-screen button opens its screen, and the back key closes it
+// without asking to quit; on the bare home screen back asks.
+TEST_F(ScriptGame, TheHomeTourVisitsEveryButtonAndBackClosesEachScreen) {
+    const std::string text = exampleScript("home-tour.txt", "tour/", dir);
+    AppHarness app;
+    EXPECT_EQ(play(app, text), 0) << out.str();
+    for (const char* shot : {"04-settings.png", "11-wheel.png", "15-vs-computer.png", "19-profile.png",
+                             "21-exit-question.png"})
+        EXPECT_TRUE(fs::exists(dir / shot)) << shot;
 }
 
 TEST_F(ScriptGame, AFailingStepStopsTheRunAndShowsWhatWasOnScreen) {
