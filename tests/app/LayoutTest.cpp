@@ -183,6 +183,12 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         {"private game invitation", "CanvasManager/PrivateGameInvitationPopup", [](AppHarness&) {
              Events::RequestPrivateGameInvitation.Call(wideFriend(), "ROOM7", GameMode::Master);
          }},
+        {"ranking", "", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Leaderboard"));
+         }},
+        {"challenge setup, wide name", "CanvasManager/ChallengeConfigration", [](AppHarness&) {
+             Events::RequestChallengeConfig.Call(wideFriend(), nullptr);
+         }},
         {"short card", "CanvasManager/PlayerProfileInfo", [](AppHarness&) {
              Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
          }},
