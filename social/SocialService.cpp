@@ -14,6 +14,7 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Painter.h"
 #include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "social/SocialRules.h"
@@ -68,6 +69,17 @@ bool isWebAddress(const std::string& url) {
 }
 
 const Config& config() { return StaticDataController::Instance()->mConfig; }
+
+// A copy at most `side` pixels a side (the same picture when it is smaller).
+engine::PicturePtr Shrunk(engine::PicturePtr pic, int side) {
+    if (!pic || (pic->width <= side && pic->height <= side)) return pic;
+    const float k = float(side) / float(std::max(pic->width, pic->height));
+    const int w = std::max(1, int(pic->width * k + 0.5f)), h = std::max(1, int(pic->height * k + 0.5f));
+    auto out = std::make_shared<engine::Picture>(w, h, pic->name);
+    engine::Painter(*out).blit(*pic, {0, 0, float(w), float(h)});
+    out->touch();
+    return out;
+}
 
 }  // namespace
 
@@ -306,6 +318,7 @@ SocialService::~SocialService() { stopDownloads(); }
 void SocialService::stopDownloads() {
     downloads_.reset();
     pictures_.clear();
+    fetchedOrder_.clear();
     if (ownsDownload_) {
         DownloadPicture = nullptr;
         ownsDownload_ = false;
@@ -330,10 +343,18 @@ void SocialService::Download(const std::string& url, PictureDone done) {
     downloads_->start(url, [this, url](engine::PicturePtr picture, const std::string& error) {
         auto it = pictures_.find(url);
         if (it == pictures_.end()) return;
+        picture = Shrunk(std::move(picture), kPictureSide);
         it->second.done = true;
         it->second.picture = picture;
         it->second.error = error;
-        for (auto& cb : std::exchange(it->second.waiting, {}))
+        auto waiting = std::exchange(it->second.waiting, {});
+        // Only the latest pictures are kept; an older one is fetched again if asked for.
+        fetchedOrder_.push_back(url);
+        while (fetchedOrder_.size() > kKeptPictures) {
+            pictures_.erase(fetchedOrder_.front());
+            fetchedOrder_.pop_front();
+        }
+        for (auto& cb : waiting)
             if (cb) cb(picture, error);
     });
 }

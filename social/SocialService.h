@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,9 @@ private:
         std::vector<PictureDone> waiting;
     };
     std::map<std::string, Fetched> pictures_;
+    std::deque<std::string> fetchedOrder_;  // finished addresses, oldest first
+    static constexpr size_t kKeptPictures = 128;
+    static constexpr int kPictureSide = 256;  // rows show avatars far smaller
     void stopDownloads();
     void applyToProfile();
 };
