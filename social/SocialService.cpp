@@ -97,6 +97,11 @@ std::optional<PlayerFriend> SocialService::ParseFriend(const json& o, std::strin
         if (!o.contains("mName")) note(problems, "no name");
         f.mName = f.mId;  // the id stands in, so the row can be found
     }
+    // A friend is a player too: a name as long as a player's may be.
+    if (const std::string cut = PlayerData::ShortName(f.mName); cut != f.mName) {
+        note(problems, "name longer than " + std::to_string(PlayerData::kMaxNameLength) + " characters cut");
+        f.mName = cut;
+    }
     member(o, "FacebookId", f.FacebookId, problems);
     member(o, "isOnline", f.isOnline, problems);
     member(o, "mAvatarUrl", f.mAvatarUrl, problems);
