@@ -241,16 +241,16 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
         mAdFriends[idx]->setActive(false);
     });
 
-    // At the row's right end, leaving the name room beside a lasting note.
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{180, 60});
-    bubble->position = {199, -8};
-    auto* bubbleText = bubble->make<Text>("Text", "", 22, Theme::kTextDark);
+    // The bubble keeps to the row's right end, clear of the longest name.
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    bubble->position = {204, -4};
+    auto* bubbleText = bubble->make<Text>("Text", "", 20, Theme::kTextDark);
     bubbleText->bold = true;
-    bubbleText->size = {150, 46};
+    bubbleText->size = {144, 50};
     bubbleText->bestFit = true;
-    bubbleText->minFontSize = 12;
+    bubbleText->minFontSize = 11;
     bubbleText->position = {9, -4};
-    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{48, 48});
+    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{54, 54});
     bubbleImage->position = {9, -4};
 
     mObjects.push_back(row);
