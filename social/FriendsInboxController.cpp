@@ -42,6 +42,7 @@ void FriendsInboxController::fill() {
             hintText->setActive(canAsk);
         }
         if (sendRequestButton) sendRequestButton->setActive(canAsk);
+        fitPlaceholder(canAsk);
         return;
     }
     if (placeholder) placeholder->setActive(false);
@@ -53,6 +54,20 @@ void FriendsInboxController::fill() {
         row->UpdateUI(m);
     }
     if (messageList) messageList->setScrollOffset({0, 0});
+}
+
+// Without the hint and its button the empty-state card is only as tall as
+// its title and envelope.
+void FriendsInboxController::fitPlaceholder(bool withRequest) {
+    auto* box = placeholder ? placeholder->findAs<Image>("Box") : nullptr;
+    if (!box) return;
+    const Vec2 size{620, withRequest ? 520.f : 330.f};
+    if (box->size.y != size.y) {
+        box->size = size;
+        box->picture = Theme::panelFace(size, Theme::kPanel, 34, Theme::kGold, 4);
+    }
+    if (Node* title = box->find("Title")) title->position.y = withRequest ? -170 : -85;
+    if (Node* envelope = box->find("Envelope")) envelope->position.y = withRequest ? -50 : 35;
 }
 
 void FriendsInboxController::onDisable() {
