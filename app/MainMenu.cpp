@@ -179,11 +179,11 @@ Button* topButton(Node* parent, const std::string& name, const std::string& capt
     auto* img = b->make<Image>("Icon", std::move(pic), Vec2{d * 0.72f, d * 0.72f});
     img->preserveAspect = true;
     img->position = {0, -4};
-    auto* t = b->make<Text>("Caption", caption, 20, kWhite);
+    auto* t = b->make<Text>("Caption", caption, 18, kWhite);
     t->bold = true;
     t->outline = 2;
     t->outlineColor = Color(10, 14, 40, 220);
-    t->size = {118, 28};
+    t->size = {96, 28};  // narrower than the row's spacing: neighbouring captions never touch
     t->bestFit = true;
     t->minFontSize = 14;
     t->position = {0, d / 2 + 18};

@@ -21,6 +21,7 @@
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
 #include "services/FacebookManager.h"
+#include "services/HouseAd.h"
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
@@ -274,6 +275,12 @@ TEST_F(LaunchTest, BackKeyGoesToTheTopmostScreenAndAsksToQuitOnlyOnHome) {
     back();  // the question over the wheel goes; the wheel stays
     EXPECT_FALSE(confirm->isShown());
     EXPECT_TRUE(wheel->isShown());
+    HouseAd* ad = HouseAd::Present(HouseAd::Kind::Rewarded, 30, true);
+    back();  // an advert over the wheel keeps the press
+    EXPECT_FALSE(ad->isClosed());
+    EXPECT_TRUE(wheel->isShown());
+    ad->Close();
+    h.run(1);
     back();
     EXPECT_FALSE(wheel->isShown());
 

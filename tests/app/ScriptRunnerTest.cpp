@@ -145,6 +145,27 @@ TEST_F(ScriptScreen, TapFindsTheTopmostButtonThatTakesTaps) {
     inner->make<engine::Text>("Caption", "<b>Practice</b> offline", 20);
     EXPECT_EQ(runner.findButton("practice offline"), lower);
 
+    // A card: its labels, then a clear button over the whole card. A label of
+    // the card under the button counts; one beside the button does not.
+    auto* card = eng.root()->make<engine::Node>("Card");
+    card->position = {360, 900};
+    auto* face = card->make<engine::Node>("Face");
+    face->make<engine::Text>("Name", "Ruby", 24)->size = {160, 30};
+    auto* aside = card->make<engine::Text>("Aside", "Beside", 24);
+    aside->size = {160, 30};
+    aside->position = {300, 0};
+    auto* area = card->make<engine::Button>("Button");
+    area->size = {200, 280};
+    area->raycastTarget = true;
+    eng.step(1.f / 60);
+    EXPECT_EQ(runner.findButton("ruby"), area);
+    EXPECT_EQ(runner.findButton("Beside"), nullptr);
+    // A backdrop button drawn before a panel's labels is no tap area of them.
+    area->setAsFirstSibling();
+    eng.step(1.f / 60);
+    EXPECT_EQ(runner.findButton("ruby"), nullptr);
+    card->setActive(false);
+
     // A panel over everything takes the tap: the button is covered.
     auto* panel = eng.root()->make<engine::Image>("Panel");
     panel->size = {720, 1280};
