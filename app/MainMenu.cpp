@@ -533,6 +533,8 @@ void MainMenu::BuildTopButtons(Node* page) {
     int i = 0;
     for (const Spec& s : specs) {
         auto* b = topButton(row, s.name, s.caption, s.pic, {x0 + spacing * i++, 0}, s.base);
+        // Neighbouring captions keep a gap between them.
+        if (auto* caption = b->findAs<Text>("Caption")) caption->size.x = std::min(caption->size.x, spacing - 8);
         auto action = s.action;
         b->addListener([this, action] { (this->*action)(); });
         mTopButtons.push_back(b);
