@@ -337,6 +337,9 @@ void MainMenu::ShowPages() {
         const bool on = i < mBottomButtons.size() && mBottomButtons[i] && mBottomButtons[i]->isOn();
         if (mPages[i]->activeSelf() != on) mPages[i]->setActive(on);
     }
+    // A table screen that was opened and closed took the banner with it:
+    // every page is laid out over the banner's strip, so it comes back.
+    if (MainBanner && !MainBanner->adsRequested && MainBanner->activeInHierarchy()) MainBanner->ShowAdsOnDemand();
 }
 
 void MainMenu::OnHome(bool isOn) {
