@@ -337,6 +337,9 @@ void MainMenu::ShowPages() {
         const bool on = i < mBottomButtons.size() && mBottomButtons[i] && mBottomButtons[i]->isOn();
         if (mPages[i]->activeSelf() != on) mPages[i]->setActive(on);
     }
+    // A table screen that was opened and closed took the banner with it:
+    // every page is laid out over the banner's strip, so it comes back.
+    if (MainBanner && !MainBanner->adsRequested && MainBanner->activeInHierarchy()) MainBanner->ShowAdsOnDemand();
 }
 
 void MainMenu::OnHome(bool isOn) {
@@ -533,6 +536,8 @@ void MainMenu::BuildTopButtons(Node* page) {
     int i = 0;
     for (const Spec& s : specs) {
         auto* b = topButton(row, s.name, s.caption, s.pic, {x0 + spacing * i++, 0}, s.base);
+        // Neighbouring captions keep a gap between them.
+        if (auto* caption = b->findAs<Text>("Caption")) caption->size.x = std::min(caption->size.x, spacing - 8);
         auto action = s.action;
         b->addListener([this, action] { (this->*action)(); });
         mTopButtons.push_back(b);

@@ -230,10 +230,11 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     auto* name = row->make<Text>("Name", "", 32, Theme::kTextDark);
     name->bold = true;
     name->alignment = TextAlign::Left;
-    name->size = {196, 50};
+    // Up to the add-friend button: twelve wide letters fit.
+    name->size = {296, 50};
     name->bestFit = true;
-    name->minFontSize = 16;
-    name->position = {-100 + 98, -18};
+    name->minFontSize = 14;
+    name->position = {-100 + 148, -18};
     // The faces this seat rolled in the game: a small die and its count
     // each, along the row's foot, under the chat bubble's reach.
     auto* faces = row->make<Node>("Faces");
@@ -644,6 +645,16 @@ void GameFinishWindowController::ShowMessage(int row, const std::string& message
     mChatBubbleText[r]->setActive(true);
     mChatbubbleImage[r]->setActive(false);
     mChatBubbleText[r]->text = messageText;
+    // The note stays: the name keeps to the left of it, smaller if it must.
+    if (r < mNames.size() && mNames[r] && mChatBubble[r]) {
+        Text* name = mNames[r];
+        const float left = name->position.x - name->size.x / 2;
+        const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
+        if (right < left + name->size.x) {
+            name->size.x = right - left;
+            name->position.x = left + name->size.x / 2;
+        }
+    }
     // "MessageBubbleAnimation": the bubble pops out of the avatar.
     mChatBubble[r]->scale = {0.3f, 0.3f};
     if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();

@@ -170,6 +170,11 @@ void GameGUIController::PrepareBoard(int rotation) {
         for (const char* key : {"PLAYER_DICE", "PLAYER_PAWN"})
             if (!o.data.count(key)) o.data[key].Value = "0";
         if (!o.data.count("PLAYER_LEVEL")) o.data["PLAYER_LEVEL"].Value = "1";
+        // An opponent seated without its pictures (no matchmaking before this
+        // table) takes them from its records, or the first computer avatar.
+        if (!o.mAvatar) o.mAvatar = mConfig->RandomAvatar(o.IntValue("AVATAR_INDEX"));
+        if (!o.mAvatar) o.mAvatar = mConfig->RandomAvatar(0);
+        if (!o.mFrame) o.mFrame = mConfig->GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
         auto nameIt = o.data.find("PLAYER_NAME");
         seat->SetupPlayer(nameIt != o.data.end() ? nameIt->second.Value : "Guest", o.mId, o.mAvatar, o.mFrame,
                           o.IntValue("PLAYER_LEVEL", 1), o.IntValue("PLAYER_DICE", 0),

@@ -14,6 +14,7 @@
 #include "app/GameApp.h"
 #include "app/Scenes.h"
 #include "app/Simulation.h"
+#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -153,6 +154,10 @@ TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
         EXPECT_EQ(bot->mRank, std::stoi(first.data.at("PLAYER_LEVEL").Value));
         ASSERT_NE(bot->data, nullptr);
         EXPECT_TRUE(bot->data->data.count("GAMES_PLAYED"));
+        // Opponents seated without pictures show the ones their records name.
+        const Config& cfg = StaticDataController::Instance()->mConfig;
+        EXPECT_EQ(bot->dPImage->picture, cfg.RandomAvatar(std::stoi(first.data.at("AVATAR_INDEX").Value)));
+        EXPECT_EQ(bot->frameImage->picture, cfg.GetFrame(std::stoi(first.data.at("AVATAR_FRAME_INDEX").Value)));
     }
 }
 
