@@ -38,6 +38,7 @@ std::string CommandLine::usage() {
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
            "  --players 2|3|4       seats for --simulate (default 4)\n"
            "  --through-scene       --simulate through the table scene, not the rules alone\n"
+           "  --seats W,W,...       how each seat of --simulate plays, one word a seat: easy|normal|hard\n"
            "  --help                this text\n";
 }
 
@@ -131,6 +132,22 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 error = "option --players takes 2, 3 or 4, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--seats") {
+            if (!value(v)) return std::nullopt;
+            c.simSeats.clear();
+            size_t from = 0;
+            while (true) {
+                const size_t comma = v.find(',', from);
+                const std::string word = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                const auto d = BotStrategy::Parse(word);
+                if (!d) {
+                    error = "option --seats takes easy, normal or hard for each seat, not '" + word + "'";
+                    return std::nullopt;
+                }
+                c.simSeats.push_back(*d);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
         } else {
             error = "unknown option " + a;
             return std::nullopt;
@@ -138,6 +155,11 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (!c.script.empty() && (!c.screenshot.empty() || c.simulate > 0)) {
         error = std::string("option --script cannot be combined with ") + (c.simulate > 0 ? "--simulate" : "--screenshot");
+        return std::nullopt;
+    }
+    if (!c.simSeats.empty() && int(c.simSeats.size()) != c.simPlayers) {
+        error = "option --seats names " + std::to_string(c.simSeats.size()) + " seats for " +
+                std::to_string(c.simPlayers) + " players";
         return std::nullopt;
     }
     return c;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "table/BotStrategy.h"
+
 // What the game was started with.
 struct CommandLine {
     std::string dataDir;          // "" = the user's data directory
@@ -21,6 +23,7 @@ struct CommandLine {
     std::string simMode = "Classic";
     int simPlayers = 4;
     bool throughScene = false;    // --simulate through the table scene instead of the rules alone
+    std::vector<BotDifficulty> simSeats;  // --seats: how each seat plays (empty = every seat Normal)
 
     // Parses argv. On a bad option returns nullopt and sets `error` to a
     // one-line message naming the option.

@@ -179,11 +179,11 @@ Button* topButton(Node* parent, const std::string& name, const std::string& capt
     auto* img = b->make<Image>("Icon", std::move(pic), Vec2{d * 0.72f, d * 0.72f});
     img->preserveAspect = true;
     img->position = {0, -4};
-    auto* t = b->make<Text>("Caption", caption, 20, kWhite);
+    auto* t = b->make<Text>("Caption", caption, 18, kWhite);
     t->bold = true;
     t->outline = 2;
     t->outlineColor = Color(10, 14, 40, 220);
-    t->size = {118, 28};
+    t->size = {96, 28};  // narrower than the row's spacing: neighbouring captions never touch
     t->bestFit = true;
     t->minFontSize = 14;
     t->position = {0, d / 2 + 18};
@@ -337,6 +337,9 @@ void MainMenu::ShowPages() {
         const bool on = i < mBottomButtons.size() && mBottomButtons[i] && mBottomButtons[i]->isOn();
         if (mPages[i]->activeSelf() != on) mPages[i]->setActive(on);
     }
+    // A table screen that was opened and closed took the banner with it:
+    // every page is laid out over the banner's strip, so it comes back.
+    if (MainBanner && !MainBanner->adsRequested && MainBanner->activeInHierarchy()) MainBanner->ShowAdsOnDemand();
 }
 
 void MainMenu::OnHome(bool isOn) {
@@ -533,6 +536,8 @@ void MainMenu::BuildTopButtons(Node* page) {
     int i = 0;
     for (const Spec& s : specs) {
         auto* b = topButton(row, s.name, s.caption, s.pic, {x0 + spacing * i++, 0}, s.base);
+        // Neighbouring captions keep a gap between them.
+        if (auto* caption = b->findAs<Text>("Caption")) caption->size.x = std::min(caption->size.x, spacing - 8);
         auto action = s.action;
         b->addListener([this, action] { (this->*action)(); });
         mTopButtons.push_back(b);

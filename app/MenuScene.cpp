@@ -8,13 +8,17 @@
 #include "economy/ChestController.h"
 #include "economy/EquipmentsController.h"
 #include "economy/ShopController.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "framework/CanvasManager.h"
+#include "framework/Events.h"
 #include "match/MatchScreens.h"
 #include "match/OfflineConfigrationController.h"
+#include "match/ResumeGamePopup.h"
 #include "services/DailyRewards.h"
 #include "social/SocialScreens.h"
+#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
@@ -36,6 +40,7 @@ void AddMenuScreens(Node* canvas) {
     EquipmentsController::AddTo(canvas);
     ShopController::AddTo(canvas);
     SocialScreens::AddTo(canvas);
+    ResumeGamePopup::Create(canvas);
 }
 
 }  // namespace
@@ -55,6 +60,11 @@ void BuildMenuScene(Node* root) {
     Loading::Create(canvas);
     canvas->Setup();
     menu->setActive(true);
+    // Play again after a matchmaking game: the same table's matchmaking opens at once.
+    if (GameManager::Instance()->PlayAgainMatch) {
+        GameManager::Instance()->PlayAgainMatch = false;
+        Engine::get().scheduler.delay(0, [] { Events::RequestGameMatch.Call(""); }, true, canvas->lifeToken());
+    }
 }
 
 }  // namespace Scenes

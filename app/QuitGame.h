@@ -3,10 +3,20 @@
 
 #include "engine/Node.h"
 
-// The back key (Escape, or the phone's back button): each press asks for
-// the exit question (Events::RequestExitGame), which asks before quitting.
+class CanvasElement;
+
+// The back key (Escape, or the phone's back button). Each press goes to one
+// place: the topmost open screen or popup (its OnBackKey; an advert on top
+// keeps the press for itself); with none open, an
+// Equipment or Shop tab turns back to Home; on Home, the exit question
+// (Events::RequestExitGame), which asks before quitting.
 class QuitGame : public engine::Node {
 public:
     explicit QuitGame(std::string name = "QuitGame") : engine::Node(std::move(name)) {}
     void update() override;
+
+    // The open screen drawn above every other one under `root`, or none
+    // (also when an advert covers it). Screens still hiding, toasts and the
+    // home screen's own tab pages do not count.
+    static CanvasElement* TopScreen(engine::Node* root);
 };

@@ -422,6 +422,8 @@ Selectable* ScriptRunner::findButton(const std::string& text, std::string* why) 
     // a shown label that reads the text (their own or one inside them).
     struct Shown { Selectable* button; Rect clip; bool matches = false; };
     std::vector<Shown> shown;
+    struct Unheld { Text* label; Vec2 centre; size_t buttonsBefore; };
+    std::vector<Unheld> unheld;  // matching labels no button holds
     const Rect screen{0, 0, kScreenW, kScreenH};
     walkShown(eng_.root(), 1, screen, [&](Node* n, const Rect& clip, float) {
         if (auto* s = dynamic_cast<Selectable*>(n); s && (dynamic_cast<Button*>(n) || dynamic_cast<Toggle*>(n))) {
@@ -434,9 +436,27 @@ Selectable* ScriptRunner::findButton(const std::string& text, std::string* why) 
             auto it = std::find_if(shown.rbegin(), shown.rend(), [&](const Shown& c) { return c.button == p; });
             if (it == shown.rend()) continue;
             it->matches = true;
-            break;
+            return;
         }
+        const Rect r = worldBounds(t, t->textRect());
+        unheld.push_back({t, {r.x + r.w / 2, r.y + r.h / 2}, shown.size()});
     });
+    // A card's tap area is a clear button laid over its labels: a label of
+    // the same card that lies under the button, drawn before it, counts as
+    // inside it.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        Shown& c = shown[i];
+        if (c.matches || !c.button->parent()) continue;
+        const Rect area = worldBounds(c.button);
+        for (const Unheld& u : unheld) {
+            bool sameCard = false;
+            for (Node* p = u.label->parent(); p && !sameCard; p = p->parent()) sameCard = p == c.button->parent();
+            if (sameCard && i >= u.buttonsBefore && area.contains(u.centre)) {
+                c.matches = true;
+                break;
+            }
+        }
+    }
     std::string reason;
     for (size_t i = shown.size(); i-- > 0;) {
         if (!shown[i].matches) continue;

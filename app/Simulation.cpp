@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "match/OfflineConfigrationController.h"
+#include "table/BotStrategy.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -64,7 +65,8 @@ void startGame(GameMode mode, int players) {
 
 namespace Scenes {
 
-SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t seed, float fps) {
+SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t seed, float fps,
+                           const std::vector<BotDifficulty>& seats) {
     const float frameRate = fps > 0 ? fps : kFps;
     Random::instance().seed(seed);
     GameResult r;
@@ -73,9 +75,11 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     const int cb = eng.scenes.onLoaded([&loaded](int) { ++loaded; });
     GameManager::Instance()->tableSeed = seed;  // the table's dice stream, as the rules alone draw it
     LudoGameController::journal = &r.journal;
+    LudoGameController::seatDifficulty = seats.empty() ? nullptr : &seats;
     struct Restore {
         ~Restore() {
             LudoGameController::journal = nullptr;
+            LudoGameController::seatDifficulty = nullptr;
             GameManager::Instance()->tableSeed = 0;
         }
     } restore;
@@ -144,11 +148,11 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     return r;
 }
 
-SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed) {
+SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed, const std::vector<BotDifficulty>& seats) {
     SimulatedGame r;
     r.seed = seed;
     TableModel m = TableModel::NewGame(mode, players, seed);
-    const ModelGameResult g = PlayModelGame(m, &r.journal);
+    const ModelGameResult g = seats.empty() ? PlayModelGame(m, &r.journal) : BotStrategy::PlayGame(m, seats, &r.journal);
     r.ended = g.ended;
     if (!g.ended) r.why = "no end after " + std::to_string(g.rolls) + " rolls";
     r.order = g.order;
@@ -203,10 +207,15 @@ int RunSimulation(const CommandLine& cl) {
         std::array<long, 6> faces{};
         long rolls = 0, captures = 0, moves = 0;
         std::map<std::string, int> wins;
+        // The seats as the table seats them, with how each plays.
+        const TableModel seating = TableModel::NewGame(mode, cl.simPlayers, 0);
+        std::vector<std::string> seatIds;
+        for (const TableModel::Seat& s : seating.seats) seatIds.push_back(s.id);
+        std::vector<int> seatWins(seatIds.size(), 0);
         for (int g = 0; g < cl.simulate; ++g) {
             const uint64_t seed = baseSeed + uint64_t(g);
-            GameResult r = cl.throughScene ? SimulateGame(eng, mode, cl.simPlayers, seed, kFps)
-                                           : SimulateModelGame(mode, cl.simPlayers, seed);
+            GameResult r = cl.throughScene ? SimulateGame(eng, mode, cl.simPlayers, seed, kFps, cl.simSeats)
+                                           : SimulateModelGame(mode, cl.simPlayers, seed, cl.simSeats);
             nlohmann::ordered_json line;
             line["seed"] = seed;
             line["mode"] = cl.simMode;
@@ -228,6 +237,8 @@ int RunSimulation(const CommandLine& cl) {
             moves += r.moves;
             for (size_t i = 0; i < 6; ++i) faces[i] += r.faces[i];
             if (r.ended && !r.order.empty()) ++wins[r.order.front()];
+            if (r.ended && !r.order.empty())
+                for (size_t i = 0; i < seatIds.size(); ++i) seatWins[i] += r.order.front() == seatIds[i];
         }
         const int ended = cl.simulate - stalls;
         nlohmann::ordered_json summary;
@@ -242,6 +253,16 @@ int RunSimulation(const CommandLine& cl) {
         summary["captures"] = captures;
         summary["moves"] = moves;
         summary["wins"] = wins;
+        auto& seatsOut = summary["seats"] = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < seatIds.size(); ++i) {
+            nlohmann::ordered_json e;
+            e["seat"] = i;
+            e["id"] = seatIds[i];
+            e["plays"] = BotStrategy::NameOf(i < cl.simSeats.size() ? cl.simSeats[i] : BotDifficulty::Normal);
+            e["wins"] = seatWins[i];
+            e["share"] = ended ? double(int(1000.0 * seatWins[i] / ended + 0.5)) / 10.0 : 0.0;
+            seatsOut.push_back(std::move(e));
+        }
         nlohmann::ordered_json out;
         out["summary"] = summary;
         std::printf("%s\n", out.dump().c_str());

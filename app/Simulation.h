@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "table/BotStrategy.h"
 #include "table/GameMode.h"
 
 namespace engine {
@@ -27,9 +28,11 @@ struct SimulatedGame {
 namespace Scenes {
 // Plays one offline game through the real table on `eng` (virtual clock, the
 // game's scenes registered): the setup popup's Play, the GameScene, the
-// local seat on automatic play. Frames of 1/fps seconds.
-SimulatedGame SimulateGame(engine::Engine& eng, GameMode mode, int players, uint64_t seed, float fps = 30);
+// local seat on automatic play. Frames of 1/fps seconds. Seat i plays
+// `seats[i]` (every seat Normal when empty).
+SimulatedGame SimulateGame(engine::Engine& eng, GameMode mode, int players, uint64_t seed, float fps = 30,
+                           const std::vector<BotDifficulty>& seats = {});
 // The same game on the rules alone: no scene, no clock; the same seed gives
 // the same rolls, choices and final order as SimulateGame.
-SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed);
+SimulatedGame SimulateModelGame(GameMode mode, int players, uint64_t seed, const std::vector<BotDifficulty>& seats = {});
 }  // namespace Scenes

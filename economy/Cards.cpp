@@ -70,7 +70,7 @@ PicturePtr veil() { return ui::roundedRect(124, 124, 20, Color(10, 12, 40, 150))
 PicturePtr badge(Color c) { return ui::circle(50, c, 3, Color(255, 255, 255)); }
 PicturePtr plate(float w, float h, uint8_t a) { return ui::pill(w, h, Color(0, 0, 0, a)); }
 PicturePtr piecesBadge() {
-    return ui::pill(100, 52, Paint::linear({0, 0}, Color(255, 120, 70), {0, 52}, Color(210, 50, 40)), 3, Color(255, 255, 255));
+    return ui::pill(88, 46, Paint::linear({0, 0}, Color(255, 120, 70), {0, 46}, Color(210, 50, 40)), 3, Color(255, 255, 255));
 }
 // The face numbers under the probability bars, drawn once for every card.
 PicturePtr faceNumber(int value) {
@@ -314,9 +314,11 @@ DesignCard::DesignCard(std::string name, CardKind kind) : RewardCard(std::move(n
     caption->position = {0, 132};
     mCaption = outlined(caption, "Text", "", 20, {0, 0}, {168, 32});
 
-    mPiecesBadge = mBack->make<Image>("PiecesBadge", piecesBadge(), Vec2{100, 52});
-    mPiecesBadge->position = {56, 10};
-    mPiecesLabel = outlined(mPiecesBadge, "Label", "", 30, {0, 0}, {88, 44});
+    // A sticker on the picture's lower corner, clear of the sets badge above
+    // and the face bars or pawn row below.
+    mPiecesBadge = mBack->make<Image>("PiecesBadge", piecesBadge(), Vec2{88, 46});
+    mPiecesBadge->position = {52, -8};
+    mPiecesLabel = outlined(mPiecesBadge, "Label", "", 27, {0, 0}, {78, 38});
     mPiecesBadge->setActive(false);
     mButton->setAsLastSibling();
 }

@@ -32,6 +32,7 @@ public:
     void OnRequestCollectGift(const std::string& title, bool canGetFreeCard);
     void OnFreeGift();
     void OnClose();
+    void OnBackKey() override { OnClose(); }
 
 private:
     std::shared_ptr<engine::RoutineState> reveal_;

@@ -276,7 +276,7 @@ void FortuneWheelManager::Enable() {
 
     if (prefs().GetInt(kNotificationsKey, 1) == 1) {
         const int64_t stamp = int64_t(prefs().GetFloat(kReminderKey, 0));
-        if ((now - stamp) / Ticks::PerHour > 4) prefs().SetFloat(kReminderKey, float(now));
+        if ((now - stamp) / Ticks::PerHour % 24 > 4) prefs().SetFloat(kReminderKey, float(now));  // the hours part
     }
 }
 
@@ -368,8 +368,6 @@ void FortuneWheelManager::UpdateFreeSpinTimer() {
 void FortuneWheelManager::update() {
     if (IsFreeTurnEnabled) UpdateFreeSpinTimer();
     if (spinning) Rotate(Engine::get().time.deltaTime);
-    // The back key leaves as the back button does, and only when it shows.
-    if (!hidePending && Engine::get().input.backPressed() && backButton && backButton->activeSelf()) OnBack();
 }
 
 // ---------------------------------------------------------------- spinning
@@ -504,10 +502,10 @@ void FortuneWheelManager::Build() {
     chip->size = {kChipRect.w, kChipRect.h};
     chip->position = {kChipRect.x + kChipRect.w / 2, kChipRect.y + kChipRect.h / 2};
     timeToFreeIndicator = chip;
-    Theme::label(chip, "Caption", "FREE SPIN", 20, {-64, 0}, Color(255, 226, 140), true, {110, 30});
+    Theme::label(chip, "Caption", "FREE SPIN", 20, {-60, 0}, Color(255, 226, 140), true, {104, 30});
     chipCountdownLabel = Theme::label(chip, "Countdown", kReady, 24, {76, 0}, Theme::kText, true, {128, 34});
-    auto* dot = chip->make<Image>("Ready", ui::circle(22, Color(90, 230, 90), 2, Color(255, 255, 255)), Vec2{22, 22});
-    dot->position = {-132, 0};
+    auto* dot = chip->make<Image>("Ready", ui::circle(18, Color(90, 230, 90), 2, Color(255, 255, 255)), Vec2{18, 18});
+    dot->position = {-134, 0};
     freeTurnIndicator = dot;
 
     // The wheel: glow and rays behind, the turning disc, then the rim, hub and pointer on top.

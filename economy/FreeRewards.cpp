@@ -171,7 +171,6 @@ void FreeRewards::update() {
     const int64_t now = Ticks::Now();
     if (IsFreeCoinsEnabled) UpdateTimedHalf(now);
     if (IsAdCoinsEnabled) UpdateAdHalf(now);
-    if (!hidePending && Engine::get().input.backPressed() && backButton && backButton->activeSelf()) OnClose();
 }
 
 void FreeRewards::UpdateTimedHalf(int64_t now) {

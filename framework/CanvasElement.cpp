@@ -1,5 +1,31 @@
 #include "framework/CanvasElement.h"
 
+#include "engine/Button.h"
+
+namespace {
+
+bool IsCloseName(const std::string& name) {
+    return name == "Close" || name == "CloseButton" || name == "BtnClose" || name == "Back" || name == "BackButton";
+}
+
+// The first shown close or back button of a screen, not looking into the
+// screens it holds (they answer for themselves).
+engine::Button* FindCloseButton(engine::Node* n) {
+    for (auto& owned : n->children()) {
+        engine::Node* child = owned.get();
+        if (!child->activeSelf() || child->isDestroyed() || dynamic_cast<CanvasElement*>(child)) continue;
+        if (auto* b = dynamic_cast<engine::Button*>(child); b && b->isInteractable() && IsCloseName(b->name)) return b;
+        if (engine::Button* b = FindCloseButton(child)) return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CanvasElement::OnBackKey() {
+    if (engine::Button* close = FindCloseButton(this)) close->invokeClick();
+}
+
 void CanvasElement::cancelPending() {
     if (showPending) {
         showPending->cancel();

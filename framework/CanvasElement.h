@@ -28,6 +28,12 @@ public:
     virtual void OnFinishShowing() {}
     virtual void OnStartHiding() {}
     virtual void OnFinishHiding() {}
+    // The back key, when this is the topmost open screen (QuitGame hands it
+    // here). By default it taps the screen's own close or back button
+    // ("Close", "CloseButton", "BtnClose", "Back", "BackButton") when one
+    // shows and takes taps; otherwise the press is kept, so nothing beneath
+    // reacts to it.
+    virtual void OnBackKey();
 
     // Each of these first cancels a pending end of showing and of hiding, so
     // a Show() during a running hide wins, and the other way round.

@@ -58,6 +58,7 @@ class PlayerController;
     X(RequestToast, std::string)                                                                   \
     X(RequestFreeRewards)                                                                          \
     X(RequesOfflineMode)                                                                           \
+    X(RequestPassAndPlay)                                                                          \
     X(RequesCoinsColectionAnimation, engine::Node*, int, std::function<void()>)                    \
     X(RequesGemsColectionAnimation, engine::Node*, int, std::function<void()>)                     \
     X(RequestConfirmPopup, std::string, std::string, std::function<void()>, bool)                  \

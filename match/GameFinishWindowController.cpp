@@ -1,5 +1,6 @@
 #include "match/GameFinishWindowController.h"
 
+#include <array>
 #include <exception>
 #include <map>
 
@@ -24,6 +25,7 @@
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -192,11 +194,12 @@ void GameFinishWindowController::Build() {
     mGameHint->size = {580, 44};
     mGameHint->position = {0, 298};
 
-    mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-232, 408}, 96, Theme::kBlue);
+    mChatButton = Theme::iconButton(panel, "ChatButton", Theme::Glyph::Chat, {-262, 408}, 96, Theme::kBlue);
     mChatButton->addListener([this] { ShowChat(); });
-    mBackButton = Theme::button(panel, "BackButton", "HOME", {0, 408}, {300, 108}, Theme::kGreen);
+    mBackButton = Theme::button(panel, "BackButton", "HOME", {-75, 408}, {230, 108}, Theme::kGreen);
     mBackButton->addListener([this] { OnClose(); });
-    mRematch = Theme::button(panel, "Rematch", "REMATCH", {232, 408}, {180, 96}, Theme::kOrange, 30);
+    mRematch = Theme::button(panel, "Rematch", "PLAY AGAIN", {178, 408}, {250, 108}, Theme::kOrange, 36);
+    mRematch->addListener([this] { OnPlayAgain(); });
 
     // The balance at the top of the screen (display only: the rewards here
     // are paid straight to the profile, the level-up popup has its own bar).
@@ -227,10 +230,30 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     auto* name = row->make<Text>("Name", "", 32, Theme::kTextDark);
     name->bold = true;
     name->alignment = TextAlign::Left;
-    name->size = {196, 50};
+    // Up to the add-friend button: twelve wide letters fit.
+    name->size = {296, 50};
     name->bestFit = true;
-    name->minFontSize = 16;
-    name->position = {-100 + 98, 0};
+    name->minFontSize = 14;
+    name->position = {-100 + 148, -18};
+    // The faces this seat rolled in the game: a small die and its count
+    // each, along the row's foot, under the chat bubble's reach.
+    auto* faces = row->make<Node>("Faces");
+    faces->position = {0, 38};
+    std::array<Text*, 6> counts{};
+    for (int f = 0; f < 6; ++f) {
+        const float x = -74 + 52.f * f;
+        auto* die = faces->make<Image>("Face" + std::to_string(f + 1), Art::DiceFace(0, f + 1), Vec2{20, 20});
+        die->position = {x - 13, 0};
+        auto* n = faces->make<Text>("Count" + std::to_string(f + 1), "0", 16, Theme::kTextDark);
+        n->bold = true;
+        n->alignment = TextAlign::Left;
+        n->size = {26, 20};
+        n->bestFit = true;
+        n->minFontSize = 9;
+        n->position = {x + 12, 0};
+        counts[size_t(f)] = n;
+    }
+    mFaceCounts.push_back(counts);
     auto* add = Theme::iconButton(row, "AddFriend", Theme::Glyph::Plus, {246, 0}, 66, Theme::kGreen);
     const size_t idx = size_t(i);
     add->addListener([this, idx] {
@@ -240,16 +263,17 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
         mAdFriends[idx]->setActive(false);
     });
 
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{220, 72});
-    bubble->position = {182, -6};
-    auto* bubbleText = bubble->make<Text>("Text", "", 22, Theme::kTextDark);
+    // The bubble keeps to the row's right end, clear of the longest name.
+    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    bubble->position = {204, -4};
+    auto* bubbleText = bubble->make<Text>("Text", "", 20, Theme::kTextDark);
     bubbleText->bold = true;
-    bubbleText->size = {184, 56};
+    bubbleText->size = {144, 50};
     bubbleText->bestFit = true;
-    bubbleText->minFontSize = 12;
-    bubbleText->position = {10, -5};
-    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{58, 58});
-    bubbleImage->position = {10, -5};
+    bubbleText->minFontSize = 11;
+    bubbleText->position = {9, -4};
+    auto* bubbleImage = bubble->make<Image>("Emoji", nullptr, Vec2{54, 54});
+    bubbleImage->position = {9, -4};
 
     mObjects.push_back(row);
     mAvatars.push_back(avatar);
@@ -337,6 +361,10 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     mCoinsObject->setActive(false);
     mChestObject->setActive(false);
     mBackButton->setActive(true);
+    // Without the chat button (pass-and-play) the two buttons share the row.
+    const bool passAndPlay = GameManager::Instance()->PassAndPlay;
+    mBackButton->position.x = passAndPlay ? -135.f : -75.f;
+    mRematch->position.x = passAndPlay ? 135.f : 178.f;
     mChestObject->setParent(mCoinsObject->parent());
     mChestObject->position = mCoinsObject->position;
     mPrize->text = "";
@@ -359,6 +387,7 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
 Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
     co_await EndOfFrame{};
     const GameType type = GameManager::Instance()->Type;
+    const bool passAndPlay = GameManager::Instance()->PassAndPlay;
     for (int i = 0; i < kRows; ++i) {
         const size_t r = size_t(i);
         if (r < mPlayers.size() && mPlayers[r]) {
@@ -370,11 +399,13 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
             mFrames[r]->picture = seat->mFrame ? seat->mFrame : Art::Frame(0);
             mRanks[r]->text = std::to_string(seat->mRank);
             mNames[r]->text = seat->mName;
+            for (size_t f = 0; f < seat->mRolledFaces.size(); ++f)
+                mFaceCounts[r][f]->text = std::to_string(seat->mRolledFaces[f]);
             const std::string id = seat->mId;
             row->addListener([id] { Events::RequestPlayerInfo.Call(id); });
             const bool local = IsLocal(seat);
             const bool bot = id.find("_BOT") != std::string::npos;
-            if (bot || local)
+            if (bot || local || passAndPlay)
                 mAdFriends[r]->setActive(false);
             else if (type != GameType::Private && type != GameType::Challange)
                 mAdFriends[r]->setActive(true);
@@ -388,6 +419,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
         co_await WaitRealtime{0.1f};
     }
     mOutcome->text = placeText(playerPosition);
+    if (passAndPlay && !mPlayers.empty() && mPlayers.front()) mOutcome->text = mPlayers.front()->mName + " WINS!";
     mGameHint->text = GameManager::Instance()->Mode == GameMode::Quick ? "Score 2 pawns to win the game"
                                                                         : "Score all 4 pawns to win the game";
     co_await WaitRealtime{0.3f};
@@ -399,9 +431,21 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
 void GameFinishWindowController::PayOut() {
     if (paid_) return;
     paid_ = true;
+    // Paid: the game is over for good and no longer waits in the store.
+    SavedGame::Clear(Engine::get().prefs());
     GameManager* gm = GameManager::Instance();
     PlayerData& pd = *gm->PlayerData;
     const GameType type = gm->Type;
+    if (gm->PassAndPlay) {
+        // Friends at one phone: the order is the result; no coins, wins,
+        // experience, chest or level.
+        mTitleObject->setActive(true);
+        mSummary->text = "Pass and play: no coins or rewards";
+        chestChecked_ = chestDone_ = levelChecked_ = true;
+        mBackButton->setActive(true);
+        ShowPlayAgain();
+        return;
+    }
     if (type == GameType::Private) {
         mTitleObject->setActive(true);
         if (playerPosition == 1) pd.AddTotalWin();
@@ -434,6 +478,54 @@ void GameFinishWindowController::PayOut() {
     }
     mBackButton->setActive(true);
     PlayGamesController::ReportWins(pd.TotalWins());
+    ShowPlayAgain();
+}
+
+// ---------------------------------------------------------------- play again
+
+bool GameFinishWindowController::CanAffordAgain() {
+    GameManager* gm = GameManager::Instance();
+    return gm->PlayerData && gm->PlayerData->Coins() >= static_cast<long long>(gm->PayoutCoins);
+}
+
+void GameFinishWindowController::ShowPlayAgain() {
+    mRematch->setActive(true);
+    mRematch->interactable = CanAffordAgain();
+}
+
+void GameFinishWindowController::OnPlayAgain() {
+    if (leaving_) return;
+    Settle();  // the prize of this game comes in before the next fee is looked at
+    if (!CanAffordAgain()) {
+        mRematch->interactable = false;
+        Log::info("Play again: the coins do not cover the fee of " + std::to_string(GameManager::Instance()->PayoutCoins));
+        return;
+    }
+    leaving_ = true;
+    GameManager* gm = GameManager::Instance();
+    if (!gm->PassAndPlay) Engine::get().prefs().AddInt("GamesPlayed", 1, 1);
+    // The next game keeps its mode, type, fee, tier and seats; only the
+    // state of the table just played goes.
+    const bool passAndPlay = gm->PassAndPlay, offline = gm->OfflineTable;
+    const std::vector<std::string> names = gm->SeatNames;
+    const int players = int(gm->mOpponents.size()) + 1;
+    gm->resetAllData();
+    gm->PassAndPlay = passAndPlay;
+    gm->SeatNames = names;
+    gm->OfflineTable = offline;
+    if (offline) {
+        PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
+        gm->RequiredPlayers = gm->ReadyPlayersCount = gm->mPlayersCount = players;
+        gm->RoomOwner = true;
+        gm->GameScene = "GameScene";
+        gm->gameSceneStarted = true;
+        Events::RequestLoading.Call(2);
+        if (Events::RequestLoading.count() == 0) Engine::get().scenes.load("GameScene");
+    } else {
+        gm->RoomOwner = false;
+        gm->PlayAgainMatch = true;
+        GameGUIController::GoHome();
+    }
 }
 
 Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
@@ -537,6 +629,7 @@ void GameFinishWindowController::CheckForLevelUp() {
 }
 
 void GameFinishWindowController::AfterLevelCheck() {
+    if (GameManager::Instance()->PassAndPlay) return;
     mChatButton->setActive(true);
     if (GameManager::Instance()->Type == GameType::FourPlayer) return;
     for (size_t i = 0; i < mPlayers.size() && i < size_t(kRows); ++i)
@@ -552,6 +645,16 @@ void GameFinishWindowController::ShowMessage(int row, const std::string& message
     mChatBubbleText[r]->setActive(true);
     mChatbubbleImage[r]->setActive(false);
     mChatBubbleText[r]->text = messageText;
+    // The note stays: the name keeps to the left of it, smaller if it must.
+    if (r < mNames.size() && mNames[r] && mChatBubble[r]) {
+        Text* name = mNames[r];
+        const float left = name->position.x - name->size.x / 2;
+        const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
+        if (right < left + name->size.x) {
+            name->size.x = right - left;
+            name->position.x = left + name->size.x / 2;
+        }
+    }
     // "MessageBubbleAnimation": the bubble pops out of the avatar.
     mChatBubble[r]->scale = {0.3f, 0.3f};
     if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
@@ -575,6 +678,7 @@ void GameFinishWindowController::Settle() {
         if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;
         PayOut();
     }
+    if (gm->PassAndPlay) return;
     const GameType type = gm->Type;
     if (type == GameType::Private || (playerPosition != 1 && playerPosition != 2)) return;
     if (playerPosition == 1 && !chestDone_) {
@@ -597,10 +701,12 @@ void GameFinishWindowController::OnClose() {
     if (leaving_) return;
     leaving_ = true;
     Settle();
-    auto& prefs = Engine::get().prefs();
-    prefs.AddInt("GamesPlayed", 1, 1);
-    prefs.Save();
     GameManager* gm = GameManager::Instance();
+    if (!gm->PassAndPlay) {
+        auto& prefs = Engine::get().prefs();
+        prefs.AddInt("GamesPlayed", 1, 1);
+        prefs.Save();
+    }
     gm->RoomOwner = false;
     gm->resetAllData();
     GameGUIController::GoHome();

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,7 +26,12 @@ class PlayerController;
 // level-up popup, and the way back home.
 //
 // Leaving before the window is done still pays everything the result has
-// earned (prize, wins, experience, chest, a new level and its reward).
+// earned (prize, wins, experience, chest, a new level and its reward). A
+// pass-and-play game earns nothing: the window shows the order by name.
+//
+// "Play again" sits the same game down once more: the same mode, seats and
+// tier, its fee charged again by the table; straight to the offline table or
+// to the matchmaking.
 class GameFinishWindowController : public CanvasElement {
 public:
     static constexpr int kRows = 4;
@@ -39,6 +45,7 @@ public:
     std::vector<engine::Image*> mFrames;
     std::vector<engine::Text*> mRanks;
     std::vector<engine::Text*> mNames;
+    std::vector<std::array<engine::Text*, 6>> mFaceCounts;  // per row: how often each face came up in the game
     std::vector<engine::Button*> mAdFriends;
     std::vector<engine::Node*> mChatBubble;
     std::vector<engine::Text*> mChatBubbleText;
@@ -82,6 +89,12 @@ public:
     void ShowMessage(int mPlayer, const std::string& messageText);
     void ShowChat();
     void OnClose();
+    // Play again: pays what this result earned, then, when the coins cover
+    // the fee (as on the tier card; otherwise nothing starts), opens the
+    // same game again.
+    void OnPlayAgain();
+    // The coins cover the fee of the game just played.
+    static bool CanAffordAgain();
 
     // The result's bookkeeping: prize, wins, experience and reports.
     void PayOut();
@@ -107,6 +120,7 @@ private:
     void AfterLevelCheck();
     void LevelCheckLater();
     void Settle();
+    void ShowPlayAgain();
     engine::Routine ResultsRoutine(uint64_t serial);
     engine::Routine PrizeRoutine(uint64_t serial);
     engine::Routine ChestCheck(uint64_t serial);

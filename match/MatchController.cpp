@@ -113,6 +113,9 @@ bool MatchController::isPrivate() const { return GameManager::Instance()->Type =
 
 void MatchController::OnRequestGameMatch(const std::string& roomID) {
     mRoomID = roomID;
+    // Whatever the offline setup chose, the computer seats of a matched
+    // table play the usual game.
+    GameManager::Instance()->botDifficulty = BotDifficulty::Normal;
     if (backButton) backButton->interactable = false;
     coinsToAnimate.clear();
     if (Me && Me->coinsToAnimate) coinsToAnimate.push_back(Me->coinsToAnimate);
@@ -150,6 +153,12 @@ void MatchController::OnStartShowing() {
         if (roomIDText) roomIDText->text = "Fetching...";
         setShown(buttonStart, !g->JoinedByID);
         g->RequiredPlayers = 4;
+        // No server hands out codes: a created room makes its own, and its
+        // friends sit at this phone.
+        if (!g->JoinedByID && mRoomID.empty()) {
+            ApplyRoomCode(NewRoomCode());
+            if (buttonStart) buttonStart->interactable = true;
+        }
     } else {
         g->RequiredPlayers = g->Type == GameType::FourPlayer && Config::IsFourPlayerModeEnabled ? 4 : 2;
         setShown(randomMatch, true);
@@ -356,7 +365,27 @@ void MatchController::LoadGameScene() {
     }
 }
 
+std::string MatchController::NewRoomCode() {
+    static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    constexpr int n = int(sizeof(kAlphabet)) - 1;
+    std::string code;
+    for (int i = 0; i < kRoomCodeLength; ++i) code += kAlphabet[Random::instance().range(0, n)];
+    return code;
+}
+
 void MatchController::StartPrivateGame() {
+    if (isPrivate()) {
+        // The room's friends play at this phone: the pass-and-play setup
+        // takes over, with the mode the room was made for.
+        auto* g = gm();
+        g->RoomOwner = false;
+        g->mPlayersCount = 0;
+        stopAllRoutines();
+        stopSearchSound();
+        Hide();
+        Events::RequestPassAndPlay.Call();
+        return;
+    }
     if (!PlayFabManager::Instance) return;
     if (buttonStart) buttonStart->interactable = false;
     startRoutine(Pot());
@@ -387,7 +416,8 @@ void MatchController::StopMatching() {
     cancelInvoke(kLoadTable);
     stopSearchSound();
 
-    Events::RequestToast.Call("Match not found. Try Again");
+    // A private room was never searched for: leaving it is no failed search.
+    if (!isPrivate()) Events::RequestToast.Call("Match not found. Try Again");
     Hide();
 }
 

@@ -17,8 +17,10 @@ class OpponentProfilePictureController;
 // The matchmaking screen. Public tables show the player, roll random avatars
 // in the empty seats, then seat a generated computer opponent every 2 s until
 // the table is full, show every seat paying its entry fee into the pot and
-// open the table. Private rooms and challenges wait for friends who never
-// come; the player can only go back. Opens on Events::RequestGameMatch.
+// open the table. A created private room shows a code of its own at once and
+// its start button opens the pass-and-play setup, for the friends at hand;
+// a room joined by code and a challenge wait for friends who never come.
+// Opens on Events::RequestGameMatch.
 class MatchController : public CanvasElement {
 public:
     explicit MatchController(std::string name = "MatchController");
@@ -85,6 +87,10 @@ public:
     engine::Routine Pot();
 
     bool isPrivate() const;
+    // A fresh room code: kRoomCodeLength letters and digits, none that reads
+    // like another (no 0/O, 1/I).
+    static constexpr int kRoomCodeLength = 5;
+    static std::string NewRoomCode();
 
     static MatchController* Create(engine::Node* parent);
 

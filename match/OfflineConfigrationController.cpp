@@ -8,6 +8,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "match/Opponent.h"
+#include "match/PassAndPlaySeats.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "ui/SoundsController.h"
@@ -53,13 +54,46 @@ OfflineConfigrationController::OfflineConfigrationController(std::string name) :
 
 void OfflineConfigrationController::Subscribe() {
     Events::RequesOfflineMode += Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+    Events::RequestPassAndPlay += Handler(this, &OfflineConfigrationController::OnRequestPassAndPlay);
 }
 
 void OfflineConfigrationController::Unsubscribe() {
     Events::RequesOfflineMode -= Handler(this, &OfflineConfigrationController::OnRequestOfflineMode);
+    Events::RequestPassAndPlay -= Handler(this, &OfflineConfigrationController::OnRequestPassAndPlay);
 }
 
 void OfflineConfigrationController::OnRequestOfflineMode() { AnimateShow(); }
+
+void OfflineConfigrationController::OnRequestPassAndPlay() {
+    auto choose = [](std::vector<Toggle*>& toggles, int index) {
+        for (size_t i = 0; i < toggles.size(); ++i)
+            if (toggles[i]) toggles[i]->setIsOnWithoutNotify(int(i) == index);
+    };
+    choose(OpponentTypeToggles, int(OpponentType::LocalPlayer));
+    choose(GameModeToggles, int(GameManager::Instance()->Mode));
+    AnimateShow();
+}
+
+void OfflineConfigrationController::showPlayLabel() {
+    const bool friends = mOpponentType == OpponentType::LocalPlayer;
+    if (BtnPlay && BtnPlay->label) BtnPlay->label->text = friends ? "NEXT" : "PLAY";
+    if (auto* title = MainPage ? MainPage->findAs<Text>("Title") : nullptr)
+        title->text = friends ? "PLAY WITH FRIENDS" : "PLAY WITH COMPUTER";
+}
+
+void OfflineConfigrationController::OnPlayButton() {
+    if (mOpponentType == OpponentType::LocalPlayer && SeatsPage)
+        ShowSeatsPage(true);
+    else
+        Play();
+}
+
+void OfflineConfigrationController::ShowSeatsPage(bool on) {
+    if (!SeatsPage) return;
+    if (on) SeatsPage->Prepare(int(mPlayerCount));
+    if (MainPage) MainPage->setActive(!on);
+    SeatsPage->setActive(on);
+}
 
 void OfflineConfigrationController::OnStartShowing() {
     // Opened again before it finished hiding: the handlers from last time
@@ -79,7 +113,9 @@ void OfflineConfigrationController::OnStartShowing() {
     for (size_t i = 0; i < OpponentTypeToggles.size(); ++i) {
         const int index = static_cast<int>(i);
         OpponentTypeListners.push_back(OpponentTypeToggles[i]->onValueChanged.addListener([this, index](bool on) {
-            if (on) mOpponentType = static_cast<OpponentType>(index);
+            if (!on) return;
+            mOpponentType = static_cast<OpponentType>(index);
+            showPlayLabel();
         }));
     }
     for (size_t i = 0; i < playerCountToggles.size(); ++i) {
@@ -89,14 +125,18 @@ void OfflineConfigrationController::OnStartShowing() {
         }));
     }
 
+    showDifficulty();
+
     if (BtnClose) {
         BtnClose->removeAllListeners();
         BtnClose->addListener([this] { AnimateHide(); });
     }
     if (BtnPlay) {
         BtnPlay->removeAllListeners();
-        BtnPlay->addListener([this] { Play(); });
+        BtnPlay->addListener([this] { OnPlayButton(); });
     }
+    showPlayLabel();
+    ShowSeatsPage(false);
 }
 
 void OfflineConfigrationController::OnFinishHiding() { removeListeners(); }
@@ -110,12 +150,14 @@ void OfflineConfigrationController::removeListeners() {
     strip(GameModeToggles, GameModeListners);
     strip(OpponentTypeToggles, OpponentTypeListners);
     strip(playerCountToggles, PlayerCountListners);
+    strip(DifficultyToggles, DifficultyListners);
 }
 
 void OfflineConfigrationController::Play() {
     auto* gm = GameManager::Instance();
     PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
     gm->Mode = mGameMode;
+    gm->botDifficulty = mBotDifficulty;
     // A game against the computer is free: nothing is charged, no coins are won.
     gm->PayoutCoins = 0;
 
@@ -129,13 +171,35 @@ void OfflineConfigrationController::Play() {
     gm->mOpponents.clear();
     gm->RoomOwner = true;
 
+    // Pass-and-play when the seats page has two people or more; the seats
+    // it leaves to the computer are computer players as in any offline game.
+    const bool seatsChosen = mOpponentType == OpponentType::LocalPlayer && SeatsPage;
+    if (seatsChosen) SeatsPage->Prepare(count);
+    auto person = [&](int seat) { return seatsChosen && SeatsPage->IsPlayer(seat); };
+    gm->PassAndPlay = seatsChosen && SeatsPage->People() >= 2;
+    gm->OfflineTable = true;
+    gm->SeatNames.clear();
+    if (gm->PassAndPlay)
+        for (int k = 0; k < count; ++k) gm->SeatNames.push_back(person(k) ? SeatsPage->NameOf(k) : std::string());
+
     const Config& cfg = StaticDataController::Instance()->mConfig;
     for (int a = 1; a <= count - 1; ++a) {
         Opponent o;
-        o.mId = "_BOT_" + std::to_string(a);
-        o.data = PlayFabManager::CreateFakeData();
-        o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
-        o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        if (gm->PassAndPlay && person(a)) {
+            // A friend at this phone: no made-up profile, the name from the seats page.
+            o.mId = "Player_" + std::to_string(a + 1);
+            o.data["PLAYER_NAME"].Value = SeatsPage->NameOf(a);
+            o.data["PLAYER_LEVEL"].Value = "1";
+            o.data["PLAYER_DICE"].Value = "0";
+            o.data["PLAYER_PAWN"].Value = "0";
+            o.mAvatar = cfg.GetAvatar(a);
+            o.mFrame = cfg.GetFrame(0);
+        } else {
+            o.mId = "_BOT_" + std::to_string(a);
+            o.data = PlayFabManager::CreateFakeData();
+            o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
+            o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+        }
         gm->mOpponents.push_back(std::move(o));
     }
 
@@ -148,14 +212,66 @@ void OfflineConfigrationController::Play() {
     }
 }
 
+// ---------------------------------------------------------------- difficulty
+
+namespace {
+
+const char* const kDifficultyNames[] = {"Easy", "Normal", "Hard"};
+const char* const kDifficultyHints[] = {"Plays like a beginner", "Plays the usual table game",
+                                        "Looks a roll ahead and keeps its pawns safe"};
+
+}  // namespace
+
+BotDifficulty OfflineConfigrationController::StoredDifficulty() {
+    if (!Engine::exists()) return BotDifficulty::Normal;
+    auto& prefs = Engine::get().prefs();
+    const int v = prefs.GetInt(kDifficultyKey, int(BotDifficulty::Normal));
+    if (v < int(BotDifficulty::Easy) || v > int(BotDifficulty::Hard)) {
+        Log::warning(std::string("The stored computer difficulty ") + std::to_string(v) + " under " + kDifficultyKey +
+                     " is none of Easy, Normal, Hard: the computer plays Normal");
+        return BotDifficulty::Normal;
+    }
+    return BotDifficulty(v);
+}
+
+// The row shows the stored choice; a change is the choice and is stored.
+void OfflineConfigrationController::showDifficulty() {
+    mBotDifficulty = StoredDifficulty();
+    for (size_t i = 0; i < DifficultyToggles.size(); ++i)
+        DifficultyToggles[i]->setIsOnWithoutNotify(int(i) == int(mBotDifficulty));
+    if (DifficultyHint) DifficultyHint->setText(kDifficultyHints[int(mBotDifficulty)]);
+    for (size_t i = 0; i < DifficultyToggles.size(); ++i) {
+        const auto d = BotDifficulty(int(i));
+        DifficultyListners.push_back(DifficultyToggles[i]->onValueChanged.addListener([this, d](bool on) {
+            if (!on) return;
+            mBotDifficulty = d;
+            if (DifficultyHint) DifficultyHint->setText(kDifficultyHints[int(d)]);
+            if (Engine::exists()) Engine::get().prefs().SetInt(kDifficultyKey, int(d));
+        }));
+    }
+}
+
+void OfflineConfigrationController::buildDifficultyRow(Node* panel, float y) {
+    auto* g = panel->make<ToggleGroup>("Difficulty");
+    g->position = {0, y};
+    Theme::label(g, "Caption", "COMPUTER", 30, {0, -62}, Theme::kTextDark, true);
+    for (int i = 0; i < 3; ++i)
+        DifficultyToggles.push_back(choice(g, g, kDifficultyNames[i], kDifficultyNames[i], {-190.f + 190.f * i, 0},
+                                           {176, 84}, Theme::kRed, i == int(BotDifficulty::Normal)));
+    DifficultyHint = Theme::label(g, "Hint", kDifficultyHints[int(BotDifficulty::Normal)], 22, {0, 62}, Theme::kGrey,
+                                  false, {580, 30});
+    DifficultyHint->bestFit = true;
+}
+
 OfflineConfigrationController* OfflineConfigrationController::Create(Node* parent) {
     auto* p = parent->make<OfflineConfigrationController>();
     p->position = {360, 640};
     p->size = {720, 1280};
     p->hideTime = 0.2f;
     Theme::dimmer(p);
-    auto* panel = Theme::popupPanel(p, "PLAY WITH COMPUTER", {640, 900});
+    auto* panel = Theme::popupPanel(p, "PLAY WITH COMPUTER", {640, 1060});
     p->target = panel;
+    p->MainPage = panel;
     p->m_AudioClipOut = clip("popup");
     p->m_MatchAudioClip = clip("search");
 
@@ -167,30 +283,36 @@ OfflineConfigrationController* OfflineConfigrationController::Create(Node* paren
         return g;
     };
 
-    auto* modes = section("GameMode", "GAME MODE", -250);
+    auto* modes = section("GameMode", "GAME MODE", -330);
     const char* modeNames[] = {"Classic", "Quick", "Master"};
     for (int i = 0; i < 3; ++i)
         p->GameModeToggles.push_back(choice(modes, modes, modeNames[i], modeNames[i], {-190.f + 190.f * i, 0},
                                             {176, 84}, Theme::kBlue, i == 0));
     auto* hint = Theme::label(panel, "ModeHint", "Pawns race home; Quick needs two, Master builds joints", 22,
-                              {0, -185}, Theme::kGrey, false, {580, 30});
+                              {0, -265}, Theme::kGrey, false, {580, 30});
     hint->bestFit = true;
 
-    auto* opp = section("OpponentType", "OPPONENT", -40);
+    auto* opp = section("OpponentType", "OPPONENT", -110);
     const char* oppNames[] = {"Local Player", "Computer"};
     for (int i = 0; i < 2; ++i)
         p->OpponentTypeToggles.push_back(choice(opp, opp, i == 0 ? "LocalPlayer" : "Computer", oppNames[i],
                                                 {-140.f + 280.f * i, 0}, {260, 84}, Theme::kPurple, i == 1));
 
-    auto* players = section("PlayerCount", "PLAYERS", 170);
+    auto* players = section("PlayerCount", "PLAYERS", 80);
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 2);
         p->playerCountToggles.push_back(choice(players, players, n + "Players", n + " Players",
                                                {-190.f + 190.f * i, 0}, {176, 84}, Theme::kOrange, i == 0));
     }
 
-    p->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {0, 340}, {320, 110}, Theme::kGreen);
-    p->BtnClose = Theme::iconButton(panel, "BtnClose", Theme::Glyph::Close, {290, -420}, 80, Theme::kRed);
+    p->buildDifficultyRow(panel, 270);
+
+    p->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {0, 430}, {320, 110}, Theme::kGreen);
+    p->BtnClose = Theme::iconButton(panel, "BtnClose", Theme::Glyph::Close, {290, -500}, 80, Theme::kRed);
+
+    p->SeatsPage = PassAndPlaySeats::Create(p);
+    p->SeatsPage->BtnBack->addListener([p] { p->ShowSeatsPage(false); });
+    p->SeatsPage->BtnPlay->addListener([p] { p->Play(); });
     p->Deactivate();
     return p;
 }

@@ -64,9 +64,7 @@ void LoginOptions::OnStartShowing() {
     loginPanel->setActive(false);
 }
 
-void LoginOptions::update() {
-    if (Engine::get().input.backPressed()) OnExitGame();
-}
+void LoginOptions::OnBackKey() { OnExitGame(); }
 
 void LoginOptions::OnGuest() {
     loadingPanel->setActive(true);

@@ -21,7 +21,7 @@ public:
     void Unsubscribe() override;
     void OnRequestLoginOptions();
     void OnStartShowing() override;
-    void update() override;
+    void OnBackKey() override;
 
     void OnGuest();
     void OnFacebook();

@@ -26,7 +26,7 @@ RewardedPanel::RewardedPanel(std::string n) : CanvasElement(std::move(n)) {
     icon->setAsLastSibling();
 
     mTextInfo = body->make<engine::Text>("Info", "", 36, Theme::kTextDark);
-    mTextInfo->bold = true;
+    mTextInfo->bold = false;  // the outline already thickens it; bold as well runs the letters together
     mTextInfo->wrap = true;
     mTextInfo->outline = 2;  // lets the coloured amounts stand out on the light panel
     mTextInfo->outlineColor = Theme::kTextDark;

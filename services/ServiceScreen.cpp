@@ -27,9 +27,7 @@ void ServiceScreen::Close() {
     if (!hidePending) AnimateHide();
 }
 
-void ServiceScreen::update() {
-    if (engine::Engine::get().input.backPressed() && !hidePending) Close();
-}
+void ServiceScreen::OnBackKey() { Close(); }
 
 void ServiceScreen::OnFinishHiding() { destroy(); }
 

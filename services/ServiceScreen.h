@@ -23,7 +23,7 @@ public:
     engine::VerticalLayout* makeList(engine::Vec2 size, float spacing);
 
     void Close();
-    void update() override;
+    void OnBackKey() override;
     void OnFinishHiding() override;
     virtual void Refresh() {}
 

@@ -1,5 +1,7 @@
 #include "social/FriendsGiftController.h"
 
+#include <vector>
+
 #include "economy/Art.h"
 #include "economy/Ticks.h"
 #include "engine/UiShapes.h"
@@ -17,7 +19,34 @@ void FriendsGiftController::onEnable() {
     if (sendGiftButton) sendGiftButton->setActive(tab.sendVisible);
     if (sendRequestButton) sendRequestButton->setActive(tab.requestVisible);
     if (hintText) hintText->text = tab.hint;
+    fitCard();
     SocialUi::ShowShareButtons(whatsAppButton, shareButton);
+}
+
+// The card keeps its top edge and is as tall as what it shows: the buttons
+// that are offered sit one under the other below the hint.
+void FriendsGiftController::fitCard() {
+    auto* card = findAs<Image>("Card");
+    if (!card) return;
+    constexpr float kTop = -470;  // in this tab's space
+    std::vector<Node*> buttons;
+    for (Node* b : {static_cast<Node*>(sendGiftButton), static_cast<Node*>(sendRequestButton)})
+        if (b && b->activeSelf()) buttons.push_back(b);
+    const float height = buttons.empty() ? 540.f : buttons.size() == 1 ? 660.f : 760.f;
+    if (card->size.y != height) {
+        card->size = {card->size.x, height};
+        card->picture = Theme::panelFace(card->size, Theme::kPanel, 34, Theme::kGold, 4);
+    }
+    card->position.y = kTop + height / 2;
+    // Places measured from the card's top edge.
+    auto place = [&](Node* n, float fromTop) {
+        if (n) n->position.y = fromTop - height / 2;
+    };
+    place(card->find("Glow"), 180);
+    place(card->find("Gift"), 180);
+    place(card->find("Title"), 340);
+    place(hintText, 430);
+    for (size_t i = 0; i < buttons.size(); ++i) place(buttons[i], 570 + 110 * float(i));
 }
 
 void FriendsGiftController::OnSendGift() { Events::RequestSendGift.Call(0); }

@@ -20,4 +20,7 @@ public:
     void OnSendGiftRequest();
 
     static FriendsGiftController* Create(engine::Node* parent);
+
+private:
+    void fitCard();
 };

@@ -5,6 +5,7 @@
 #include "economy/Ticks.h"
 #include "engine/Layout.h"
 #include "engine/Log.h"
+#include "engine/Painter.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "social/InboxListItem.h"
@@ -41,6 +42,7 @@ void FriendsInboxController::fill() {
             hintText->setActive(canAsk);
         }
         if (sendRequestButton) sendRequestButton->setActive(canAsk);
+        fitPlaceholder(canAsk);
         return;
     }
     if (placeholder) placeholder->setActive(false);
@@ -54,12 +56,51 @@ void FriendsInboxController::fill() {
     if (messageList) messageList->setScrollOffset({0, 0});
 }
 
+// Without the hint and its button the empty-state card is only as tall as
+// its title and envelope.
+void FriendsInboxController::fitPlaceholder(bool withRequest) {
+    auto* box = placeholder ? placeholder->findAs<Image>("Box") : nullptr;
+    if (!box) return;
+    const Vec2 size{620, withRequest ? 520.f : 330.f};
+    if (box->size.y != size.y) {
+        box->size = size;
+        box->picture = Theme::panelFace(size, Theme::kPanel, 34, Theme::kGold, 4);
+    }
+    if (Node* title = box->find("Title")) title->position.y = withRequest ? -170 : -85;
+    if (Node* envelope = box->find("Envelope")) envelope->position.y = withRequest ? -50 : 35;
+}
+
 void FriendsInboxController::onDisable() {
     // Put away now and destroyed at the next showing (see FriendsController).
     for (auto* r : mMessages) r->setActive(false);
 }
 
 void FriendsInboxController::OnSendGiftRequest() { Events::RequestSendGift.Call(1); }
+
+
+namespace {
+
+// A closed letter: the body, its folded sides and the flap, drawn once.
+engine::PicturePtr EnvelopePicture() {
+    static engine::PicturePtr pic;
+    if (pic) return pic;
+    pic = std::make_shared<engine::Picture>(170, 124, "envelope");
+    engine::Painter p(*pic);
+    const engine::Rect body{6, 6, 158, 112};
+    p.fillRoundRect({8, 10, 158, 112}, 14, engine::Paint(engine::Color(0, 0, 0, 40)));
+    p.fillRoundRect(body, 14, engine::Paint(engine::Color(244, 236, 218)));
+    p.fillPolygon({{10, 112}, {85, 58}, {160, 112}}, engine::Paint(engine::Color(232, 220, 196)));
+    p.fillPolygon({{8, 12}, {85, 72}, {162, 12}}, engine::Paint(engine::Color(214, 228, 246)));
+    p.line({10, 112}, {72, 66}, 4, engine::Paint(Theme::kBlue), true);
+    p.line({160, 112}, {98, 66}, 4, engine::Paint(Theme::kBlue), true);
+    p.strokePolyline({{10, 12}, {85, 72}, {160, 12}}, 5, engine::Paint(Theme::kBlue), false, true);
+    p.strokeRoundRect(body, 14, 5, engine::Paint(Theme::kBlue));
+    p.fillCircle({85, 66}, 11, engine::Paint(engine::Color(220, 60, 60)));
+    pic->touch();
+    return pic;
+}
+
+}  // namespace
 
 FriendsInboxController* FriendsInboxController::Create(Node* parent) {
     auto* c = parent->make<FriendsInboxController>();
@@ -81,11 +122,8 @@ FriendsInboxController* FriendsInboxController::Create(Node* parent) {
     empty->position = {0, -120};
     auto* box = empty->make<Image>("Box", Theme::panelFace({620, 520}, Theme::kPanel, 34, Theme::kGold, 4), Vec2{620, 520});
     Theme::label(box, "Title", "Your inbox is empty", 40, {0, -170}, Theme::kOrange, true, {560, 60});
-    auto* envelope = box->make<Image>("Envelope", ui::roundedRect(160, 110, 14, Paint(Color(240, 230, 210)), 5, Theme::kBlue),
-                                      Vec2{160, 110});
+    auto* envelope = box->make<Image>("Envelope", EnvelopePicture(), Vec2{170, 124});
     envelope->position = {0, -50};
-    auto* flap = envelope->make<Image>("Flap", ui::roundedRect(110, 10, 5, Paint(Theme::kBlue)), Vec2{110, 10});
-    flap->position = {0, -10};
     c->hintText = Theme::label(box, "Hint", "", 28, {0, 60}, Theme::kTextDark, false, {540, 80});
     c->hintText->wrap = true;
     c->sendRequestButton = Theme::button(box, "SendRequestButton", "ASK FOR GIFTS", {0, 170}, {380, 92}, Theme::kBlue, 32);

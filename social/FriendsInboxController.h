@@ -31,4 +31,5 @@ public:
 
 private:
     void fill();
+    void fitPlaceholder(bool withRequest);
 };

@@ -61,9 +61,7 @@ void FriendsPage::OnPrivateConfig(int) {
     if (isShown()) InstantHide();
 }
 
-void FriendsPage::update() {
-    if (Engine::get().input.backPressed()) OnBack();
-}
+void FriendsPage::OnBackKey() { OnBack(); }
 
 FriendsPage* FriendsPage::Create(Node* parent) {
     auto* p = parent->make<FriendsPage>();

@@ -40,7 +40,7 @@ public:
     // drawn beneath it, so it steps aside for them.
     void OnChallengeConfig(const PlayerFriend& f, const engine::PicturePtr& avatar);
     void OnPrivateConfig(int mode);
-    void update() override;
+    void OnBackKey() override;
 
     static FriendsPage* Create(engine::Node* parent);
 };

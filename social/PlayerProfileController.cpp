@@ -10,8 +10,10 @@
 #include "framework/Format.h"
 #include "services/BannerController.h"
 #include "social/AvatarItem.h"
+#include "social/DiceRecordPanel.h"
 #include "social/FrameItem.h"
 #include "social/SocialUi.h"
+#include "table/DiceRecord.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr Vec2 kPanel{680, 1200};
 constexpr float kWidth = 620;
+constexpr Vec2 kTab{148, 70};
+constexpr float kTabStep = 157;
 
 PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
@@ -109,6 +113,7 @@ void PlayerProfileController::UpdateUI() {
     for (auto* f : frameItems) f->OnUpdate();
     if (!config) config = &StaticDataController::Instance()->mConfig;
     Fill(LocalPlayer(), *config);
+    if (diceRecord) diceRecord->Show(DiceRecord::Load(Engine::get().prefs()));
 }
 
 void PlayerProfileController::ShowTab(int index) {
@@ -116,7 +121,7 @@ void PlayerProfileController::ShowTab(int index) {
     for (size_t i = 0; i < tabPages.size(); ++i) {
         const bool on = int(i) == tabIndex;
         tabPages[i]->setActive(on);
-        tabButtons[i]->picture = Theme::buttonFace({196, 70}, on ? Theme::kOrange : Color(90, 100, 150), 22);
+        tabButtons[i]->picture = Theme::buttonFace(kTab, on ? Theme::kOrange : Color(90, 100, 150), 22);
     }
 }
 
@@ -198,13 +203,11 @@ void PlayerProfileController::OnClose() {
     if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
 }
 
-void PlayerProfileController::update() {
-    if (!hidePending && Engine::get().input.backPressed()) {
-        if (itemLockedPopUp && itemLockedPopUp->activeSelf())
-            OnCloseUnlockItem();
-        else
-            OnClose();
-    }
+void PlayerProfileController::OnBackKey() {
+    if (itemLockedPopUp && itemLockedPopUp->activeSelf())
+        OnCloseUnlockItem();
+    else
+        OnClose();
 }
 
 PlayerProfileController* PlayerProfileController::Create(Node* parent) {
@@ -219,10 +222,10 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     edit->addListener([p] { p->OnEditName(); });
 
     // The tabs.
-    const char* captions[] = {"PROFILE", "AVATARS", "FRAMES"};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = Theme::button(panel, std::string("Tab") + captions[i], captions[i], {-206 + i * 206.f, -300}, {196, 70},
-                                Theme::kOrange, 26);
+    const char* captions[] = {"PROFILE", "AVATARS", "FRAMES", "DICE"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = Theme::button(panel, std::string("Tab") + captions[i], captions[i], {(i - 1.5f) * kTabStep, -300}, kTab,
+                                Theme::kOrange, 24);
         b->addListener([p, i] { p->ShowTab(i); });
         p->tabButtons.push_back(b);
         auto* page = panel->make<Node>(std::string("Page") + captions[i]);
@@ -240,6 +243,7 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     viewPawns->addListener([p] { p->OnViewPawns(); });
     p->avatarsContainer = makeGrid(p->tabPages[1], "Avatars");
     p->framesContainer = makeGrid(p->tabPages[2], "Frames");
+    p->diceRecord = DiceRecordPanel::Create(p->tabPages[3], kWidth);
 
     // The unlock panel, over the whole popup.
     auto* lock = panel->make<Node>("ItemLockedPopUp");

@@ -10,12 +10,14 @@
 #include "social/ProfileDisplay.h"
 
 class AvatarItem;
+class DiceRecordPanel;
 class Config;
 class FrameItem;
 
 // The player's own profile (Events::RequestPlayerProfile): identity, level,
 // equipped dice and pawn, statistics, and the avatar and frame collections
-// with their gem unlocks. Three tabs: profile, avatars, frames.
+// with their gem unlocks, and the record of every roll the player made.
+// Four tabs: profile, avatars, frames, dice.
 class PlayerProfileController : public BasePopup, public ProfileDisplay {
 public:
     static inline PlayerProfileController* instance = nullptr;
@@ -37,7 +39,8 @@ public:
     const Config* config = nullptr;
     int tabIndex = 0;
 
-    std::vector<engine::Node*> tabPages;       // profile, avatars, frames
+    DiceRecordPanel* diceRecord = nullptr;     // the dice tab: the lifetime count of each face
+    std::vector<engine::Node*> tabPages;       // profile, avatars, frames, dice
     std::vector<engine::Button*> tabButtons;
     std::vector<AvatarItem*> avatarItems;
     std::vector<FrameItem*> frameItems;
@@ -57,7 +60,7 @@ public:
     void OnViewDices();
     void OnViewPawns();
     void OnClose();
-    void update() override;
+    void OnBackKey() override;
 
     static PlayerProfileController* Create(engine::Node* parent);
 

@@ -83,6 +83,8 @@ void PlayerProfileInfo::OnStartShowing() {
 
 void PlayerProfileInfo::OnClose() { AnimateHide(); }
 
+// On the table nothing else hands out the back key; in the menu the scene's
+// back key closes it first (it is the open screen), and this sees it hiding.
 void PlayerProfileInfo::update() {
     if (!hidePending && Engine::get().input.backPressed()) OnClose();
 }

@@ -72,8 +72,9 @@ void SelectForGiftPopup::BuildPending(size_t count) {
 
 void SelectForGiftPopup::update() {
     BuildPending(kRowsPerFrame);
-    if (!hidePending && Engine::get().input.backPressed()) OnClose();
 }
+
+void SelectForGiftPopup::OnBackKey() { OnClose(); }
 
 void SelectForGiftPopup::onRowChanged() {
     const size_t selected = size_t(std::count_if(items.begin(), items.end(), [](auto* r) { return r->isSelected(); }));

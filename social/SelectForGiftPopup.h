@@ -33,6 +33,7 @@ public:
     void OnStartShowing() override;
     void OnStartHiding() override;
     void update() override;
+    void OnBackKey() override;
 
     void OnRequestSendGift(int mode);
     void OnSelectAll(bool isOn);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,8 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Painter.h"
+#include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "social/SocialRules.h"
 #include "table/GameManager.h"
@@ -67,6 +70,17 @@ bool isWebAddress(const std::string& url) {
 
 const Config& config() { return StaticDataController::Instance()->mConfig; }
 
+// A copy at most `side` pixels a side (the same picture when it is smaller).
+engine::PicturePtr Shrunk(engine::PicturePtr pic, int side) {
+    if (!pic || (pic->width <= side && pic->height <= side)) return pic;
+    const float k = float(side) / float(std::max(pic->width, pic->height));
+    const int w = std::max(1, int(pic->width * k + 0.5f)), h = std::max(1, int(pic->height * k + 0.5f));
+    auto out = std::make_shared<engine::Picture>(w, h, pic->name);
+    engine::Painter(*out).blit(*pic, {0, 0, float(w), float(h)});
+    out->touch();
+    return out;
+}
+
 }  // namespace
 
 std::optional<PlayerFriend> SocialService::ParseFriend(const json& o, std::string& problems) {
@@ -82,6 +96,11 @@ std::optional<PlayerFriend> SocialService::ParseFriend(const json& o, std::strin
     if (!member(o, "mName", f.mName, problems) || f.mName.empty()) {
         if (!o.contains("mName")) note(problems, "no name");
         f.mName = f.mId;  // the id stands in, so the row can be found
+    }
+    // A friend is a player too: a name as long as a player's may be.
+    if (const std::string cut = PlayerData::ShortName(f.mName); cut != f.mName) {
+        note(problems, "name longer than " + std::to_string(PlayerData::kMaxNameLength) + " characters cut");
+        f.mName = cut;
     }
     member(o, "FacebookId", f.FacebookId, problems);
     member(o, "isOnline", f.isOnline, problems);
@@ -261,6 +280,15 @@ SocialService* SocialService::Ensure() {
     s->name = "SocialService";
     s->dontDestroyOnLoad();
     Instance = s;
+    if (!DownloadPicture) {
+        s->ownsDownload_ = true;
+        DownloadPicture = [](const std::string& url, PictureDone done) {
+            if (Instance)
+                Instance->Download(url, std::move(done));
+            else if (done)
+                done(nullptr, "the social service is gone (" + url + ")");
+        };
+    }
     const std::string dir = eng.device.dataDir;
     if (!dir.empty()) {
         const std::filesystem::path file = std::filesystem::path(dir) / kFileName;
@@ -290,11 +318,54 @@ void SocialService::applyToProfile() {
     ApplyTo(*profile, state);
 }
 
+SocialService::~SocialService() { stopDownloads(); }
+
+void SocialService::stopDownloads() {
+    downloads_.reset();
+    pictures_.clear();
+    fetchedOrder_.clear();
+    if (ownsDownload_) {
+        DownloadPicture = nullptr;
+        ownsDownload_ = false;
+    }
+}
+
 void SocialService::onDestroy() {
+    stopDownloads();
     if (Instance == this) Instance = nullptr;
 }
 
+void SocialService::Download(const std::string& url, PictureDone done) {
+    Fetched& f = pictures_[url];
+    if (f.done) {
+        if (done) done(f.picture, f.error);
+        return;
+    }
+    const bool first = f.waiting.empty();
+    f.waiting.push_back(std::move(done));
+    if (!first) return;  // already on its way
+    if (!downloads_) downloads_ = std::make_unique<engine::PictureDownload>();
+    downloads_->start(url, [this, url](engine::PicturePtr picture, const std::string& error) {
+        auto it = pictures_.find(url);
+        if (it == pictures_.end()) return;
+        picture = Shrunk(std::move(picture), kPictureSide);
+        it->second.done = true;
+        it->second.picture = picture;
+        it->second.error = error;
+        auto waiting = std::exchange(it->second.waiting, {});
+        // Only the latest pictures are kept; an older one is fetched again if asked for.
+        fetchedOrder_.push_back(url);
+        while (fetchedOrder_.size() > kKeptPictures) {
+            pictures_.erase(fetchedOrder_.front());
+            fetchedOrder_.pop_front();
+        }
+        for (auto& cb : waiting)
+            if (cb) cb(picture, error);
+    });
+}
+
 void SocialService::update() {
+    if (downloads_) downloads_->deliver();
     elapsed += engine::Engine::get().time.unscaledDeltaTime;
     for (auto& e : state.events)
         if (!e.fired && elapsed >= e.after) {

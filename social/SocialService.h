@@ -1,5 +1,8 @@
 #pragma once
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,9 @@
 #include "table/GameMode.h"
 
 class PlayerData;
+namespace engine {
+class PictureDownload;
+}
 
 // The local stand-in for the social service. An optional `social.json` in
 // the data directory lists the player's friends, inbox messages and timed
@@ -70,16 +76,35 @@ public:
     // Raises a timed event now (also used by tests).
     void Fire(const TimedEvent& e);
 
-    // Picture download for friends' picture addresses, installed by whoever
-    // can download; unset, every download fails (logged by the caller).
+    // Picture download for friends' picture addresses. The service installs
+    // its own (the engine's picture download, delivered in update()) when it
+    // is made, unless one is already set (tests set their own); unset, every
+    // download fails (logged by the caller). Each address is fetched once a
+    // run: later rows get the picture, or the failure, it ended with.
     using PictureDone = std::function<void(engine::PicturePtr, const std::string& error)>;
     static inline std::function<void(const std::string& url, PictureDone)> DownloadPicture;
+    void Download(const std::string& url, PictureDone done);
 
     // The player's friend operations (served here; nothing leaves the device).
     static bool RemoveFriend(const std::string& id);
     static PlayerFriend* FindFriend(const std::string& id);
 
+    ~SocialService() override;
+
 private:
     const PlayerData* appliedTo_ = nullptr;
+    bool ownsDownload_ = false;
+    std::unique_ptr<engine::PictureDownload> downloads_;
+    struct Fetched {
+        bool done = false;
+        engine::PicturePtr picture;
+        std::string error;
+        std::vector<PictureDone> waiting;
+    };
+    std::map<std::string, Fetched> pictures_;
+    std::deque<std::string> fetchedOrder_;  // finished addresses, oldest first
+    static constexpr size_t kKeptPictures = 128;
+    static constexpr int kPictureSide = 256;  // rows show avatars far smaller
+    void stopDownloads();
     void applyToProfile();
 };

@@ -1,5 +1,8 @@
 #include "social/SocialUi.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
@@ -28,18 +31,39 @@ bool UsesBuiltInAvatar(const PlayerFriend& f, AvatarRule rule) {
     return rule == AvatarRule::FriendList ? f.mAvatar > 0 : f.mAvatar >= 0;
 }
 
+namespace {
+
+// The latest fill of each avatar image: a row that is filled again (a list
+// reusing its rows while it scrolls) ignores a picture asked for before.
+std::unordered_map<const Image*, uint64_t>& fills() {
+    static std::unordered_map<const Image*, uint64_t> m;
+    return m;
+}
+uint64_t nextFill = 1;
+
+}  // namespace
+
 void ShowFriend(const AvatarPair& pair, const PlayerFriend& f, AvatarRule rule, const std::string& failPrefix) {
     const Config& cfg = StaticDataController::Instance()->mConfig;
     if (pair.frame) pair.frame->picture = cfg.GetFrame(f.mFrame);
     if (!pair.avatar) return;
+    Image* image = pair.avatar;
+    const uint64_t fill = nextFill++;
     if (UsesBuiltInAvatar(f, rule)) {
+        fills().erase(image);
         auto pic = cfg.GetAvatar(f.mAvatar);
-        pair.avatar->picture = pic ? pic : Art::Avatar(0);
+        image->picture = pic ? pic : Art::Avatar(0);
         return;
     }
-    Image* image = pair.avatar;
+    fills()[image] = fill;
+    // Until the picture comes (and if it never does) the row shows the
+    // default avatar, not what it showed for somebody else before.
+    image->picture = Art::Avatar(0);
     std::weak_ptr<void> alive = image->lifeToken();
-    auto done = [image, alive, failPrefix](PicturePtr pic, const std::string& error) {
+    auto done = [image, alive, failPrefix, fill](PicturePtr pic, const std::string& error) {
+        auto it = fills().find(image);
+        if (it == fills().end() || it->second != fill) return;  // filled again since
+        fills().erase(it);
         if (alive.expired()) return;
         if (pic)
             image->picture = std::move(pic);

@@ -5,9 +5,11 @@
 
 #include "table/BoardArt.h"
 #include "table/BoardScaller.h"
+#include "table/ColorMarks.h"
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ BoardLayout::BoardLayout() : engine::Node("LudoBoard") {
         for (int k = 0; k < BoardArt::kRingSquares - 1; ++k) paths[c].push_back(ring[(start + k) % BoardArt::kRingSquares]);
         for (auto* sq : homeStretch[c]) paths[c].push_back(sq);
     }
+    // The colour marks lie on the squares, under the pawns.
+    marksLayer = grid->make<ColorMarksLayer>(*this);
+    pawnsLayer->setAsLastSibling();
 }
 
 LudoPathObjectController* BoardLayout::MakeSquare(const char* name, engine::Vec2 at, bool safe) {
@@ -104,6 +109,16 @@ void BoardLayout::ApplyRotation(int rotation) {
 }
 
 void BoardLayout::lateUpdate() {
+    // The colour marks follow the setting from the next frame on; one
+    // look at the store a frame, the nodes touched only when it changes.
+    const int marks = PlaySettings::ColorMarks() ? 1 : 0;
+    if (marks != marksShown_) {
+        marksShown_ = marks;
+        if (marksLayer) marksLayer->setActive(marks);
+        for (const auto& child : pawnsLayer->children())
+            if (auto* pawn = dynamic_cast<LudoPawnController*>(child.get()); pawn && pawn->colorMark)
+                pawn->colorMark->setActive(marks);
+    }
     if (!boardImage) return;
     const float angle = grid->worldRotation();
     const float s = grid->worldScale().x;

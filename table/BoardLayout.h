@@ -37,6 +37,7 @@ public:
     void lateUpdate() override;
     engine::Node* squaresLayer = nullptr;
     engine::Node* pawnsLayer = nullptr;
+    engine::Node* marksLayer = nullptr;  // the colour-blind marks, shown while the setting is on
     std::vector<LudoPathObjectController*> ring;  // 52, clockwise from yellow's start
     std::array<std::vector<LudoPathObjectController*>, 4> homeStretch;  // per colour: 5 column squares, then home
     std::array<std::vector<LudoPathObjectController*>, 4> paths;        // per colour, kPathLength squares
@@ -64,5 +65,6 @@ public:
 
 private:
     float drawnAngle_ = 0, drawnScale_ = 1;
+    int marksShown_ = -1;  // the colour-marks setting last applied; -1 before the first frame
     LudoPathObjectController* MakeSquare(const char* name, engine::Vec2 at, bool safe);
 };

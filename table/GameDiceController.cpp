@@ -136,6 +136,7 @@ void GameDiceController::RollDice(int delay) {
         if (!face) throw std::runtime_error("the dice has no face " + std::to_string(r));
         _finalSide = *face;
         mSteps = face->mValue;
+        if (GameGUIController::Instance) GameGUIController::Instance->NoteRoll(mPlayerId, mSteps);
 
         if (auto* sounds = SoundsController::Instance()) sounds->PlayAudio(mAudioSource.get());
         startRoutine(RollAnimation());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -16,8 +17,10 @@
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
 
@@ -29,8 +32,6 @@ GameManager* gm() { return GameManager::Instance(); }
 
 void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
-bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
-
 
 std::string winHint() {
     return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
@@ -38,6 +39,15 @@ std::string winHint() {
 
 void setShown(Node* n, bool on) {
     if (n) n->setActive(on);
+}
+
+std::string ordinal(int place) {
+    switch (place) {
+        case 1: return "1st";
+        case 2: return "2nd";
+        case 3: return "3rd";
+        default: return std::to_string(place) + "th";
+    }
 }
 
 // A panel comes in with a short pop.
@@ -63,6 +73,7 @@ GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource
 }
 
 GameGUIController::~GameGUIController() {
+    StoreRolls();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -88,7 +99,12 @@ void GameGUIController::onEnable() {
     for (const auto& e : mConfig->emojis) emojiSprites.push_back(e.get());
     setShown(loading, true);
 
-    if (gm()->RoomOwner) PrepareBoard(Random::instance().range(0, 3));
+    // A pass-and-play table keeps the board as the setup showed it, so each
+    // person finds the colour their name was given.
+    if (gm()->resumeGame)
+        PrepareBoard(gm()->resumeGame->setup.rotation);
+    else if (gm()->RoomOwner)
+        PrepareBoard(gm()->PassAndPlay ? 0 : Random::instance().range(0, 3));
     if (BannerContainer) BannerContainer->ShowAdsOnDemand();
 }
 
@@ -96,7 +112,11 @@ void GameGUIController::PrepareBoard(int rotation) {
     auto* g = gm();
     if (!mConfig) mConfig = &StaticDataController::Instance()->mConfig;
 
+    // A saved game continues: its fee is paid and its prizes are fixed.
+    const std::shared_ptr<const SavedGame> resume = g->resumeGame;
+
     // 1. Colours of the seat places, their pawns' paths, the board angle.
+    boardRotation = rotation;
     if (ludoBoard) ludoBoard->SetupSeats(rotation, mPlayers);
 
     // 2. Every seat place starts empty.
@@ -128,6 +148,7 @@ void GameGUIController::PrepareBoard(int rotation) {
         pawn = pd.PawnIndex();
         dice = pd.DiceIndex();
     }
+    if (g->PassAndPlay && !g->SeatNames.empty() && !g->SeatNames.front().empty()) name = g->SeatNames.front();
 
     // 5. Seat everybody.
     const int players = static_cast<int>(ids.size());
@@ -149,6 +170,11 @@ void GameGUIController::PrepareBoard(int rotation) {
         for (const char* key : {"PLAYER_DICE", "PLAYER_PAWN"})
             if (!o.data.count(key)) o.data[key].Value = "0";
         if (!o.data.count("PLAYER_LEVEL")) o.data["PLAYER_LEVEL"].Value = "1";
+        // An opponent seated without its pictures (no matchmaking before this
+        // table) takes them from its records, or the first computer avatar.
+        if (!o.mAvatar) o.mAvatar = mConfig->RandomAvatar(o.IntValue("AVATAR_INDEX"));
+        if (!o.mAvatar) o.mAvatar = mConfig->RandomAvatar(0);
+        if (!o.mFrame) o.mFrame = mConfig->GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
         auto nameIt = o.data.find("PLAYER_NAME");
         seat->SetupPlayer(nameIt != o.data.end() ? nameIt->second.Value : "Guest", o.mId, o.mAvatar, o.mFrame,
                           o.IntValue("PLAYER_LEVEL", 1), o.IntValue("PLAYER_DICE", 0),
@@ -185,17 +211,22 @@ void GameGUIController::PrepareBoard(int rotation) {
     requiredToStart = g->RequiredPlayers;
 
     // 11. Prizes and the entry fee.
-    setShown(mChatButton, true);
-    if (g->Type == GameType::Private) {
+    setShown(mChatButton, !g->PassAndPlay);  // friends at one phone talk across the table
+    if (resume) {
+        firstPlacePrize = resume->setup.firstPrize;
+        secondPlacePrize = resume->setup.secondPrize;
+    } else if (g->Type == GameType::Private) {
         firstPlacePrize = 0;
         secondPlacePrize = 0;
     } else {
         firstPlacePrize = ActivePlayersInRoom * g->PayoutCoins;
         secondPlacePrize = g->PayoutCoins * (ActivePlayersInRoom - 2);
     }
-    auto& pd = *g->PlayerData;
-    if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
-    pd.AddPlayedGame();
+    if (!resume) {
+        auto& pd = *g->PlayerData;
+        if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
+        if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
+    }
 
     // 12. Quick and Master keep the home column shut until the first capture.
     g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
@@ -204,8 +235,15 @@ void GameGUIController::PrepareBoard(int rotation) {
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
     }
 
-    // 13. Ready: the start banner.
+    // 13. Ready: the start banner, or the saved game goes on.
     setShown(loading, false);
+    if (resume) {
+        ResumeBoard();
+        return;
+    }
+    // The fee is paid: from now on the game survives a closed app.
+    turnNumber = 0;
+    SaveGame();
     startRoutine(StartSequence());
 }
 
@@ -217,7 +255,10 @@ Routine GameGUIController::StartSequence() {
         setShown(You_Start, false);
         setShown(Opp_Start, false);
         if (gameHint) gameHint->text = hint;
-        if (auto* cur = gm()->mCurrentPlayer) setShown(cur->mId == myId ? You_Start : Opp_Start, true);
+        if (auto* cur = gm()->mCurrentPlayer) {
+            setShown(cur->mId == myId ? You_Start : Opp_Start, true);
+            if (auto* t = dynamic_cast<Text*>(You_Start); t && gm()->PassAndPlay) t->text = cur->mName + " starts";
+        }
         popIn(Popup_Start);
         co_await Wait{3};
 
@@ -260,8 +301,19 @@ Routine GameGUIController::WaitForPlayers() {
 
 // --- turns ---
 
+void GameGUIController::NoteRoll(const std::string& id, int face) {
+    if (face < 1 || face > DiceRecord::kFaces) return;
+    if (PlayerController* seat = ActiveSeat(id)) seat->mRolledFaces[size_t(face - 1)] += 1;
+    if (id == myId) myRolls_.Note(face);
+}
+
+void GameGUIController::StoreRolls() {
+    if (!myRolls_.empty() && Engine::exists()) myRolls_.Flush(Engine::get().prefs());
+}
+
 void GameGUIController::SetTurn() {
     auto* g = gm();
+    StoreRolls();  // the turn before this one is over
     if (IsGameFinished) return;
     for (PlayerController* seat : g->mActivePlayers)
         if (seat->mDice) seat->mDice->DisableShot();
@@ -274,10 +326,13 @@ void GameGUIController::SetTurn() {
         return;
     }
     currentPlayerIndex = cur->mId;
+    turnNumber += 1;
+    SaveGame();
     if (cur->mDice) cur->mDice->DisableDiceShadow();
 
-    if (cur->mId == myId) {
+    if (IsLocalSeat(cur)) {
         g->IsMyTurn = true;
+        if (g->PassAndPlay) ShowSeatBanner(cur, cur->mName + "'s turn");
         if (g->miniGame) g->miniGame->setMyTurn();
     } else {
         Log::info("Opponent turn");
@@ -315,7 +370,8 @@ void GameGUIController::SendFinishTurn() {
         }
         return;
     }
-    SetCurrentPlayerIndex(myId);
+    // A seat played here passes the turn on from itself.
+    SetCurrentPlayerIndex(cur && IsLocalSeat(cur) ? cur->mId : myId);
     SetTurn();
 }
 
@@ -333,9 +389,10 @@ void GameGUIController::FinishedGame() {
 void GameGUIController::SetFinishGame(std::string id, bool me) {
     if (!(me && iFinished)) {
         PlayerController* seat = ActiveSeat(id);
+        const int place = seat ? PlaceSeat(seat) : 0;
         if (!seat) {
             Log::warning("SET FINISH: no seat " + id);
-        } else if (std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end()) {
+        } else if (!place) {
             // Placed already (a last pawn home after the seat was placed with
             // the others): one place per seat.
             Log::warning("SET FINISH: " + id + " has its place already");
@@ -343,11 +400,18 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
             Log::info("SET FINISH");
             ActivePlayersInRoom -= 1;
             playersFinished.push_back(seat);
-            const int place = static_cast<int>(playersFinished.size());
             seat->OnPlayerFinishedGame(place);
             seat->matchPosition = place;
             setShown(seat->mDice, false);
 
+            // Pass-and-play: the phone stays on the table, so the finish is a
+            // short banner and the others play on at once.
+            const bool passAndPlay = gm()->PassAndPlay;
+            if (passAndPlay && !seat->IsBot) {
+                ShowSeatBanner(seat, seat->mName + " finished " + ordinal(place), true);
+                if (place == 1 && !me) playSound(WinSoundClip);
+            }
+            PlayerController* cur = gm()->mCurrentPlayer;
             if (me) {
                 iFinished = true;
                 SendFinishTurn();  // the others play on
@@ -355,8 +419,8 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
                     playSound(WinSoundClip);
                     CheckPlayersIfShouldFinishGame();
                 }
-                startRoutine(FinishBanner());
-            } else if (gm()->mCurrentPlayer && gm()->mCurrentPlayer->IsBot) {
+                if (!passAndPlay) startRoutine(FinishBanner());
+            } else if (cur && (cur->IsBot || (cur == seat && IsLocalSeat(cur)))) {
                 SendFinishTurn();
             }
             CheckPlayersIfShouldFinishGame();
@@ -365,31 +429,45 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
     analyticsEvent("Match_Won");
 }
 
+int GameGUIController::PlaceSeat(PlayerController* seat) {
+    const bool placed = std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end();
+    auto* logic = LudoGameController::Instance;
+    if (!logic) return placed ? 0 : int(playersFinished.size()) + 1;
+    TableModel& m = logic->Model();
+    int s = -1;
+    for (int i = 0; logic->SeatAt(i); ++i)
+        if (logic->SeatAt(i) == seat) s = i;
+    if (s < 0 || placed) return 0;
+    if (m.PlaceSeat(s)) return m.seats[size_t(s)].place;
+    // The game is over: the seat left playing comes after the finished ones.
+    return m.over ? m.PlaceOf(s) : 0;
+}
+
+bool GameGUIController::GameOver() {
+    if (auto* logic = LudoGameController::Instance) return logic->Model().over;
+    return ActivePlayersInRoom <= 1;
+}
+
+bool GameGUIController::IsLocalSeat(const PlayerController* seat) const { return gm()->IsLocalSeat(seat, myId); }
+
 void GameGUIController::CheckPlayersIfShouldFinishGame() {
-    if (IsGameFinished) return;
-    auto activeBots = [] {
-        std::vector<PlayerController*> bots;
-        for (PlayerController* p : gm()->mActivePlayers)
-            if (p->isActive && isBotId(p->mId)) bots.push_back(p);
-        return bots;
-    };
-    if (ActivePlayersInRoom == 1 && !iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) {
-            StopAndFinishGame();
-            return;
-        }
-        for (PlayerController* b : bots) b->isFinished = true;
+    if (IsGameFinished || !GameOver()) return;
+    // The seats left playing follow the finished ones in the rules' final
+    // order; they did not finish by themselves, so their places stay unset.
+    // The local player, when still playing, is placed by StopAndFinishGame.
+    std::vector<PlayerController*> rest;
+    if (auto* logic = LudoGameController::Instance) {
+        const TableModel& m = logic->Model();
+        for (int s : m.FinalOrder()) rest.push_back(logic->SeatAt(s));
+    } else {
+        rest = gm()->mActivePlayers;
     }
-    if (ActivePlayersInRoom >= 2 || (ActivePlayersInRoom == 1 && !iFinished)) return;
-    if (ActivePlayersInRoom == 1 && iFinished) {
-        auto bots = activeBots();
-        if (bots.empty()) return;
-        for (PlayerController* b : bots) {
-            b->isFinished = true;
-            playersFinished.push_back(b);
+    for (PlayerController* p : rest)
+        if (p && p->isActive && p->mId != myId &&
+            std::find(playersFinished.begin(), playersFinished.end(), p) == playersFinished.end()) {
+            p->isFinished = true;
+            playersFinished.push_back(p);
         }
-    }
     StopAndFinishGame();
 }
 
@@ -402,6 +480,7 @@ void GameGUIController::StopAndFinishGame() {
 void GameGUIController::OpenResults() {
     if (IsGameFinished) return;
     IsGameFinished = true;
+    StoreRolls();
     analyticsEvent("Game_Finished");
     startRoutine(ShowResults());
 }
@@ -412,8 +491,12 @@ Routine GameGUIController::ShowResults() {
         if (!seat->mId.empty() && std::find(playersFinished.begin(), playersFinished.end(), seat) == playersFinished.end())
             playersFinished.push_back(seat);
     resultsOpened = true;
-    if (mGameFinishWindow) mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
-    else Log::warning("The table has no results window");
+    if (mGameFinishWindow) {
+        mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
+    } else {
+        Log::warning("The table has no results window");
+        SavedGame::Clear(Engine::get().prefs());
+    }
 }
 
 Routine GameGUIController::FinishBanner() {
@@ -483,6 +566,32 @@ void GameGUIController::CheckForAutoPlay(bool check) {
 
 void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
 
+// --- the seat banner ---
+
+void GameGUIController::ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold) {
+    if (!TurnBanner || !TurnBannerText || !seat) return;
+    // A line not yet seen that gives way is out of date once another comes.
+    std::erase_if(bannerQueue_, [](const BannerLine& l) { return !l.hold; });
+    bannerQueue_.push_back({text, Art::SeatColor(int(seat->mColor)), hold});
+    if (!bannerHeld_) NextSeatBanner();
+}
+
+void GameGUIController::NextSeatBanner() {
+    if (bannerHide_) bannerHide_->cancel();
+    bannerHeld_ = false;
+    if (bannerQueue_.empty()) {
+        setShown(TurnBanner, false);
+        return;
+    }
+    const BannerLine line = bannerQueue_.front();
+    bannerQueue_.erase(bannerQueue_.begin());
+    bannerHeld_ = line.hold;
+    TurnBannerText->text = line.text;
+    if (auto* plate = dynamic_cast<Image*>(TurnBanner)) plate->color = line.color;
+    popIn(TurnBanner);
+    bannerHide_ = DelayAction(kSeatBannerSeconds, [this] { NextSeatBanner(); }, false);
+}
+
 void GameGUIController::update() {
     if (GameManager::HoldAutoPlay && !mAutoPlay) {
         mAutoPlay = true;
@@ -516,9 +625,13 @@ void GameGUIController::LeaveTable() {
         if (seat->mDice) seat->mDice->DisableShot();
     PauseTimers();
     StopTimers();
-    auto& prefs = Engine::get().prefs();
-    prefs.AddInt("GamesPlayed", 1, 1);
-    prefs.Save();
+    StoreRolls();
+    if (!g->PassAndPlay) {
+        auto& prefs = Engine::get().prefs();
+        prefs.AddInt("GamesPlayed", 1, 1);
+        prefs.Save();
+    }
+    SavedGame::Clear(Engine::get().prefs());
     g->RoomOwner = false;
     g->resetAllData();
     GoHome();
@@ -531,7 +644,9 @@ void GameGUIController::GoHome() {
     if (Events::RequestLoading.count() == 0 && Engine::exists()) Engine::get().scenes.load(0);
 }
 
-void GameGUIController::OnPlayAgain() { Events::RequestLoading.Call(2); }
+void GameGUIController::OnPlayAgain() {
+    if (mGameFinishWindow) mGameFinishWindow->OnPlayAgain();
+}
 
 void GameGUIController::OnShowSettings() { Events::RequestSettings.Call(); }
 
@@ -544,3 +659,98 @@ void GameGUIController::ShowChat() {
 void GameGUIController::ShowMenu() { popIn(mMenuObject); }
 
 void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
+
+// --- the game kept in the store ---
+
+void GameGUIController::SaveGame() {
+    auto* g = gm();
+    LudoGameController* logic = LudoGameController::Instance;
+    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return;
+    try {
+        SavedGame save;
+        save.setup = SavedGame::SetupOf(*g);
+        save.setup.rotation = boardRotation;
+        save.setup.firstPrize = firstPlacePrize;
+        save.setup.secondPrize = secondPlacePrize;
+        save.table = logic->Model();
+        save.table.dice = logic->DiceState();
+        // A turn begins: nothing rolled yet, the finished seats in their places.
+        TableModel& t = save.table;
+        t.roll = 0;
+        t.sixes = 0;
+        t.nextShot = false;
+        t.candidates.clear();
+        t.over = false;
+        if (t.current < 0) t.current = 0;  // before the first turn: the local player starts
+        t.order.clear();
+        for (PlayerController* seat : playersFinished) {
+            if (seat->isActive) continue;
+            const auto it = std::find(g->mActivePlayers.begin(), g->mActivePlayers.end(), seat);
+            if (it != g->mActivePlayers.end()) t.order.push_back(int(it - g->mActivePlayers.begin()));
+        }
+        save.turn = std::max(1, turnNumber);
+        save.botCounter = logic->botCounter;
+        for (PlayerController* seat : g->mActivePlayers) save.faces.push_back(seat->mRolledFaces);
+        // Only a value the next launch can read goes into the store.
+        const auto value = save.ToJson();
+        SavedGame::FromJson(value);
+        auto& prefs = Engine::get().prefs();
+        prefs.SetString(SavedGame::kKey, value.dump());
+        prefs.Save();
+        Log::info("Game saved at turn " + std::to_string(save.turn));
+    } catch (const std::exception& e) {
+        Log::error(std::string("The game could not be saved: ") + e.what());
+    }
+}
+
+void GameGUIController::ResumeBoard() {
+    auto* g = gm();
+    const std::shared_ptr<const SavedGame> save = std::move(g->resumeGame);
+    g->resumeGame.reset();
+    try {
+        if (!LudoGameController::Instance) throw std::runtime_error("the table has no rules");
+        LudoGameController::Instance->RestoreTable(save->table, save->botCounter);
+        const TableModel& t = save->table;
+        for (int s : t.order) {
+            PlayerController* seat = g->mActivePlayers[size_t(s)];
+            ActivePlayersInRoom -= 1;
+            playersFinished.push_back(seat);
+            const int place = int(playersFinished.size());
+            seat->OnPlayerFinishedGame(place);
+            seat->matchPosition = place;
+            setShown(seat->mDice, false);
+            if (seat->mId == myId) iFinished = true;
+        }
+        for (size_t s = 0; s < save->faces.size() && s < g->mActivePlayers.size(); ++s)
+            g->mActivePlayers[s]->mRolledFaces = save->faces[s];
+        turnNumber = save->turn - 1;
+        currentPlayerIndex = g->mActivePlayers[size_t(t.current)]->mId;
+        g->mCurrentPlayer = g->mActivePlayers[size_t(t.current)];
+        Log::info("The interrupted game goes on at turn " + std::to_string(save->turn));
+    } catch (const std::exception& e) {
+        Log::error(std::string("The interrupted game cannot be set up again and is dropped: ") + e.what());
+        SavedGame::Clear(Engine::get().prefs());
+        g->RoomOwner = false;
+        g->resetAllData();
+        GoHome();
+        return;
+    }
+    startRoutine(ResumeSequence());
+}
+
+Routine GameGUIController::ResumeSequence() {
+    co_await EndOfFrame{};
+    gm()->ReadyPlayersCount = requiredToStart;
+    StartTime = static_cast<float>(Engine::get().time.realtimeSinceStartup);
+    leftPlayers.clear();
+    Events::RequestToast.Call("Game resumed");
+    if (iFinished && ActivePlayersInRoom > 1) {
+        isWatching = true;
+        popIn(Popup_WatchorLeave);
+    }
+    co_await Wait{1};
+    // A game that was decided as the app closed ends now.
+    CheckPlayersIfShouldFinishGame();
+    if (IsGameFinished) co_return;
+    SetTurn();
+}

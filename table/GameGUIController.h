@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
+#include "table/DiceRecord.h"
 
 class BannerController;
 class BoardLayout;
@@ -44,6 +45,11 @@ public:
     engine::Node* You_Won = nullptr;
     engine::Node* Opp_Won = nullptr;
     engine::Node* Popup_WatchorLeave = nullptr;
+    // A short banner over the board: whose turn it is, who has finished
+    // (pass-and-play, where the phone goes round the table).
+    engine::Node* TurnBanner = nullptr;
+    engine::Text* TurnBannerText = nullptr;
+    static constexpr float kSeatBannerSeconds = 1.2f;
     GameFinishWindowController* mGameFinishWindow = nullptr;
     std::vector<engine::PicturePtr> emojiSprites;
     bool mAutoPlay = false;
@@ -68,6 +74,11 @@ public:
     void PrepareBoard(int rotation);
 
     // --- turns ---
+    // A seat's dice showed `face`: counted for the results, and for the
+    // profile's dice record when it is the local player's.
+    void NoteRoll(const std::string& id, int face);
+    // The local player's rolls of the turn that ended reach the store.
+    void StoreRolls();
     void SetTurn();
     void SetCurrentPlayerIndex(std::string current);
     void SendFinishTurn();
@@ -104,13 +115,48 @@ public:
     // --- helpers of the table ---
     // The seat in play with that id, or none.
     PlayerController* ActiveSeat(const std::string& id) const;
+    // Places a finished seat by the rules: its place, 0 when it has one already.
+    int PlaceSeat(PlayerController* seat);
+    // By the rules: at most one seat is left playing.
+    bool GameOver();
+    // The seat is played at this device: the local player's, or any person's
+    // seat of a pass-and-play game.
+    bool IsLocalSeat(const PlayerController* seat) const;
+    // Shows `text` on the seat banner in the seat's colour. A held line (who
+    // finished) stays its whole time and what comes meanwhile waits for it;
+    // any other line gives way to the next one at once.
+    void ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold = false);
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
-    // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1, back home.
+    // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1 (not for pass-and-play), back home.
     void LeaveTable();
     // Asks for the home scene.
     static void GoHome();
     void playSound(const engine::ClipPtr& clip);
 
     bool resultsOpened = false;  // the results window has been handed the final order
+
+    // --- the game kept in the store ---
+    int32_t boardRotation = 0;  // the rotation the board was seated with
+    int32_t turnNumber = 0;     // turns begun in this game, counted from 1
+    // Stores the game as it stands at the start of the current turn (see
+    // SavedGame); the table keeps playing if the store refuses it.
+    void SaveGame();
+    // Stands the freshly seated table where GameManager::resumeGame left
+    // off and starts its turn; a saved game that does not fit the table is
+    // dropped with a log line and the player goes home.
+    void ResumeBoard();
+    engine::Routine ResumeSequence();
+
+private:
+    struct BannerLine {
+        std::string text;
+        engine::Color color;
+        bool hold = false;
+    };
+    std::vector<BannerLine> bannerQueue_;  // waiting behind a held line
+    bool bannerHeld_ = false;              // the line shown is held
+    engine::DelayHandle bannerHide_;
+    void NextSeatBanner();
+    DiceRecordBatch myRolls_;  // the local player's rolls of the turn under way
 };

@@ -9,6 +9,7 @@
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
+#include "table/PlayerController.h"
 
 GameManager::GameManager() : PlayerData(std::make_shared<::PlayerData>()) {}
 
@@ -36,6 +37,14 @@ void GameManager::resetAllData() {
     StopTimer = false;
     opponentActive = true;
     JoinedByID = false;
+    botDifficulty = BotDifficulty::Normal;
+    PassAndPlay = false;
+    SeatNames.clear();
+    OfflineTable = false;
+}
+
+bool GameManager::IsLocalSeat(const PlayerController* seat, const std::string& myId) const {
+    return seat && (seat->mId == myId || (PassAndPlay && !seat->IsBot));
 }
 
 void GameManager::resetTurnVariables() { StopTimer = false; }

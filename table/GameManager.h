@@ -8,10 +8,12 @@
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "match/Opponent.h"
+#include "table/BotStrategy.h"
 #include "table/GameMode.h"
 #include "table/IMiniGame.h"
 
 class PlayerController;
+struct SavedGame;
 
 // The one game state record of the app. It outlives every scene: the setup
 // screens fill in the coming game, the table reads it once when it opens and
@@ -65,6 +67,24 @@ public:
     bool gameSceneStarted = false;  // the game scene has been asked for
     bool OfflineMode = false;       // never set: the table always runs the online path
     uint64_t tableSeed = 0;         // seeds the next tables' dice; 0 = a fresh draw per table
+    std::shared_ptr<const SavedGame> resumeGame;  // the interrupted game the next table continues
+    // How the computer seats of the coming game play: the offline setup
+    // chooses it, leaving a table puts it back to Normal for the tier tables.
+    BotDifficulty botDifficulty = BotDifficulty::Normal;
+
+    // Pass-and-play: two to four people share the device, each seat that is
+    // not a computer player rolls and moves on its own turn. Such a game pays
+    // no coins, statistics, experience or chests. Cleared with resetAllData.
+    bool PassAndPlay = false;
+    std::vector<std::string> SeatNames;  // the seats' names in seating order, the local player's first
+    // The coming game was seated by the offline setup: "Play again" opens the
+    // table straight away instead of the matchmaking. Cleared with resetAllData.
+    bool OfflineTable = false;
+    // Play again from a matchmaking game: the home screen opens the
+    // matchmaking for the same table as soon as it is back.
+    bool PlayAgainMatch = false;
+    // True while the seat is played at this device (its own or a pass-and-play seat).
+    bool IsLocalSeat(const PlayerController* seat, const std::string& myId) const;
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

@@ -294,6 +294,16 @@ void BuildGameScene(Node* root) {
     leaveBtn->addListener([table] { table->OnLeave(); });
     table->Popup_WatchorLeave = watch;
 
+    // --- the seat banner (pass-and-play: whose turn, who finished) ---
+    auto* seatBanner = root->make<Image>("TurnBanner", ui::pill(470, 96, Color(255, 255, 255), 4, Color(255, 255, 255, 235)),
+                                         Vec2(470, 96));
+    seatBanner->position = {360, 640};
+    auto* seatBannerText = caption(seatBanner, "Text", "", 44, {0, -2}, Theme::kText, {440, 76});
+    seatBannerText->bestFit = true;
+    seatBanner->setActive(false);
+    table->TurnBanner = seatBanner;
+    table->TurnBannerText = seatBannerText;
+
     // --- the in-game menu ---
     auto* menu = root->make<Node>("Menu");
     menu->position = {360, 640};

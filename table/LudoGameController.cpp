@@ -1,5 +1,6 @@
 #include "table/LudoGameController.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -13,6 +14,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 
 namespace {
 
@@ -108,6 +110,7 @@ TableModel& LudoGameController::Model() {
         S.local = seat->mId == me;
         S.canEnterHome = seat->canEnterHome;
         S.finishedPawns = seat->finishedPawns;
+        S.captures = seat->captures;
         S.active = seat->isActive;
         S.place = seat->isActive ? 0 : seat->matchPosition;
         auto it = stuckRolls_.find(seat);
@@ -141,6 +144,13 @@ TableModel& LudoGameController::Model() {
     m.sixes = SixStepsCount;
     m.nextShot = nextShotPossible;
     m.arrivals = 1000;
+    // The seats placed so far, in the order the table placed them.
+    m.order.clear();
+    if (auto* gui = GameGUIController::Instance)
+        for (PlayerController* p : gui->playersFinished)
+            for (size_t i = 0; i < seats_.size(); ++i)
+                if (seats_[i] == p && !p->isActive) m.order.push_back(int(i));
+    m.over = !m.order.empty() && m.Playing() <= 1;
     return m;
 }
 
@@ -165,13 +175,93 @@ PlayerController* LudoGameController::SeatAt(int seat) const {
     return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
 }
 
+void LudoGameController::seedDiceOnce() {
+    if (diceSeeded_) return;
+    const uint64_t seed = gm()->tableSeed;
+    model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
+    diceSeeded_ = true;
+}
+
 int LudoGameController::DrawRoll(int faces) {
-    if (!diceSeeded_) {
-        const uint64_t seed = gm()->tableSeed;
-        model_.SeedDice(seed ? seed : engine::Random::instance().engine()());
-        diceSeeded_ = true;
-    }
+    seedDiceOnce();
     return model_.DrawRoll(faces);
+}
+
+uint64_t LudoGameController::DiceState() {
+    seedDiceOnce();
+    return model_.dice;
+}
+
+void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
+    const TableModel& now = Model();
+    if (now.seats.size() != saved.seats.size())
+        throw std::invalid_argument("the table seats " + std::to_string(now.seats.size()) + " players, the saved game " +
+                                    std::to_string(saved.seats.size()));
+    for (size_t s = 0; s < saved.seats.size(); ++s) {
+        PlayerController* seat = seats_[s];
+        if (now.seats[s].color != saved.seats[s].color)
+            throw std::invalid_argument("seat " + std::to_string(s) + " has another colour than in the saved game");
+        for (size_t k = 0; k < size_t(TableModel::kPawns); ++k) {
+            const int pos = saved.seats[s].pawns[k].pos;
+            if (k >= seat->mPawns.size() || !seat->mPawns[k] ||
+                (pos >= 0 && (pos >= int(seat->mPawns[k]->mPath.size()) || !seat->mPawns[k]->mPath[size_t(pos)])))
+                throw std::invalid_argument("a pawn of seat " + std::to_string(s) + " has no square to stand on");
+        }
+    }
+
+    // Every square empty, then the pawns in their order of arrival.
+    struct Standing {
+        uint32_t arrival;
+        LudoPawnController* pawn;
+    };
+    std::vector<Standing> standing;
+    for (size_t s = 0; s < saved.seats.size(); ++s) {
+        PlayerController* seat = seats_[s];
+        const TableModel::Seat& S = saved.seats[s];
+        seat->canEnterHome = S.canEnterHome;
+        if (seat->mHomeLock) seat->mHomeLock->setActive(saved.homeLock && !S.canEnterHome);
+        seat->finishedPawns = S.finishedPawns;
+        seat->captures = S.captures;
+        stuckRolls_[seat] = S.stuckRolls;
+        for (size_t k = 0; k < size_t(TableModel::kPawns); ++k) {
+            LudoPawnController* pawn = seat->mPawns[k];
+            const TableModel::Pawn& P = S.pawns[k];
+            for (LudoPathObjectController* square : pawn->mPath)
+                if (square) square->RemovePawn(pawn);
+            pawn->currentPosition = P.pos;
+            pawn->isOnBoard = P.pos >= 0;
+            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
+            pawn->mainInJoint = P.partner >= 0 && P.main;
+            pawn->Highlight(false);
+            pawn->ResetScale();
+            if (P.pos < 0) {
+                pawn->position = pawn->initPosition;
+            } else {
+                pawn->position = pawn->PointOf(pawn->mPath[size_t(P.pos)]);
+                standing.push_back({P.arrival, pawn});
+            }
+        }
+    }
+    std::stable_sort(standing.begin(), standing.end(),
+                     [](const Standing& a, const Standing& b) { return a.arrival < b.arrival; });
+    for (const Standing& st : standing) st.pawn->mPath[size_t(st.pawn->currentPosition)]->AddPawn(st.pawn);
+    // Squares with more than one pawn share them out as a landing does;
+    // a joint's two pawns already stand side by side.
+    for (const Standing& st : standing) {
+        LudoPathObjectController* square = st.pawn->mPath[size_t(st.pawn->currentPosition)];
+        if (square->Pawns.size() > 1 && !st.pawn->InJoint())
+            st.pawn->RepositionPawns(int(square->Pawns.size()), st.pawn->currentPosition);
+    }
+
+    model_.dice = saved.dice;
+    model_.order = saved.order;
+    model_.over = false;
+    diceSeeded_ = true;
+    botCounter = counter;
+    SixStepsCount = 0;
+    nextShotPossible = false;
+    lastPawn = nullptr;
+    botPawns.clear();
 }
 
 void LudoGameController::NoteMove(const LudoPawnController* pawn) {
@@ -209,7 +299,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     const TableModel::RollOutcome out = m.Roll(steps);
     SixStepsCount = m.sixes;
     nextShotPossible = m.nextShot;
-    if (steps == 6 && !bot) PlayGamesController::ReportSixes(SixStepsCount);
+    if (steps == 6 && !bot && !gm()->PassAndPlay) PlayGamesController::ReportSixes(SixStepsCount);
 
     movePossible = false;
     possiblePawns = 0;
@@ -257,7 +347,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         else
             pawn->MakeMove();
     } else if (possiblePawns >= 1) {
-        if (bot) MovePawn(BestPawn(botPawns, steps), true);
+        if (bot) MovePawn(ChooseBotPawn(steps), true);
         // The local player taps one of the highlighted pawns, or the clock picks.
     }
 
@@ -291,7 +381,7 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
         } else if (possiblePawns == 2 && lastPawn && lastPawn->InJoint()) {
             NotMainOf(lastPawn)->MakeMove();
         } else if (possiblePawns >= 1) {
-            LudoPawnController* best = BestPawn(botPawns, Steps);
+            LudoPawnController* best = ChooseBotPawn(Steps);
             if (!best) throw std::runtime_error("no pawn to move");
             best->MakeMove();
         }
@@ -302,11 +392,30 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
 
 // ---------------------------------------------------------------- computer players
 
+LudoPawnController* LudoGameController::ChooseBotPawn(int steps) {
+    PlayerController* seat = gm()->mCurrentPlayer;
+    TableModel& m = Model();
+    BotDifficulty d = isBotSeat(seat) ? gm()->botDifficulty : BotDifficulty::Normal;
+    if (seatDifficulty && m.current >= 0 && size_t(m.current) < seatDifficulty->size())
+        d = (*seatDifficulty)[size_t(m.current)];
+    if (d == BotDifficulty::Normal) return BestPawn(botPawns, steps);
+    m.roll = steps;
+    m.candidates.clear();
+    for (LudoPawnController* p : botPawns) {
+        int s = -1, k = -1;
+        if (Locate(p, s, k) && s == m.current) m.candidates.push_back(k);
+    }
+    seedDiceOnce();  // Easy draws from the table's dice
+    const int k = BotStrategy::Choose(m, d);
+    LudoPawnController* pawn = k >= 0 ? PawnAt(m.current, k) : nullptr;
+    return pawn ? pawn : BestPawn(botPawns, steps);
+}
+
 float LudoGameController::NextBotDelay() const {
     const auto& delays = gm()->botDelays;
     if (delays.empty()) throw std::runtime_error("the computer players have no delays");
     const size_t n = delays.size();
-    return delays[size_t(botCounter + 1) % n];
+    return PlaySettings::Paced(delays[size_t(botCounter + 1) % n]);
 }
 
 void LudoGameController::BotTurn(bool first) {

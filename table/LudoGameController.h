@@ -6,6 +6,7 @@
 
 #include "engine/Node.h"
 #include "engine/Routine.h"
+#include "table/BotStrategy.h"
 #include "table/IMiniGame.h"
 #include "table/TableModel.h"
 
@@ -60,9 +61,23 @@ public:
     // Next face of the table's own dice stream (seeded from
     // GameManager::tableSeed, else drawn once).
     int DrawRoll(int faces);
+    // State of that dice stream (seeded first when nothing has been drawn yet).
+    uint64_t DiceState();
+    // Stands the seated table where a saved game left it: every pawn on its
+    // square in order of arrival, joints, home locks, finished pawns,
+    // captures, stuck rolls, the dice stream and the computer players'
+    // pace. The seats must be seated as the saved game seats them; when
+    // they are not, std::invalid_argument is thrown before anything changes.
+    void RestoreTable(const TableModel& saved, int botCounter);
     // When set, receives every roll and chosen pawn (TableJournal codes).
     static inline std::vector<int>* journal = nullptr;
     void NoteMove(const LudoPawnController* pawn);
+    // When set, how each seat plays, in seat order (a simulation's seats);
+    // otherwise the computer seats play the game's difficulty and the local
+    // seat's clock plays Normal.
+    static inline const std::vector<BotDifficulty>* seatDifficulty = nullptr;
+    // The current seat's choice among the candidates of the roll.
+    LudoPawnController* ChooseBotPawn(int steps);
 
     // IMiniGame
     void setMyTurn() override;
@@ -75,6 +90,7 @@ public:
 private:
     TableModel model_;
     bool diceSeeded_ = false;
+    void seedDiceOnce();
     std::vector<PlayerController*> seats_;  // the model's seats
     std::map<PlayerController*, int> stuckRolls_;  // rolls in a row without a possible move  // rolls in a row without a possible move
     engine::Routine MovePawnAfterDelay(LudoPawnController* pawn);

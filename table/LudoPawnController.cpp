@@ -12,6 +12,7 @@
 #include "services/CrashReports.h"
 #include "services/PlayGamesController.h"
 #include "table/BoardArt.h"
+#include "table/ColorMarks.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -19,6 +20,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
+#include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
 
 namespace {
@@ -64,6 +66,9 @@ LudoPawnController::LudoPawnController(std::string name)
     pawnImage->size = kSize;
     pawnImage->pivot = {0.5f, 0.85f};
     pawnImage->preserveAspect = true;
+    // The colour's shape on the pawn's body, for players who cannot tell the colours apart.
+    colorMark = pawnImage->make<engine::Image>("ColorMark", nullptr, engine::Vec2(kMarkSize, kMarkSize));
+    colorMark->position = {0, -kSize.y * 0.3f};
     atHomeEffect = make<engine::Image>("AtHomeEffect", BoardArt::PawnGlow(96), engine::Vec2(90, 90), engine::Color(255, 215, 64));
     atHomeEffect->setActive(false);
     // Two pawns of a joint stand side by side under one badge.
@@ -115,6 +120,7 @@ void LudoPawnController::PreparePawn(PlayerController* player) {
         pawnSprite = Art::Pawn(0, int(player->mColor));
     }
     if (pawnImage) pawnImage->picture = pawnSprite;
+    if (colorMark) colorMark->picture = ColorMarks::PawnMark(int(player->mColor));
     rect = this;
     initScale = scale;
     initPosition = position;
@@ -220,10 +226,11 @@ void LudoPawnController::MoveBySteps(int steps, bool /*injoint*/) {
         setAsLastSibling();
 
         walking_ = true;
+        const float step = PlaySettings::Paced(singlePathSpeed);
         for (int k = 0; k < steps; ++k) {
             const int a = currentPosition;
             currentPosition = a + 1;
-            StartStep(k, PointOf(mPath[a]), PointOf(mPath[a + 1]), singlePathSpeed, k == steps - 1, true);
+            StartStep(k, PointOf(mPath[a]), PointOf(mPath[a + 1]), step, k == steps - 1, true);
         }
     } catch (const std::exception& e) {
         engine::Log::error(std::string("MoveBySteps: ") + e.what());
@@ -239,7 +246,7 @@ void LudoPawnController::StartStep(int k, engine::Vec2 from, engine::Vec2 to, fl
 
 engine::Routine LudoPawnController::AnimatedStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last,
                                                  bool sound) {
-    if (k > 0) co_await engine::Wait{float(k) * singlePathSpeed};
+    if (k > 0) co_await engine::Wait{float(k) * duration};
     scale = initScale * 1.2f;
     if (sound) playOnce(audioSource.get(), movePawnSound);
     auto tw = engine::tween::value(
@@ -254,7 +261,7 @@ void LudoPawnController::GoToStartPosition() {
     setAsLastSibling();
     currentPosition = 0;
     walking_ = true;
-    StartStep(0, initPosition, PointOf(squareAt(mPath, 0)), MoveToStartPositionSpeed, true, true);
+    StartStep(0, initPosition, PointOf(squareAt(mPath, 0)), PlaySettings::Paced(MoveToStartPositionSpeed), true, true);
     if (pawnInJoint) {
         LudoPawnController* other = pawnInJoint;
         other->pawnInJoint = nullptr;
@@ -271,7 +278,7 @@ void LudoPawnController::GoToInitPosition(bool /*callEnd*/) {
     isOnBoard = false;
     currentPosition = -1;
     walking_ = true;
-    StartStep(0, position, initPosition, MoveToStartPositionSpeed, true, false);
+    StartStep(0, position, initPosition, PlaySettings::Paced(MoveToStartPositionSpeed), true, false);
     if (pawnInJoint) {
         LudoPawnController* other = pawnInJoint;
         other->pawnInJoint = nullptr;
@@ -346,6 +353,7 @@ void LudoPawnController::ApplyLanding() {
     mine->canEnterHome = m.seats[size_t(s)].canEnterHome;
     if (mine->canEnterHome && mine->mHomeLock) mine->mHomeLock->setActive(false);
     mine->finishedPawns = m.seats[size_t(s)].finishedPawns;
+    mine->captures = m.seats[size_t(s)].captures;
     logic.nextShotPossible = m.nextShot;
 
     if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);
@@ -392,7 +400,8 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
     victim->GoToInitPosition();
     square->RemovePawn(victim);
     if (partner) square->RemovePawn(partner);
-    if (seat && !seat->IsBot) {
+    // Captures count for the player's record; a pass-and-play game counts in none.
+    if (seat && !seat->IsBot && !gm()->PassAndPlay) {
         killedpawn += 1;
         auto& prefs = engine::Engine::get().prefs();
         const int total = prefs.AddInt("KilledPawn", 1);

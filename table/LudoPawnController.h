@@ -30,6 +30,7 @@ public:
     static constexpr float kBounceSeconds = 0.5f;
     static constexpr float kJointOffset = 9;      // each pawn of a joint, off the square's point
     static constexpr float kBadgeSize = 24;
+    static constexpr float kMarkSize = 17;        // the colour's shape on the body
 
     explicit LudoPawnController(std::string name = "Pawn");
     ~LudoPawnController() override;
@@ -41,6 +42,7 @@ public:
     std::unique_ptr<engine::AudioSource> audioSource;
     engine::PicturePtr pawnSprite;
     engine::Image* pawnImage = nullptr;  // shows pawnSprite
+    engine::Image* colorMark = nullptr;  // child of pawnImage; the board shows it while the colour marks are on
     engine::Image* highlight = nullptr;  // pulsing ring while the pawn may be chosen (the pawn bounces too)
     engine::Node* jointBadge = nullptr;  // "2" over the pair while the pawn is in a joint
     engine::Node* atHomeEffect = nullptr;

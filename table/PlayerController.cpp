@@ -2,6 +2,7 @@
 
 #include "economy/PlayerData.h"
 #include "engine/Random.h"
+#include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "table/UpdatePlayerTimer.h"
 
@@ -28,6 +29,8 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     mColor = color;
     isFinished = false;
     isActive = true;
+    captures = 0;
+    mRolledFaces = {};
 
     if (mId.find("_BOT") != std::string::npos) {
         IsBot = true;
@@ -46,9 +49,10 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
     if (nameText) nameText->text = mName;
     if (levelText) levelText->text = std::to_string(mRank);
     if (dPImage) {
-        dPImage->picture = mAvatar;
-        // No avatar (offline local player): the plate stays, in the seat colour.
-        dPImage->color = mAvatar ? engine::Color(255, 255, 255) : engine::Color(90, 96, 130);
+        // No avatar (offline local player): a round plate inside the frame.
+        static const engine::PicturePtr plate = engine::ui::circle(128, engine::Paint(engine::Color(90, 96, 130)));
+        dPImage->picture = mAvatar ? mAvatar : plate;
+        dPImage->color = engine::Color(255, 255, 255);
     }
     if (frameImage) frameImage->picture = mFrame;
     if (mTimer) mTimer->setActive(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,8 +52,10 @@ public:
     std::shared_ptr<PlayerData> data;  // generated statistics of a computer player
     bool IsBot = false;
     int32_t finishedPawns = 0;  // pawns that have reached home
+    int32_t captures = 0;       // pawns this seat has captured in this game
     int32_t matchPosition = 4;  // final place
     int32_t mAvatarIndex = 0;
+    std::array<int32_t, 6> mRolledFaces{};  // how often each face came up for this seat in this game
 
     // Seats a player: stores everything, marks the seat playing, and for a
     // computer player ("_BOT" in the id) makes up its statistics.

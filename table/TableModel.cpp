@@ -386,6 +386,12 @@ std::vector<int> TableModel::FinalOrder() const {
     return out;
 }
 
+int TableModel::PlaceOf(int seat) const {
+    const std::vector<int> all = FinalOrder();
+    const auto it = std::find(all.begin(), all.end(), seat);
+    return it == all.end() ? 0 : int(it - all.begin()) + 1;
+}
+
 bool TableModel::operator==(const TableModel& o) const { return ToJson() == o.ToJson(); }
 
 // ---------------------------------------------------------------- a whole game

@@ -139,6 +139,9 @@ public:
     bool PlaceSeat(int seat);
     // Finish order, then the seats that have not finished, in seat order.
     std::vector<int> FinalOrder() const;
+    // A seat's place in FinalOrder, 1.. (a seat left playing at the end is
+    // placed after the finished ones).
+    int PlaceOf(int seat) const;
     int Playing() const;
 
     // --- saving ---

@@ -32,6 +32,16 @@ int main(int argc, char** argv) {
     h.screenshot(out + "/settings_guest.png");
     h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
     h.run(1);
+    for (const char* type : {"EMAIL_ACCOUNT", "APPLE", "FACEBOOK"}) {
+        GameManager::Instance()->PlayerData->LoginType(type);
+        GameManager::Instance()->isLogedIn = true;
+        Events::RequestSettings.Call();
+        h.run(1);
+        h.screenshot(out + "/settings_" + type + ".png");
+        h.tap("CanvasManager/SettingsScreen/Panel/CloseButton");
+        h.run(1);
+    }
+    GameManager::Instance()->isLogedIn = false;
     GameManager::Instance()->PlayerData->LoginType("NONE");
     Events::RequestIdLogin.Call();
     h.run(1);

@@ -64,19 +64,22 @@ int main(int argc, char** argv) {
         h.engine().render();
         const double openMs = std::chrono::duration<double, std::milli>(clock() - t0).count();
         auto* list = dynamic_cast<engine::ScrollRect*>(h.find("CanvasManager/FriendsPage/FriendsController/FriendsList"));
-        double worst = 0, total = 0;
+        double worst = 0, total = 0, worstUpdate = 0;
         const int n = 600;
         for (int i = 0; i < n; ++i) {
             list->setScrollOffset({0, float(i) * 37.f});
             auto a = clock();
             h.frames(1);
+            auto b = clock();
             h.engine().render();
             const double ms = std::chrono::duration<double, std::milli>(clock() - a).count();
+            const double updateMs = std::chrono::duration<double, std::milli>(b - a).count();
             worst = std::max(worst, ms);
+            worstUpdate = std::max(worstUpdate, updateMs);
             total += ms;
         }
-        std::printf("10000 friends: opening %.2f ms; scrolling %d frames: mean %.2f ms, worst %.2f ms\n", openMs, n,
-                    total / n, worst);
+        std::printf("10000 friends: opening %.2f ms; scrolling %d frames: mean %.2f ms, worst %.2f ms "
+                    "(worst update alone %.2f ms)\n", openMs, n, total / n, worst, worstUpdate);
         h.screenshot((out / "friends_10000.png").string());
         return 0;
     }

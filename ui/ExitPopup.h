@@ -20,4 +20,5 @@ public:
     void OnRequestExitGame();
     void OnYes();  // quits the app
     void OnNo();   // closes; the home banner comes back
+    void OnBackKey() override { OnNo(); }
 };

@@ -25,4 +25,5 @@ public:
                                const std::function<void()>& action, const bool& skipCloseAnimations);
     void OnConfirm();
     void OnClose();
+    void OnBackKey() override { OnClose(); }  // declines
 };

@@ -17,6 +17,7 @@
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/PlaySettings.h"
 #include "ui/SoundSettings.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -71,6 +72,36 @@ PicturePtr phoneIcon(float s) {
     return pic;
 }
 
+// Four small shapes, one per colour's mark.
+PicturePtr shapesIcon(float s) {
+    static PicturePtr pic;
+    if (pic) return pic;
+    pic = std::make_shared<Picture>(int(s), int(s), "shapes");
+    Painter p(*pic);
+    const Color c(255, 255, 255);
+    const float q = s * 0.25f, r = s * 0.17f;
+    p.fillCircle({q + s * 0.04f, q + s * 0.04f}, r, c);
+    p.fillPolygon({{3 * q - s * 0.04f, q - r}, {3 * q - s * 0.04f + r, q + r * 0.8f}, {3 * q - s * 0.04f - r, q + r * 0.8f}}, c);
+    p.fillRect({q + s * 0.04f - r * 0.85f, 3 * q - s * 0.04f - r * 0.85f, r * 1.7f, r * 1.7f}, c);
+    const Vec2 d{3 * q - s * 0.04f, 3 * q - s * 0.04f};
+    p.fillPolygon({{d.x, d.y - r}, {d.x + r * 0.8f, d.y}, {d.x, d.y + r}, {d.x - r * 0.8f, d.y}}, c);
+    pic->touch();
+    return pic;
+}
+
+// Two arrowheads pointing right: the computer players' pace.
+PicturePtr paceIcon(float s) {
+    static PicturePtr pic;
+    if (pic) return pic;
+    pic = std::make_shared<Picture>(int(s), int(s), "pace");
+    Painter p(*pic);
+    const Color c(255, 255, 255);
+    p.fillPolygon({{s * 0.16f, s * 0.26f}, {s * 0.5f, s * 0.5f}, {s * 0.16f, s * 0.74f}}, c);
+    p.fillPolygon({{s * 0.48f, s * 0.26f}, {s * 0.82f, s * 0.5f}, {s * 0.48f, s * 0.74f}}, c);
+    pic->touch();
+    return pic;
+}
+
 // An on/off switch: a grey track with the knob left, green with it right when on.
 Toggle* makeSwitch(Node* parent, const std::string& name, Vec2 pos) {
     const Vec2 sz{124, 62};
@@ -88,17 +119,27 @@ Toggle* makeSwitch(Node* parent, const std::string& name, Vec2 pos) {
     return t;
 }
 
+// The rows of settings, from the top of the panel.
+constexpr float kRowsTop = kTop + 104;
+constexpr float kRowStep = 76;
+constexpr float kRowHeight = 68;
+constexpr int kRowCount = 7;
+constexpr float kRowsEnd = kRowsTop + (kRowCount - 1) * kRowStep + kRowHeight / 2;
+
 // A row card with a round icon, a caption and room on the right.
 Node* rowCard(Node* parent, const std::string& name, const std::string& caption, PicturePtr icon, Color iconBase,
-              float y) {
-    const Vec2 sz{580, 80};
+              float y, float captionWidth = 300) {
+    const Vec2 sz{580, kRowHeight};
     auto* row = parent->make<Image>(name, ui::roundedRect(sz.x, sz.y, 22, Paint(Color(236, 230, 216))), sz);
     row->position = {0, y};
     auto* disc = row->make<Image>("Icon", Theme::buttonFace({60, 60}, iconBase, 30), Vec2{60, 60});
     disc->position = {-sz.x / 2 + 44, 0};
     auto* glyph = disc->make<Image>("Glyph", std::move(icon), Vec2{46, 46});
     glyph->position = {0, -2};
-    Theme::leftLabel(row, "Caption", caption, 32, {-sz.x / 2 + 90 + 150, 0}, {300, 44}, Theme::kTextDark, true);
+    auto* text = Theme::leftLabel(row, "Caption", caption, 30, {-sz.x / 2 + 90 + captionWidth / 2, 0}, {captionWidth, 44},
+                                  Theme::kTextDark, true);
+    text->bestFit = true;
+    text->minFontSize = 20;
     return row;
 }
 
@@ -139,30 +180,54 @@ void SettingsScreen::BuildSwitches(Node* panel) {
         {"Music", "Music", Theme::glyph(Theme::Glyph::Music, 46), Theme::kPurple, &SettingsScreen::musicVolume},
         {"Notifications", "Notifications", bellIcon(46), Theme::kOrange, &SettingsScreen::togglePushNotification},
         {"Vibration", "Vibration", phoneIcon(46), Theme::kGreen, &SettingsScreen::toggleVibration},
+        {"ColorMarks", "Colour-blind marks", shapesIcon(46), Theme::kRed, &SettingsScreen::toggleColorMarks},
     };
-    float y = kTop + 110;
+    float y = kRowsTop;
     for (const Row& r : rows) {
-        Node* row = rowCard(panel, r.name, r.caption, r.icon, r.base, y);
+        // The caption runs up to the switch.
+        Node* row = rowCard(panel, r.name, r.caption, r.icon, r.base, y, 334);
         this->*r.field = makeSwitch(row, "Switch", {210, 0});
-        y += 92;
+        y += kRowStep;
     }
+
+    // The computer players' pace: two buttons, the chosen one lit.
+    Node* pace = rowCard(panel, "Pace", "Computer pace", paceIcon(46), Theme::kPurple, y, 236);
+    paceNormal = Theme::button(pace, "Normal", "NORMAL", {109, 0}, {126, 52}, Theme::kGrey, 20);
+    paceNormal->addListener([this] { OnPaceChanged(PlaySettings::Pace::Normal); });
+    paceFast = Theme::button(pace, "Fast", "FAST", {226, 0}, {100, 52}, Theme::kGrey, 20);
+    paceFast->addListener([this] { OnPaceChanged(PlaySettings::Pace::Fast); });
+    y += kRowStep;
+
     Node* lang = rowCard(panel, "Language", "Language", Theme::glyph(Theme::Glyph::Info, 46), Theme::kGrey, y);
-    languageButton = Theme::button(lang, "LanguageButton", kLanguages[0], {160, 0}, {220, 64}, Theme::kOrange, 28);
+    languageButton = Theme::button(lang, "LanguageButton", kLanguages[0], {160, 0}, {220, 56}, Theme::kOrange, 28);
     languageButton->addListener([this] { OnNextLanguage(); });
 }
 
+void SettingsScreen::ShowPace() {
+    const PlaySettings::Pace pace = PlaySettings::ComputerPace(prefs());
+    const std::pair<Button*, PlaySettings::Pace> choices[] = {{paceNormal, PlaySettings::Pace::Normal},
+                                                               {paceFast, PlaySettings::Pace::Fast}};
+    for (auto [b, p] : choices)
+        if (b) b->picture = Theme::buttonFace(b->size, p == pace ? Theme::kOrange : Color(150, 156, 172));
+}
+
+void SettingsScreen::OnPaceChanged(PlaySettings::Pace pace) {
+    PlaySettings::SetComputerPace(prefs(), pace);
+    ShowPace();
+}
+
 void SettingsScreen::BuildAccount(Node* panel) {
-    const float y = kTop + 110 + 5 * 92 + 24;
+    const float y = kRowsEnd + 36;
     auto* title = Theme::label(panel, "AccountTitle", "ACCOUNT", 30, {0, y}, Theme::kTextDark, true, {580, 40});
     title->color = Color(120, 100, 70);
 
     auto* row = panel->make<HorizontalLayout>("AccountButtons");
     row->size = {600, 90};
-    row->position = {0, y + 70};
+    row->position = {0, y + 62};
     row->spacing = 20;
     row->childAlignment = ChildAlignment::MiddleCenter;
-    const Vec2 b{270, 84};
-    accountStatus = Theme::label(panel, "AccountStatus", "Playing without an account", 28, {0, y + 70},
+    const Vec2 b{270, 76};
+    accountStatus = Theme::label(panel, "AccountStatus", "Playing without an account", 28, {0, y + 62},
                                  Color(120, 100, 70), false, {560, 40});
     fbLogin = Theme::button(row, "FacebookLogin", "LOGIN", {}, b, Color(59, 89, 182));
     fbLoginText = fbLogin->label;
@@ -185,12 +250,12 @@ void SettingsScreen::BuildAccount(Node* panel) {
     appleLogin->addListener([this] { OnAppleSignIn(); });
 
     // The account screens themselves, whatever the stored login type.
-    signInOptions = Theme::button(panel, "SignInOptions", "SIGN-IN OPTIONS", {-145, y + 170}, {270, 66}, Theme::kBlue, 26);
+    signInOptions = Theme::button(panel, "SignInOptions", "SIGN-IN OPTIONS", {-145, y + 146}, {270, 62}, Theme::kBlue, 26);
     signInOptions->addListener([this] {
         OnBack();
         Events::RequestLoginOptions.Call();
     });
-    emailAccount = Theme::button(panel, "EmailAccount", "E-MAIL ACCOUNT", {145, y + 170}, {270, 66}, Theme::kBlue, 26);
+    emailAccount = Theme::button(panel, "EmailAccount", "E-MAIL ACCOUNT", {145, y + 146}, {270, 62}, Theme::kBlue, 26);
     emailAccount->addListener([this] {
         OnBack();
         Events::RequestIdLogin.Call();
@@ -198,17 +263,17 @@ void SettingsScreen::BuildAccount(Node* panel) {
 }
 
 void SettingsScreen::BuildLinks(Node* panel) {
-    const float y = kTop + 110 + 5 * 92 + 24 + 260;
-    const Vec2 b{192, 64};
+    const float y = kRowsEnd + 36 + 230;
+    const Vec2 b{192, 60};
     BtnRate = Theme::button(panel, "Rate", "RATE US", {-202, y}, b, Theme::kGold, 26);
     BtnRate->addListener([this] { OnOpenRate(); });
     BtnMoreGames = Theme::button(panel, "MoreGames", "MORE GAMES", {0, y}, b, Theme::kGold, 26);
     BtnMoreGames->addListener([this] { OnOpenMoreGames(); });
     BtnSupport = Theme::button(panel, "Support", "SUPPORT", {202, y}, b, Theme::kGold, 26);
     BtnSupport->addListener([this] { OnOpenSuport(); });
-    BtnTnC = Theme::button(panel, "Terms", "TERMS", {-98, y + 80}, b, Theme::kGrey, 26);
+    BtnTnC = Theme::button(panel, "Terms", "TERMS", {-98, y + 72}, b, Theme::kGrey, 26);
     BtnTnC->addListener([this] { OnOpenTnC(); });
-    BtnPrivacy = Theme::button(panel, "Privacy", "PRIVACY", {98, y + 80}, b, Theme::kGrey, 26);
+    BtnPrivacy = Theme::button(panel, "Privacy", "PRIVACY", {98, y + 72}, b, Theme::kGrey, 26);
     BtnPrivacy->addListener([this] { OnOpenPrivacy(); });
 }
 
@@ -233,7 +298,7 @@ void SettingsScreen::OnStartShowing() {
 }
 
 void SettingsScreen::OnFinishHiding() {
-    for (Toggle* t : {soundVolume, musicVolume, togglePushNotification, toggleVibration})
+    for (Toggle* t : {soundVolume, musicVolume, togglePushNotification, toggleVibration, toggleColorMarks})
         if (t) t->onValueChanged.removeAllListeners();
 }
 
@@ -242,6 +307,7 @@ void SettingsScreen::AttachHandlers() {
     musicVolume->onValueChanged.addListener([this](bool on) { OnMusicChanged(on); });
     togglePushNotification->onValueChanged.addListener([this](bool on) { OnNotificationsChanged(on); });
     toggleVibration->onValueChanged.addListener([this](bool on) { OnVibrationChanged(on); });
+    toggleColorMarks->onValueChanged.addListener([this](bool on) { OnColorMarksChanged(on); });
 }
 
 void SettingsScreen::SetSwitches(bool notify) {
@@ -250,8 +316,12 @@ void SettingsScreen::SetSwitches(bool notify) {
     const bool music = SoundSettings::Read(p, SoundSettings::kMusicKey, 1) > 0;
     const bool push = p.GetInt(kNotificationsKey, 1) == 1;
     const bool vibrate = p.GetInt(kVibrationKey, 0) == 1;
-    const std::pair<Toggle*, bool> states[] = {
-        {soundVolume, sound}, {musicVolume, music}, {togglePushNotification, push}, {toggleVibration, vibrate}};
+    const bool marks = PlaySettings::ColorMarks(p);
+    const std::pair<Toggle*, bool> states[] = {{soundVolume, sound},
+                                               {musicVolume, music},
+                                               {togglePushNotification, push},
+                                               {toggleVibration, vibrate},
+                                               {toggleColorMarks, marks}};
     for (auto [t, on] : states) {
         if (!t) continue;
         if (notify)
@@ -309,6 +379,7 @@ void SettingsScreen::OnUpdateUI() {
     if (userIdText) userIdText->text = "Player ID: " + gm->PlayerData->PlayerID();
     if (languageButton && languageButton->label) languageButton->label->text = kLanguages[size_t(currentLanguage())];
     SetSwitches(true);
+    ShowPace();
 }
 
 void SettingsScreen::OnBack() {
@@ -345,6 +416,8 @@ void SettingsScreen::OnVibrationChanged(bool on) {
     // The game plays the phone's part here: one buzz to say it works.
     if (on) Engine::get().device.vibrate();
 }
+
+void SettingsScreen::OnColorMarksChanged(bool on) { PlaySettings::SetColorMarks(prefs(), on); }
 
 // ---------------------------------------------------------------- language
 

@@ -7,13 +7,15 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "framework/BasePopup.h"
+#include "ui/PlaySettings.h"
 
 class Config;
 
 // The settings popup (Events::RequestSettings, from the home screen, the
-// currency bar and the table): sound, music, notification and vibration
-// switches, the account buttons of the stored login type, the language,
-// links to the store and the game's pages, the version and the player id.
+// currency bar and the table): sound, music, notification, vibration and
+// colour-blind switches, the computer players' pace, the account buttons of
+// the stored login type, the language, links to the store and the game's
+// pages, the version and the player id.
 //
 // The switches' handlers exist only while the popup is shown: attached when
 // it starts showing, removed once it has finished hiding.
@@ -55,6 +57,9 @@ public:
     engine::Button* signInOptions = nullptr;  // the login options screen
     engine::Button* emailAccount = nullptr;   // the e-mail account screen
     engine::Text* accountStatus = nullptr;    // says so when no account button is shown
+    engine::Toggle* toggleColorMarks = nullptr;  // shapes on every colour's pawns, yard and home column
+    engine::Button* paceNormal = nullptr;        // the computer players' pace, the chosen one lit
+    engine::Button* paceFast = nullptr;
 
     void Subscribe() override;
     void Unsubscribe() override;
@@ -84,6 +89,8 @@ public:
     void OnMusicChanged(bool on);
     void OnNotificationsChanged(bool on);
     void OnVibrationChanged(bool on);
+    void OnColorMarksChanged(bool on);
+    void OnPaceChanged(PlaySettings::Pace pace);
 
 private:
     void Build();
@@ -92,6 +99,7 @@ private:
     void BuildLinks(engine::Node* panel);
     void AttachHandlers();
     void SetSwitches(bool notify);
+    void ShowPace();
     void SwitchUser();
     engine::Routine SwitchUserAtEndOfFrame();
     int currentLanguage();

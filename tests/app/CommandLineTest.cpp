@@ -41,12 +41,27 @@ TEST(CommandLine, BadOptionsNameTheOption) {
                                            {{"--window-scale", "infinity"}, "--window-scale"},
                                            {{"--script"}, "--script"},
                                            {{"--script", "a.txt", "--screenshot", "a.png"}, "--script"},
-                                           {{"--simulate", "2", "--script", "a.txt"}, "--script"}}) {
+                                           {{"--simulate", "2", "--script", "a.txt"}, "--script"},
+                                           {{"--seats", "hard,normal,pro,normal"}, "'pro'"},
+                                           {{"--seats", "hard,,normal,normal"}, "--seats"},
+                                           {{"--seats", "Hard,normal,normal,normal"}, "'Hard'"},
+                                           {{"--seats", "hard,normal"}, "2 seats for 4 players"},
+                                           {{"--players", "2", "--seats", "hard,normal,easy"}, "3 seats for 2"}}) {
         std::string err;
         EXPECT_FALSE(CommandLine::parse(k.args, err));
         EXPECT_NE(err.find(k.mentions), std::string::npos) << err;
         EXPECT_EQ(err.find('\n'), std::string::npos);  // one line
     }
+}
+
+TEST(CommandLine, SeatsSayHowEachSeatPlays) {
+    std::string err;
+    auto c = CommandLine::parse({"--simulate", "3", "--seats", "easy,hard,normal", "--players", "3"}, err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_EQ(c->simSeats, (std::vector<BotDifficulty>{BotDifficulty::Easy, BotDifficulty::Hard, BotDifficulty::Normal}));
+    c = CommandLine::parse({"--simulate", "3"}, err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_TRUE(c->simSeats.empty()) << "every seat Normal";
 }
 
 TEST(CommandLine, ADataDirectoryMustBeAFolderThatCanBeMade) {

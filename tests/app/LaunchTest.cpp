@@ -12,15 +12,21 @@
 #include "app/ConnectionController.h"
 #include "app/Loading.h"
 #include "app/MainMenu.h"
+#include "app/QuitGame.h"
+#include "economy/FortuneWheelManager.h"
+#include "economy/FreeRewards.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
 #include "services/FacebookManager.h"
+#include "services/HouseAd.h"
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
+#include "ui/ExitPopup.h"
+#include "ui/PopupConfirm.h"
 
 namespace fs = std::filesystem;
 
@@ -230,15 +236,74 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpee
     EXPECT_GE(framesHeld, 1);
 }
 
-TEST_F(LaunchTest, BackKeyAsksForTheExitQuestion) {
+namespace {
+
+template <class T>
+T* findScreen(engine::Node* n) {
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+    for (auto& c : n->children())
+        if (T* t = findScreen<T>(c.get())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+// Each back press goes to the topmost open screen only; the exit question
+// comes on the Home tab with nothing open, and back closes it again.
+TEST_F(LaunchTest, BackKeyGoesToTheTopmostScreenAndAsksToQuitOnlyOnHome) {
     AppHarness h;
     ASSERT_TRUE(h.untilScene("MenuScene"));
+    h.run(1);
+    engine::Node* root = h.engine().root();
+    auto* wheel = findScreen<FortuneWheelManager>(root);
+    auto* rewards = findScreen<FreeRewards>(root);
+    auto* confirm = findScreen<PopupConfirm>(root);
+    auto* exitPopup = findScreen<ExitPopup>(root);
+    ASSERT_TRUE(wheel && rewards && confirm && exitPopup);
+    ASSERT_EQ(QuitGame::TopScreen(root), nullptr) << "the bare home screen holds an open screen";
     EventSpy<> exits(Events::RequestExitGame);
-    h.engine().input.backKey();
-    h.frames(1);
+    auto back = [&] {
+        h.engine().input.backKey();
+        h.run(1.5f);
+    };
+
+    Events::RequestFortuneWheel.Call();
+    h.run(1);
+    Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to buy a spin?", [] {}, false);
+    h.run(1);
+    ASSERT_TRUE(confirm->isShown());
+    back();  // the question over the wheel goes; the wheel stays
+    EXPECT_FALSE(confirm->isShown());
+    EXPECT_TRUE(wheel->isShown());
+    HouseAd* ad = HouseAd::Present(HouseAd::Kind::Rewarded, 30, true);
+    back();  // an advert over the wheel keeps the press
+    EXPECT_FALSE(ad->isClosed());
+    EXPECT_TRUE(wheel->isShown());
+    ad->Close();
+    h.run(1);
+    back();
+    EXPECT_FALSE(wheel->isShown());
+
+    Events::RequestFreeRewards.Call();
+    h.run(1);
+    ASSERT_TRUE(rewards->isShown());
+    back();
+    EXPECT_FALSE(rewards->isShown());
+
+    MainMenu* menu = MainMenu::instance;
+    ASSERT_NE(menu, nullptr);
+    menu->mBottomButtons[MainMenu::kEquipmentTab]->setIsOn(true);
+    h.run(0.5f);
+    back();  // the Equipment tab turns back to Home
+    EXPECT_TRUE(menu->mBottomButtons[MainMenu::kHomeTab]->isOn());
+    EXPECT_EQ(exits.count, 0);
+
+    back();
     EXPECT_EQ(exits.count, 1);
-    h.frames(3);
+    EXPECT_TRUE(exitPopup->isShown());
+    back();  // back on the question declines it
     EXPECT_EQ(exits.count, 1);
+    EXPECT_FALSE(exitPopup->isShown());
 }
 
 // The lifecycle relay on a bare engine.

@@ -13,6 +13,8 @@
 #include "economy/PlayerData.h"
 #include "engine/Image.h"
 #include "framework/Events.h"
+#include "match/GameFinishWindowController.h"
+#include "table/PlayerController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 
@@ -101,6 +103,40 @@ std::vector<std::string> overlappingLabels(engine::Node* screen) {
     return out;
 }
 
+namespace {
+
+const std::string kWidest(PlayerData::kMaxNameLength, 'W');
+
+// Friends and messages whose names are as long as a player's may be.
+void addWideFriends() {
+    PlayerData& p = *GameManager::Instance()->PlayerData;
+    for (int i = 0; i < 3; ++i) {
+        PlayerFriend f;
+        f.mId = "f" + std::to_string(i);
+        f.mName = kWidest;
+        f.mRank = 999;
+        f.isOnline = i == 0;
+        p.mFriendsList.push_back(f);
+        InboxMessage m;
+        m.Id = i;
+        m.mSender = f.mId;
+        m.mFriend = f;
+        m.mMessage = "Sent you a gift of 2,147,483,647 coins!";
+        m.Action = static_cast<InboxEvent>(101 + i);
+        p.mMessageList.push_back(m);
+    }
+}
+
+PlayerFriend wideFriend() {
+    PlayerFriend f;
+    f.mId = "f0";
+    f.mName = kWidest;
+    f.mRank = 999;
+    return f;
+}
+
+}  // namespace
+
 TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
@@ -114,6 +150,77 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         {"friends", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestFriends.Call(); }},
         {"profile", "CanvasManager/PlayerProfileController", [](AppHarness&) { Events::RequestPlayerProfile.Call(); }},
         {"equipment", "CanvasManager/MainMenu", [](AppHarness&) { Events::RequestEquipments.Call(0, false); }},
+        {"friends list, wide names", "CanvasManager/FriendsPage", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestFriends.Call();
+         }},
+        {"inbox, wide names", "CanvasManager/FriendsPage", [](AppHarness& h) {
+             addWideFriends();
+             Events::RequestFriends.Call();
+             h.run(0.5f);
+             ASSERT_TRUE(h.tap("CanvasManager/FriendsPage/TabINBOX"));
+         }},
+        {"gift popup, wide names", "CanvasManager/SelectForGiftPopup", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestSendGift.Call(0);
+         }},
+        {"invite popup, wide names", "CanvasManager/InviteFriendsPopup", [](AppHarness&) {
+             addWideFriends();
+             Events::RequestInvite.Call("QX7P2");
+         }},
+        {"online notification", "CanvasManager/OnlineNotification", [](AppHarness&) {
+             Events::RequestOnlineNotification.Call(wideFriend());
+         }},
+        {"friend request notification", "CanvasManager/FriendRequestNotification", [](AppHarness&) {
+             Events::RequestFriendNotification.Call(wideFriend());
+         }},
+        {"challenge notification", "CanvasManager/ChallengeNotification", [](AppHarness&) {
+             Events::RequestChallengeNotification.Call(wideFriend(), 4, GameMode::Master);
+         }},
+        {"challenge accepted notification", "CanvasManager/ChallengeAcceptNotification", [](AppHarness&) {
+             Events::RequestChallengeAcceptedNotification.Call(wideFriend(), "ROOM7", 4, GameMode::Master);
+         }},
+        {"private game invitation", "CanvasManager/PrivateGameInvitationPopup", [](AppHarness&) {
+             Events::RequestPrivateGameInvitation.Call(wideFriend(), "ROOM7", GameMode::Master);
+         }},
+        {"ranking", "", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Leaderboard"));
+         }},
+        {"challenge setup, wide name", "CanvasManager/ChallengeConfigration", [](AppHarness&) {
+             Events::RequestChallengeConfig.Call(wideFriend(), nullptr);
+         }},
+        {"short card", "CanvasManager/PlayerProfileInfo", [](AppHarness&) {
+             Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
+         }},
+        {"name editor", "CanvasManager/EditProfileController", [](AppHarness&) { Events::RequestNameChange.Call(); }},
+        {"matchmaking", "", [](AppHarness& h) {
+             GameManager::Instance()->Type = GameType::FourPlayer;
+             Events::RequestGameMatch.Call("");
+             h.run(6);
+         }},
+        {"the results, four seats", "CanvasManager/GameFinishWindowController", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+             h.run(0.5f);
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
+             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+             ASSERT_TRUE(h.untilScene("GameScene"));
+             h.run(8);  // past the start banner and its hint
+             std::vector<engine::Node*> all;
+             h.engine().sceneRoot()->collect(all, true);
+             GameFinishWindowController* win = nullptr;
+             for (engine::Node* n : all)
+                 if (auto* w = dynamic_cast<GameFinishWindowController*>(n)) win = w;
+             ASSERT_NE(win, nullptr);
+             auto order = GameManager::Instance()->mActivePlayers;
+             std::reverse(order.begin(), order.end());
+             for (size_t i = 0; i < order.size(); ++i) order[i]->matchPosition = int(i) + 1;
+             win->ShowWindow(order, kMost, kMost);
+             h.run(1);
+             // The note of every row, the local one's included, beside the longest name.
+             for (int r = 0; r < GameFinishWindowController::kRows; ++r)
+                 win->ShowMessage(r, GameFinishWindowController::kCantPlay);
+         }},
         {"the table, four seats", "", [](AppHarness& h) {
              ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
              ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
@@ -129,7 +236,7 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         AppHarness h;
         ASSERT_TRUE(h.untilScene("MenuScene"));
         PlayerData& p = *GameManager::Instance()->PlayerData;
-        p.PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));  // the widest letter, as many as allowed
+        p.PlayerName(kWidest);  // the widest letter, as many as allowed
         p.Coins(kMost);
         p.Gems(kMost);
         p.PlayerXp(kMost);

@@ -145,6 +145,27 @@ TEST_F(ScriptScreen, TapFindsTheTopmostButtonThatTakesTaps) {
     inner->make<engine::Text>("Caption", "<b>Practice</b> offline", 20);
     EXPECT_EQ(runner.findButton("practice offline"), lower);
 
+    // A card: its labels, then a clear button over the whole card. A label of
+    // the card under the button counts; one beside the button does not.
+    auto* card = eng.root()->make<engine::Node>("Card");
+    card->position = {360, 900};
+    auto* face = card->make<engine::Node>("Face");
+    face->make<engine::Text>("Name", "Ruby", 24)->size = {160, 30};
+    auto* aside = card->make<engine::Text>("Aside", "Beside", 24);
+    aside->size = {160, 30};
+    aside->position = {300, 0};
+    auto* area = card->make<engine::Button>("Button");
+    area->size = {200, 280};
+    area->raycastTarget = true;
+    eng.step(1.f / 60);
+    EXPECT_EQ(runner.findButton("ruby"), area);
+    EXPECT_EQ(runner.findButton("Beside"), nullptr);
+    // A backdrop button drawn before a panel's labels is no tap area of them.
+    area->setAsFirstSibling();
+    eng.step(1.f / 60);
+    EXPECT_EQ(runner.findButton("ruby"), nullptr);
+    card->setActive(false);
+
     // A panel over everything takes the tap: the button is covered.
     auto* panel = eng.root()->make<engine::Image>("Panel");
     panel->size = {720, 1280};
@@ -228,13 +249,20 @@ protected:
     std::ostringstream out;
 };
 
-TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
-    std::ifstream f(fs::path(LUDO_SOURCE_DATA_DIR) / ".." / "scripts" / "examples" / "vs-computer.txt");
-    ASSERT_TRUE(f);
+// An example script with its screenshots sent to `dir`.
+static std::string exampleScript(const char* name, const char* shotFolder, const fs::path& dir) {
+    std::ifstream f(fs::path(LUDO_SOURCE_DATA_DIR) / ".." / "scripts" / "examples" / name);
+    EXPECT_TRUE(f) << name;
     std::stringstream buf;
     buf << f.rdbuf();
     std::string text = buf.str();
-    for (size_t at; (at = text.find("shots/")) != std::string::npos;) text.replace(at, 6, dir.string() + "/");
+    const std::string from = shotFolder;
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), dir.string() + "/");
+    return text;
+}
+
+TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
+    const std::string text = exampleScript("vs-computer.txt", "shots/", dir);
     AppHarness app;
     EXPECT_EQ(play(app, text), 0) << out.str();
     EXPECT_EQ(out.str().find("FAILED"), std::string::npos);
@@ -249,6 +277,17 @@ TEST_F(ScriptGame, TheExampleScriptPlaysAGameAgainstTheComputerToItsResults) {
     std::string err;
     Script::parse(text, "x", s, err);
     EXPECT_EQ(n, int(s.steps.size()));
+}
+
+// Every home-screen button opens its screen, and the back key closes it
+// without asking to quit; on the bare home screen back asks.
+TEST_F(ScriptGame, TheHomeTourVisitsEveryButtonAndBackClosesEachScreen) {
+    const std::string text = exampleScript("home-tour.txt", "tour/", dir);
+    AppHarness app;
+    EXPECT_EQ(play(app, text), 0) << out.str();
+    for (const char* shot : {"04-settings.png", "11-wheel.png", "15-vs-computer.png", "19-profile.png",
+                             "21-exit-question.png"})
+        EXPECT_TRUE(fs::exists(dir / shot)) << shot;
 }
 
 TEST_F(ScriptGame, AFailingStepStopsTheRunAndShowsWhatWasOnScreen) {

@@ -183,6 +183,33 @@ TEST_F(FortuneWheelScreenTest, ClocksThatLieNeitherPayTwiceNorLockTheSpinAway) {
     EXPECT_EQ(storedNextFree(), localNow() + Ticks::PerDay);
 }
 
+// Opening the wheel renews the free-spin reminder stamp when reminders are on
+// and the hours part of its age (days left out) is past 4.
+TEST_F(FortuneWheelScreenTest, OpeningRenewsAStaleReminderStampOnlyWithRemindersOn) {
+    struct Case {
+        int notifications;
+        int ageHours;
+        bool renewed;
+    };
+    // The stamp is a float: ticks keep about two hours of precision, so the
+    // ages stay clear of the 4-hour line.
+    const Case cases[] = {{1, 2, false}, {1, 7, true}, {1, 26, false}, {1, 31, true}, {0, 7, false}};
+    for (const Case& c : cases) {
+        auto& prefs = h->engine().prefs();
+        prefs.SetInt("NOTIFICATIONS", c.notifications);
+        const float stamp = float(localNow() - int64_t(c.ageHours) * Ticks::PerHour);
+        prefs.SetFloat(W::kReminderKey, stamp);
+        open();
+        EXPECT_EQ(prefs.GetFloat(W::kReminderKey, 0) != stamp, c.renewed)
+            << "reminders " << c.notifications << ", stamp " << c.ageHours << " h old";
+        if (c.renewed) {
+            EXPECT_NEAR(prefs.GetFloat(W::kReminderKey, 0), float(localNow()), 1e11f);
+        }
+        wheel->OnBack();
+        h->run(1);
+    }
+}
+
 TEST_F(FortuneWheelScreenTest, BuyingWithExactlyTheCostLeavesNoCoinsAndOneSpin) {
     pd().Spins(0);
     pd().LastFortuneTime(Ticks::ToText(localNow() + Ticks::PerHour));

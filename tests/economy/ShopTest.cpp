@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
 #include "economy/Config.h"
@@ -142,8 +144,18 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
         h->tap(kYes);
         EXPECT_EQ(pd().Gems(), c.price);
         EXPECT_EQ(opens.count, c.kind - 2);
+        // Screenshots of the dearest chest's show go to $LUDO_SHOTS when it is set.
+        const char* shots = std::getenv("LUDO_SHOTS");
+        if (c.kind == 5 && shots && *shots) {
+            h->run(4);
+            h->screenshot(std::string(shots) + "/bought_chest_first_card.png");
+        }
         OpenChest::current->OnSkip();
         h->run(1);
+        if (c.kind == 5 && shots && *shots) {
+            h->run(5);
+            h->screenshot(std::string(shots) + "/bought_chest_result.png");
+        }
         OpenChest::current->OnClose();
         ASSERT_TRUE(h->runUntil([] { return OpenChest::CanOpen(Chest{}) && !OpenChest::current->isShown(); }, 3));
         pd().Gems(0);

@@ -179,6 +179,7 @@ protected:
 
 TEST_F(MatchmakingTest, TwoPlayerTableFromHomeFillsOnTimeAndPaysItsResult) {
     gm()->PlayerData->Coins(10000);
+    gm()->botDifficulty = BotDifficulty::Hard;  // left over from an offline game
     toTiers("TwoPlayers");
     EXPECT_EQ(gm()->Type, GameType::TwoPlayer);
     EXPECT_EQ(gm()->Mode, GameMode::Classic);
@@ -190,6 +191,7 @@ TEST_F(MatchmakingTest, TwoPlayerTableFromHomeFillsOnTimeAndPaysItsResult) {
     EXPECT_TRUE(gm()->mOpponents.empty());
     EXPECT_EQ(gm()->PayoutCoins, 500);
     EXPECT_EQ(gm()->mRegion, 0);
+    EXPECT_EQ(gm()->botDifficulty, BotDifficulty::Normal) << "a tier table plays the usual game";
 
     // Searching: the player shows, the one empty seat rolls avatars.
     h->run(1.0f);
@@ -309,9 +311,11 @@ TEST_F(MatchmakingTest, PrivateRoomsAndChallengesWaitAndNobodyArrives) {
                 << "a private room rolls nothing";
         }
         if (c.privateRoom) {
-            EXPECT_EQ(m->roomIDText->text, "Fetching...");
-            EXPECT_FALSE(m->buttonStart->interactable);
-            EXPECT_FALSE(m->buttonShare->interactable);
+            // A created room has its own code at once; its start opens the pass-and-play setup.
+            EXPECT_EQ(m->roomIDText->text.size(), size_t(MatchController::kRoomCodeLength));
+            EXPECT_EQ(gm()->PrivateRoomID, m->roomIDText->text);
+            EXPECT_TRUE(m->buttonStart->interactable);
+            EXPECT_TRUE(m->buttonShare->interactable);
             // Leaving a room asks first; the screen goes only when confirmed.
             EventSpy<std::function<void()>> leave(Events::RequestLeaveRoom);
             m->OnBack();

@@ -6,6 +6,7 @@
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
 #include "match/OfflineConfigrationController.h"
+#include "match/PassAndPlaySeats.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "ui/SoundsController.h"
@@ -116,7 +117,6 @@ TEST_F(OfflineSetupTest, PlaySeatsComputerOpponentsAndOpensTheTableOnce) {
         {0, 1, {"_BOT_1"}},
         {1, 1, {"_BOT_1", "_BOT_2"}},
         {2, 1, {"_BOT_1", "_BOT_2", "_BOT_3"}},
-        {2, 0, {"_BOT_1", "_BOT_2", "_BOT_3"}},  // a "local player" seat is a computer too
     };
     for (const auto& c : cases) {
         gm->PayoutCoins = 5000;  // left from an earlier table
@@ -153,6 +153,58 @@ TEST_F(OfflineSetupTest, PlaySeatsComputerOpponentsAndOpensTheTableOnce) {
     EXPECT_EQ(tableBuilds, 1) << "only the first Play loads the table; the others only rebuild the seats";
 }
 
+TEST_F(OfflineSetupTest, LocalPlayerLeadsToTheSeatsPageWhereEachSeatIsAPersonOrTheComputer) {
+    struct Case {
+        const char* what;
+        int players;
+        std::vector<int> computerSeats;
+        std::vector<std::string> ids, names;
+        bool passAndPlay;
+    } cases[] = {
+        {"four friends", 4, {}, {"Player_2", "Player_3", "Player_4"}, {"Yellow", "Blue", "Red", "Green"}, true},
+        {"two friends sit opposite", 2, {}, {"Player_2"}, {"Yellow", "Red"}, true},
+        {"two friends and a computer", 3, {1}, {"_BOT_1", "Player_3"}, {"Yellow", "", "Red"}, true},
+        {"one person is no pass-and-play", 3, {1, 2}, {"_BOT_1", "_BOT_2"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        popup->playerCountToggles[size_t(c.players - 2)]->setIsOn(true);
+        popup->OpponentTypeToggles[size_t(OpponentType::LocalPlayer)]->setIsOn(true);
+        EXPECT_EQ(popup->BtnPlay->label->text, "NEXT");
+        popup->BtnPlay->invokeClick();
+        ASSERT_TRUE(popup->SeatsPage->activeSelf());
+        EXPECT_FALSE(popup->MainPage->activeSelf());
+        for (int k = 1; k < PassAndPlaySeats::kSeats; ++k) popup->SeatsPage->SetPlayer(k, true);
+        for (int k : c.computerSeats) popup->SeatsPage->SetPlayer(k, false);
+        popup->SeatsPage->BtnPlay->invokeClick();
+
+        std::vector<std::string> ids;
+        for (const Opponent& o : gm->mOpponents) ids.push_back(o.mId);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(gm->PassAndPlay, c.passAndPlay);
+        EXPECT_EQ(gm->SeatNames, c.names);
+        EXPECT_TRUE(gm->OfflineTable);
+        EXPECT_EQ(gm->mPlayersCount, c.players);
+        for (const Opponent& o : gm->mOpponents)
+            if (!o.isBot()) EXPECT_EQ(o.data.at("PLAYER_NAME").Value, c.names[size_t(&o - &gm->mOpponents[0]) + 1]);
+        close();
+        gm->resetAllData();
+    }
+    // Opened again, the first page is the one that shows; from the seats
+    // page the back key goes back to it.
+    open();
+    EXPECT_TRUE(popup->MainPage->activeSelf());
+    EXPECT_FALSE(popup->SeatsPage->activeSelf());
+    popup->OpponentTypeToggles[size_t(OpponentType::LocalPlayer)]->setIsOn(true);
+    popup->BtnPlay->invokeClick();
+    ASSERT_TRUE(popup->SeatsPage->activeSelf());
+    popup->OnBackKey();
+    EXPECT_TRUE(popup->MainPage->activeSelf());
+    EXPECT_FALSE(popup->SeatsPage->activeSelf());
+    EXPECT_TRUE(popup->isShown());
+}
+
 TEST_F(OfflineSetupTest, FirstPlayerIsTheProfileIdOrPlayerOne) {
     open();
     popup->BtnPlay->invokeClick();
@@ -177,4 +229,52 @@ TEST_F(OfflineSetupTest, PlayStopsTheLoopingChannel) {
     EXPECT_FALSE(sounds->loopAudioSource->isPlaying());
     popup->BtnPlay->invokeClick();
     EXPECT_FALSE(sounds->loopAudioSource->isPlaying()) << "a silent channel stays silent";
+}
+
+// The computer difficulty row shows the player's last choice from the store,
+// stores each new one, and Play hands it to the coming game; leaving a table
+// puts the game record back to Normal for the tier tables.
+TEST_F(OfflineSetupTest, DifficultyIsRememberedAndGoesToTheGame) {
+    auto& prefs = eng.prefs();
+    auto shown = [this] {
+        int on = -1;
+        for (size_t i = 0; i < popup->DifficultyToggles.size(); ++i)
+            if (popup->DifficultyToggles[i]->isOn()) on = int(i);
+        return on;
+    };
+    ASSERT_EQ(popup->DifficultyToggles.size(), 3u);
+    prefs.DeleteKey(OfflineConfigrationController::kDifficultyKey);
+    open();
+    EXPECT_EQ(shown(), int(BotDifficulty::Normal)) << "nothing stored: Normal";
+    for (auto* t : popup->DifficultyToggles) EXPECT_EQ(t->onValueChanged.listenerCount(), 1u);
+    popup->DifficultyToggles[2]->setIsOn(true);
+    EXPECT_EQ(prefs.GetInt(OfflineConfigrationController::kDifficultyKey, -1), int(BotDifficulty::Hard));
+    popup->BtnPlay->invokeClick();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Hard);
+    close();
+    for (auto* t : popup->DifficultyToggles) EXPECT_EQ(t->onValueChanged.listenerCount(), 0u);
+
+    // Shown from the store, whatever the toggles were left at.
+    popup->DifficultyToggles[0]->setIsOnWithoutNotify(true);
+    open();
+    EXPECT_EQ(shown(), int(BotDifficulty::Hard));
+    EXPECT_EQ(popup->mBotDifficulty, BotDifficulty::Hard);
+    EXPECT_EQ(popup->DifficultyHint->text, "Looks a roll ahead and keeps its pawns safe");
+    popup->DifficultyToggles[0]->setIsOn(true);
+    popup->BtnPlay->invokeClick();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Easy);
+    close();
+
+    gm->resetAllData();
+    EXPECT_EQ(gm->botDifficulty, BotDifficulty::Normal) << "after a table the tier tables play Normal";
+
+    // A stored value that is no difficulty reads as Normal and is left in place.
+    for (int bad : {3, -1, 99}) {
+        prefs.SetInt(OfflineConfigrationController::kDifficultyKey, bad);
+        open();
+        EXPECT_EQ(shown(), int(BotDifficulty::Normal)) << bad;
+        popup->BtnPlay->invokeClick();
+        EXPECT_EQ(gm->botDifficulty, BotDifficulty::Normal) << bad;
+        close();
+    }
 }

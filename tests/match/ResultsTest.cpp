@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace {
 
@@ -267,6 +269,55 @@ TEST_F(ResultsTest, LeavingAtOnceStillPaysTheWholeResult) {
     EXPECT_EQ(g_loads, std::vector<int>{1});
 }
 
+TEST_F(ResultsTest, PlayAgainPaysThisGameThenOpensTheSameTableWhenTheCoinsCoverTheFee) {
+    struct Case {
+        const char* what;
+        int coins, place;
+        bool offline;
+        std::vector<int> loads;  // what Play again asks for
+    } cases[] = {
+        {"fee covered: back to the matchmaking", 5000, 2, false, {1}},
+        {"the first prize pays the next fee", 400, 1, false, {1}},
+        {"too few coins: nothing starts", 400, 2, false, {}},
+        {"an offline table opens again at once", 0, 2, true, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameManager* gm = GameManager::Instance();
+        gm->resetAllData();
+        gm->Mode = GameMode::Quick;
+        gm->PayoutCoins = c.offline ? 0 : 1000;
+        gm->OfflineTable = c.offline;
+        gm->mOpponents = {Opponent{}};
+        gm->mOpponents[0].mId = "_BOT_2";
+        pd->Coins(c.coins);
+        g_loads.clear();
+        finish(GameType::TwoPlayer, c.place, 2, 2000, 0, 3);
+        eng->runFor(1.5f);
+        ASSERT_TRUE(win->mRematch->activeSelf());
+        win->mRematch->invokeClick();
+        EXPECT_EQ(g_loads, c.loads);
+        if (c.loads.empty()) {
+            EXPECT_FALSE(win->mRematch->interactable) << "shown dimmed, as a tier card the coins do not reach";
+            EXPECT_EQ(gm->PayoutCoins, 1000) << "the game to play again stays as it was";
+            continue;
+        }
+        // The same game again: mode, type, fee, tier and seats.
+        EXPECT_EQ(gm->Mode, GameMode::Quick);
+        EXPECT_EQ(gm->Type, GameType::TwoPlayer);
+        EXPECT_EQ(gm->PayoutCoins, c.offline ? 0 : 1000);
+        EXPECT_EQ(gm->mRegion, 3);
+        EXPECT_EQ(gm->PlayAgainMatch, !c.offline);
+        EXPECT_EQ(gm->RoomOwner, c.offline);
+        if (c.offline) {
+            EXPECT_EQ(gm->mOpponents.size(), 1u);
+            EXPECT_EQ(gm->mPlayersCount, 2);
+            EXPECT_TRUE(gm->gameSceneStarted);
+        }
+        gm->PlayAgainMatch = false;
+    }
+}
+
 TEST_F(ResultsTest, TheSceneGoingAwayMidRewardLosesNothing) {
     // The window on a scene of its own, left for another while the level-up
     // coins are in the air and the gems not asked for yet.
@@ -337,6 +388,30 @@ TEST_F(ResultsTest, AWonGameIsStillThereAfterARestart) {
     eng->step(1 / 60.f);
     EXPECT_EQ(bar->playerCoins->text, "13,000");
     EXPECT_EQ(bar->playerGems->text, "20");
+}
+
+TEST_F(ResultsTest, EveryRowShowsTheFacesItsSeatRolled) {
+    GameManager::Instance()->Type = GameType::TwoPlayer;
+    PlayerController* winner = seat("_BOT_1", 1);
+    PlayerController* me = seat(pd->PlayerID(), 2);
+    winner->mRolledFaces = {3, 0, 12, 1, 5, 8};
+    me->mRolledFaces = {0, 4, 4, 4, 4, 104};
+    win->ShowWindow({winner, me}, 2000, 0);
+    eng->runFor(1);
+    const std::array<const char*, 6> first = {"3", "0", "12", "1", "5", "8"};
+    const std::array<const char*, 6> second = {"0", "4", "4", "4", "4", "104"};
+    for (size_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(win->mFaceCounts[0][f]->text, first[f]) << "face " << f + 1;
+        EXPECT_EQ(win->mFaceCounts[1][f]->text, second[f]) << "face " << f + 1;
+    }
+    EXPECT_FALSE(win->mObjects[2]->activeSelf());
+
+    // The computer's "can't play" bubble leaves its faces readable.
+    eng->runFor(7);
+    ASSERT_TRUE(win->mChatBubble[0]->activeInHierarchy());
+    const engine::Rect bubble = layout::box(win->mChatBubble[0]);
+    for (engine::Text* count : win->mFaceCounts[0])
+        EXPECT_FALSE(layout::overlap(layout::ink(count), bubble)) << count->name << " " << layout::describe(bubble);
 }
 
 }  // namespace

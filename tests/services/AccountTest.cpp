@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/AppHarness.h"
+#include "app/QuitGame.h"
 #include "economy/Config.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
@@ -267,6 +268,7 @@ TEST_F(AccountTest, LoginOptionsGuestOpensTheHomeAndTheBackKeyQuits) {
     EXPECT_EQ(std::get<0>(loads.last), 1);
     EXPECT_EQ(GameManager::Instance()->PlayerData->LoginType(), Config::GUEST_KEY);
     EXPECT_FALSE(eng->device.quitRequested());
+    eng->root()->make<QuitGame>();  // the scene's back key, which hands the press to the open screen
     eng->input.backKey();
     eng->step(1 / 60.f);
     EXPECT_TRUE(eng->device.quitRequested());

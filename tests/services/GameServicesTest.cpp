@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/QuitGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "services/AchievementsScreen.h"
@@ -257,6 +258,7 @@ TEST_F(GameServicesTest, LeaderboardScreenShowsTheBestScoreAndClosesOnBack) {
     EXPECT_EQ(r.name->text, "Meera");
     EXPECT_EQ(r.rank->text, "1");
 
+    eng.root()->make<QuitGame>();  // the scene's back key, which hands the press to the open screen
     eng.input.backKey();
     eng.runFor(0.2f);
     EXPECT_EQ(LeaderboardScreen::current, nullptr);

@@ -205,7 +205,8 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
         {"mId": "b", "mName": 7, "isOnline": "yes", "mRank": -3, "mAvatar": 999, "mFrame": -1},
         {"mId": "c", "mName": "Cy", "mAvatar": -1, "mAvatarUrl": "ftp://x/y.png", "LastSeen": "soon"},
         {"mId": "a", "mName": "Twice"},
-        "not a friend"
+        "not a friend",
+        {"mId": "d", "mName": "Żaneta Wiśniewska"}
       ],
       "inbox": [
         {"Id": 3, "mSender": "a", "mMessage": "hi", "Action": 102},
@@ -221,7 +222,7 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
       ]
     })";
     const auto s = SocialService::Parse(text, "social.json");
-    ASSERT_EQ(s.friends.size(), 3u);
+    ASSERT_EQ(s.friends.size(), 4u);
     EXPECT_EQ(s.friends[0].mName, "Ann");
     EXPECT_EQ(s.friends[0].LastSeen, Ticks::FromDate(2026, 12, 25, 10));
     const PlayerFriend& b = s.friends[1];
@@ -233,6 +234,7 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
     const PlayerFriend& c = s.friends[2];
     EXPECT_EQ(c.mAvatarUrl, "");
     EXPECT_EQ(c.mAvatar, 0);  // no address left to stand for
+    EXPECT_EQ(s.friends[3].mName, "\u017baneta Wi\u015bni") << "cut to twelve characters, not bytes";
     ASSERT_EQ(s.inbox.size(), 2u);
     EXPECT_EQ(s.inbox[0].Id, 3);
     EXPECT_EQ(s.inbox[1].mSender, "a");
@@ -240,9 +242,9 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
     EXPECT_EQ(s.inbox[1].mFriend->mRank, 1);
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0].after, 4);
-    // b, c, "no id", the repeated a, the string; two inbox records left out,
-    // one repaired; three events left out.
-    EXPECT_EQ(warnings(), 11u);
+    // b, c, "no id", the repeated a, the string, d's long name; two inbox
+    // records left out, one repaired; three events left out.
+    EXPECT_EQ(warnings(), 12u);
 }
 
 TEST_F(SocialFileTest, AFileThatDoesNotParseIsOneLineAndAnEmptyState) {

@@ -7,14 +7,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <chrono>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/AppHarness.h"
+#include "economy/Art.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
+#include "engine/Log.h"
 #include "framework/Events.h"
 #include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
@@ -37,6 +43,7 @@
 #include "social/SocialService.h"
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
+#include "tests/engine/TinyServer.h"
 
 namespace fs = std::filesystem;
 
@@ -503,6 +510,95 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
         }
     }
     EXPECT_LE(list->mFriends.size(), 10u);
+}
+
+TEST_F(SocialScreensTest, FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar) {
+    testing_support::TinyServer server;
+    const std::string png = testing_support::pngBytes(8, 6);
+    server.routes["/maya.png"] = {testing_support::ok("image/png", png), png};
+    server.routes["/page"] = {testing_support::ok("text/html", "<html>no</html>"), "<html>no</html>"};
+    const std::string big = testing_support::pngBytes(600, 400);
+    server.routes["/big.png"] = {testing_support::ok("image/png", big), big};
+    server.start();
+
+    std::random_device rd;
+    const fs::path file = fs::temp_directory_path() / ("ludo-social-pics-" + std::to_string(rd()) + ".json");
+    {
+        std::ofstream out(file);
+        out << R"({"friends": [
+            {"mId": "f-maya", "mName": "Maya", "mAvatar": 0, "mAvatarUrl": ")" << server.url("/maya.png") << R"("},
+            {"mId": "f-omar", "mName": "Omar", "mAvatar": 0, "mAvatarUrl": ")" << server.url("/page") << R"("},
+            {"mId": "f-lena", "mName": "Lena", "mAvatar": 0, "mAvatarUrl": "ftp://127.0.0.1/lena.png"},
+            {"mId": "f-ravi", "mName": "Ravi", "mAvatar": 4, "mAvatarUrl": ")" << server.url("/maya.png") << R"("},
+            {"mId": "f-noor", "mName": "Noor", "mAvatar": 0, "mAvatarUrl": ")" << server.url("/big.png") << R"("}]})";
+    }
+    engine::LogCapture log;
+    boot(file);
+    fs::remove(file);
+    EXPECT_EQ(log.count("picture address is not http(s)"), 1);
+    EXPECT_TRUE(profile().mFriendsList[2].mAvatarUrl.empty());
+
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    auto avatar = [&](const char* id) { return list->RowOf(id)->avatar.avatar->picture; };
+    const engine::PicturePtr builtIn = avatar("f-omar");
+    // The downloads run beside the game; their results arrive frame by frame.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end &&
+           (avatar("f-maya")->width != 8 || avatar("f-noor") == builtIn || log.count("Failed to load image: ") == 0)) {
+        h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(avatar("f-maya")->width, 8);
+    EXPECT_EQ(avatar("f-maya")->height, 6);
+    EXPECT_EQ(avatar("f-omar"), builtIn);
+    EXPECT_GE(log.count("Failed to load image: "), 1);
+    EXPECT_EQ(avatar("f-lena"), builtIn);
+    EXPECT_EQ(avatar("f-ravi"), StaticDataController::Instance()->mConfig.GetAvatar(4));
+    // A large picture is kept at the size a row can use.
+    EXPECT_EQ(avatar("f-noor")->width, 256);
+    EXPECT_EQ(avatar("f-noor")->height, 171);
+
+    // Shown again, the rows take the pictures already fetched at once.
+    page()->ShowTab(FriendsPage::kGiftsTab);
+    h->frames(2);
+    const int failures = log.count("Failed to load image: ");
+    page()->ShowTab(FriendsPage::kFriendsTab);
+    h->frames(1);
+    EXPECT_EQ(list->RowOf("f-maya")->avatar.avatar->picture->width, 8);
+    EXPECT_GT(log.count("Failed to load image: "), failures);
+}
+
+TEST_F(SocialScreensTest, AReusedRowNeverTakesThePictureOfTheFriendItShowedBefore) {
+    boot();
+    std::map<std::string, SocialService::PictureDone> asked;
+    auto saved = SocialService::DownloadPicture;
+    SocialService::DownloadPicture = [&](const std::string& url, SocialService::PictureDone done) { asked[url] = done; };
+    auto* row = h->engine().sceneRoot()->make<engine::Node>("Row");
+    const SocialUi::AvatarPair pair = SocialUi::MakeAvatar(row, "", {0, 0}, 100);
+    auto friendWith = [](const char* id, int avatar, const char* url) {
+        PlayerFriend f;
+        f.mId = id;
+        f.mAvatar = avatar;
+        f.mAvatarUrl = url;
+        return f;
+    };
+    auto picture = [](int w) { return std::make_shared<engine::Picture>(w, w); };
+    const engine::PicturePtr builtIn3 = StaticDataController::Instance()->mConfig.GetAvatar(3);
+
+    SocialUi::ShowFriend(pair, friendWith("a", 0, "http://pics/a.png"), SocialUi::AvatarRule::FriendList);
+    SocialUi::ShowFriend(pair, friendWith("b", 3, ""), SocialUi::AvatarRule::FriendList);
+    asked.at("http://pics/a.png")(picture(5), "");
+    EXPECT_EQ(pair.avatar->picture, builtIn3) << "a's picture came after the row showed b";
+
+    SocialUi::ShowFriend(pair, friendWith("a", 0, "http://pics/a.png"), SocialUi::AvatarRule::FriendList);
+    SocialUi::ShowFriend(pair, friendWith("c", 0, "http://pics/c.png"), SocialUi::AvatarRule::FriendList);
+    EXPECT_EQ(pair.avatar->picture, Art::Avatar(0)) << "the default while c's picture is on its way";
+    asked.at("http://pics/a.png")(picture(5), "");
+    EXPECT_EQ(pair.avatar->picture, Art::Avatar(0));
+    asked.at("http://pics/c.png")(picture(7), "");
+    EXPECT_EQ(pair.avatar->picture->width, 7);
+    SocialService::DownloadPicture = saved;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/GameApp.h"
 #include "app/Scenes.h"
 #include "app/Simulation.h"
+#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -153,6 +154,10 @@ TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
         EXPECT_EQ(bot->mRank, std::stoi(first.data.at("PLAYER_LEVEL").Value));
         ASSERT_NE(bot->data, nullptr);
         EXPECT_TRUE(bot->data->data.count("GAMES_PLAYED"));
+        // Opponents seated without pictures show the ones their records name.
+        const Config& cfg = StaticDataController::Instance()->mConfig;
+        EXPECT_EQ(bot->dPImage->picture, cfg.RandomAvatar(std::stoi(first.data.at("AVATAR_INDEX").Value)));
+        EXPECT_EQ(bot->frameImage->picture, cfg.GetFrame(std::stoi(first.data.at("AVATAR_FRAME_INDEX").Value)));
     }
 }
 
@@ -447,6 +452,45 @@ TEST_F(TableTest, GameOfFourEndsWithOneSeatLeft) {
     eng.runFor(1.6f);
     EXPECT_TRUE(table->resultsOpened);
     EXPECT_EQ(table->playersFinished.size(), 4u);
+}
+
+TEST_F(TableTest, PassAndPlayTurnsGoOnFromEachPersonAndFinishesAreBanners) {
+    // Four friends at one phone.
+    open(4);
+    gm->PassAndPlay = true;
+    for (size_t a = 0; a < gm->mOpponents.size(); ++a) {
+        gm->mOpponents[a].mId = "Player_" + std::to_string(a + 2);
+        gm->mOpponents[a].data["PLAYER_NAME"].Value = std::vector<std::string>{"Blue", "Red", "Green"}[a];
+    }
+    table->PrepareBoard(0);
+    toFirstTurn();
+    auto current = [&] { return gm->mCurrentPlayer ? gm->mCurrentPlayer->mName : std::string(); };
+    ASSERT_EQ(current(), "Player 1");
+
+    // The phone's owner finishes first: a short banner, no watch-or-leave
+    // question, and the next person plays at once.
+    table->FinishedGame();
+    EXPECT_EQ(seat(0)->matchPosition, 1);
+    EXPECT_EQ(current(), "Blue");
+    EXPECT_TRUE(gm->IsMyTurn);
+    EXPECT_TRUE(shown(table->TurnBanner));
+    EXPECT_EQ(table->TurnBannerText->text, "Player 1 finished 1st");
+    eng.runFor(1.3f);
+    EXPECT_EQ(table->TurnBannerText->text, "Blue's turn") << "the turn's banner waited for the finish";
+    eng.runFor(8);
+    EXPECT_FALSE(shown(table->Popup_WatchorLeave));
+    EXPECT_FALSE(shown(table->Popup_Finish));
+
+    // Blue's turn ends: it passes on from Blue, not from the phone's owner.
+    table->SendFinishTurn();
+    EXPECT_EQ(current(), "Red");
+    table->FinishedGame();
+    EXPECT_EQ(current(), "Green") << "Red finished on its turn: the turn goes on from Red";
+    EXPECT_FALSE(table->IsGameFinished);
+    table->FinishedGame();
+    EXPECT_TRUE(table->IsGameFinished) << "one person left";
+    EXPECT_EQ(finishedIds(), (std::vector<std::string>{"Player_1", "Player_3", "Player_4", "Player_2"}));
+    EXPECT_EQ(seat(1)->matchPosition, 4) << "Blue did not finish by itself";
 }
 
 TEST_F(TableTest, ResultsOpenOnceWhateverAsksForThem) {

@@ -1,0 +1,255 @@
+#include "table/BotStrategy.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
+
+#include "table/TableModel.h"
+
+namespace {
+
+using Seat = TableModel::Seat;
+constexpr int kHome = TableModel::kHome;
+constexpr int kLastRing = TableModel::kRing - 2;  // a pawn's last ring square on its path
+
+// What Hard weighs. A pawn's worth is how far it has come, plus what it
+// cost to bring it out (a six); reaching the column makes it untouchable.
+struct Weights {
+    double out = 10;        // a pawn on the board over one in the yard
+    double column = 6;      // in the home column: no one can take it any more
+    double home = 8;        // finished
+    double risk = 0.85;     // share of a pawn's worth lost with its chance of being taken
+    double theirs = 0.45;   // an opponent's pawn worth against one of ours (four seats)
+    double theirs2 = 1.0;   // the same with two seats
+    double again = 5;       // one more roll
+    double unlock = 15;     // the seat's home column opens
+    double spare = 0.3;     // with two pawns to bring home, each pawn beyond the two best
+    // Our next roll's chance of taking a lone pawn: with three opponents a
+    // capture helps the other two as well; while our home column is locked
+    // a capture is what opens it.
+    double hunt = 3;
+    double hunt2 = 20;      // with two seats
+    double huntLocked = 30;
+    double doorCap = 12;    // while locked, the last squares before the door count a fifth
+};
+
+const Weights& W() {
+    static const Weights w;
+    return w;
+}
+
+double worth(int pos) {
+    if (pos < 0) return 0;
+    double v = W().out + pos;
+    if (pos > kLastRing) v += W().column;
+    if (pos == kHome) v += W().home;
+    return v;
+}
+
+// For every square, the chance that a lone pawn of `me` standing there is
+// taken before `me` plays again: each other seat's pawns that a roll (or a
+// six and then a roll) would bring onto it, from where they stand now.
+std::array<double, TableModel::kSquares> danger(const TableModel& m, int me) {
+    std::array<double, TableModel::kSquares> safeFrom{};
+    safeFrom.fill(1.0);
+    for (int o = 0; o < int(m.seats.size()); ++o) {
+        const Seat& S = m.seats[size_t(o)];
+        if (o == me || !S.active) continue;
+        std::array<uint8_t, TableModel::kSquares> direct{};
+        std::array<uint8_t, TableModel::kSquares> twice{};
+        bool yard = false;
+        for (int k = 0; k < TableModel::kPawns; ++k) {
+            const int q = S.pawns[size_t(k)].pos;
+            if (q < 0) {
+                yard = true;
+                continue;
+            }
+            if (q > kLastRing) continue;
+            for (int r = 1; r <= 6; ++r) {
+                const int t = m.Target(o, k, r);
+                if (t < 0 || t > kLastRing) continue;
+                direct[size_t(TableModel::SquareOf(S.color, t))] |= uint8_t(1u << r);
+                // A six, then this roll.
+                if (S.pawns[size_t(k)].partner < 0 && q + 6 + r <= kLastRing)
+                    twice[size_t(TableModel::SquareOf(S.color, q + 6 + r))] |= uint8_t(1u << r);
+            }
+        }
+        if (yard)
+            for (int r = 1; r <= 5; ++r) twice[size_t(TableModel::SquareOf(S.color, r))] |= uint8_t(1u << r);
+        for (int s = 0; s < TableModel::kRing; ++s) {
+            const double p = std::popcount(direct[size_t(s)]) / 6.0 + std::popcount(twice[size_t(s)]) / 36.0;
+            safeFrom[size_t(s)] *= 1.0 - std::min(1.0, p);
+        }
+    }
+    std::array<double, TableModel::kSquares> out{};
+    for (size_t s = 0; s < out.size(); ++s) out[s] = 1.0 - safeFrom[s];
+    return out;
+}
+
+// Whether a pawn of `me` on its square can be taken there at all.
+bool exposed(const TableModel& m, int me, int pawn) {
+    const Seat& S = m.seats[size_t(me)];
+    const int pos = S.pawns[size_t(pawn)].pos;
+    if (pos < 0 || pos > kLastRing) return false;
+    const int sq = TableModel::SquareOf(S.color, pos);
+    if (TableModel::IsSafeSquare(sq)) return false;
+    if (m.JointsOn(sq)) return false;  // a joint guards its square
+    if (m.mode == GameMode::Master) return true;
+    // Two of one colour on a square make a block nobody takes.
+    int mine = 0;
+    for (const TableModel::Pawn& p : S.pawns) mine += TableModel::SquareOf(S.color, p.pos) == sq;
+    return mine == 1;
+}
+
+// A seat's pawns together: all four count where all four must come home;
+// with two to bring home the two best count in full.
+double seatWorth(const TableModel& m, std::array<double, TableModel::kPawns> v) {
+    if (m.mode != GameMode::Quick) return v[0] + v[1] + v[2] + v[3];
+    std::sort(v.begin(), v.end(), std::greater<>());
+    return v[0] + v[1] + W().spare * (v[2] + v[3]);
+}
+
+// The share of our next rolls that would take a lone pawn of another seat.
+double captureChance(const TableModel& m, int me) {
+    const Seat& S = m.seats[size_t(me)];
+    unsigned rolls = 0;
+    for (const TableModel::Pawn& p : S.pawns) {
+        if (p.pos < 0 || p.pos > kLastRing || p.partner >= 0) continue;
+        for (int r = 1; r <= 6 && p.pos + r <= kLastRing; ++r) {
+            const int sq = TableModel::SquareOf(S.color, p.pos + r);
+            if (TableModel::IsSafeSquare(sq) || m.JointsOn(sq)) continue;
+            std::array<int, 4> perColour{};
+            for (const TableModel::PawnRef& ref : m.PawnsOn(sq)) ++perColour[size_t(m.seats[size_t(ref.seat)].color)];
+            for (int c = 0; c < 4; ++c)
+                if (c != S.color && perColour[size_t(c)] == 1) rolls |= 1u << r;
+        }
+    }
+    return std::popcount(rolls) / 6.0;
+}
+
+// The position from `me`'s side: our pawns' worth less what each is likely
+// to lose, and our chance of a capture, against the other seats' pawns.
+double positionValue(const TableModel& m, int me) {
+    const Weights& w = W();
+    const auto risk = danger(m, me);
+    const Seat& S = m.seats[size_t(me)];
+    const bool locked = !S.canEnterHome;
+    // While the column is locked a pawn at the door only waits there.
+    const double doorValue = w.out + kLastRing - w.doorCap;
+    std::array<double, TableModel::kPawns> v{};
+    for (int k = 0; k < TableModel::kPawns; ++k) {
+        const int pos = S.pawns[size_t(k)].pos;
+        v[size_t(k)] = worth(pos);
+        if (exposed(m, me, k)) v[size_t(k)] -= w.risk * risk[size_t(TableModel::SquareOf(S.color, pos))] * worth(pos);
+        if (locked && pos >= 0 && v[size_t(k)] > doorValue)
+            v[size_t(k)] = doorValue + 0.2 * (v[size_t(k)] - doorValue);
+    }
+    double theirs = 0;
+    int others = 0;
+    for (int o = 0; o < int(m.seats.size()); ++o) {
+        if (o == me || !m.seats[size_t(o)].active) continue;
+        ++others;
+        std::array<double, TableModel::kPawns> t{};
+        for (int k = 0; k < TableModel::kPawns; ++k) t[size_t(k)] = worth(m.seats[size_t(o)].pawns[size_t(k)].pos);
+        theirs += seatWorth(m, t);
+    }
+    const double hunt = locked ? w.huntLocked : others <= 1 ? w.hunt2 : w.hunt;
+    const double share = others <= 1 ? w.theirs2 : w.theirs;
+    return seatWorth(m, v) + hunt * captureChance(m, me) - share * theirs;
+}
+
+bool isJointPair(const TableModel& m) {
+    return m.candidates.size() == 2 && m.InJoint(m.current, m.candidates[1]);
+}
+
+}  // namespace
+
+namespace BotStrategy {
+
+const char* NameOf(BotDifficulty d) {
+    switch (d) {
+        case BotDifficulty::Easy: return "easy";
+        case BotDifficulty::Hard: return "hard";
+        case BotDifficulty::Normal: break;
+    }
+    return "normal";
+}
+
+std::optional<BotDifficulty> Parse(const std::string& word) {
+    for (BotDifficulty d : {BotDifficulty::Easy, BotDifficulty::Normal, BotDifficulty::Hard})
+        if (word == NameOf(d)) return d;
+    return std::nullopt;
+}
+
+double HardValue(const TableModel& m, int pawn) {
+    const int me = m.current;
+    TableModel after = m;
+    const TableModel::Landing land = after.Move(pawn);
+    if (after.seats[size_t(me)].place) return 1e9;  // the move finishes the seat
+    double v = positionValue(after, me);
+    if (land.next == TableModel::Next::RollAgain) v += W().again;
+    if (land.homeOpened) v += W().unlock;
+    return v;
+}
+
+int EasyChoice(TableModel& m) {
+    const int me = m.current;
+    std::vector<int> takes, others;
+    for (int k : m.candidates) {
+        const int t = m.Target(me, k, m.roll);
+        bool capture = false;
+        const int sq = TableModel::SquareOf(m.seats[size_t(me)].color, t);
+        if (t > 0 && !TableModel::IsSafeSquare(sq))
+            for (const TableModel::PawnRef& r : m.PawnsOn(sq)) capture = capture || r.seat != me;
+        (capture ? takes : others).push_back(k);
+    }
+    if (!takes.empty() && (others.empty() || m.DrawRoll(2) == 1)) return takes.front();
+    const std::vector<int>& pool = others.empty() ? takes : others;
+    return pool[size_t(m.DrawRoll(int(pool.size())) - 1)];
+}
+
+int Choose(TableModel& m, BotDifficulty d) {
+    if (m.candidates.empty() || m.current < 0) return -1;
+    if (d == BotDifficulty::Normal || m.candidates.size() == 1 || isJointPair(m)) return m.Choice();
+    if (d == BotDifficulty::Easy) return EasyChoice(m);
+    int best = -1;
+    double bestValue = 0;
+    for (int k : m.candidates) {
+        const double v = HardValue(m, k);
+        if (best < 0 || v > bestValue) {
+            best = k;
+            bestValue = v;
+        }
+    }
+    return best;
+}
+
+ModelGameResult PlayGame(TableModel& m, const std::vector<BotDifficulty>& seats, std::vector<int>* journal,
+                         int maxRolls) {
+    ModelGameResult r;
+    while (!m.over && r.rolls < maxRolls) {
+        const int value = m.DrawRoll();
+        ++r.rolls;
+        ++r.faces[size_t(value - 1)];
+        if (journal) journal->push_back(TableJournal::RollOf(m.current, value));
+        const TableModel::RollOutcome out = m.Roll(value);
+        if (out.thirdSix || m.candidates.empty()) {
+            m.PassTurn();
+            continue;
+        }
+        const BotDifficulty d = size_t(m.current) < seats.size() ? seats[size_t(m.current)] : BotDifficulty::Normal;
+        const int k = Choose(m, d);
+        if (journal) journal->push_back(TableJournal::MoveOf(m.current, k));
+        const TableModel::Landing land = m.Move(k);
+        ++r.moves;
+        r.captures += int(land.captured.size());
+        if (land.next != TableModel::Next::RollAgain) m.PassTurn();
+    }
+    r.ended = m.over;
+    if (r.ended)
+        for (int s : m.FinalOrder()) r.order.push_back(m.seats[size_t(s)].id);
+    return r;
+}
+
+}  // namespace BotStrategy
