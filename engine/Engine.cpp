@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -206,6 +207,7 @@ void Engine::frame() {
     time.time += time.deltaTime;
     time.realtimeSinceStartup = now - startReal_;
     ++time.frameCount;
+    frameWanted_ = std::numeric_limits<double>::infinity();
     device.setRealTime(time.realtimeSinceStartup);
     audio_->setRealTime(time.realtimeSinceStartup);
 
@@ -332,10 +334,16 @@ bool Engine::render() {
 double Engine::idleSeconds() const {
     // A time-polling node gets a frame this often while nothing else is due.
     constexpr double kPollSeconds = 0.1;
-    if (tweens.active() > 0) return 0;
-    double s = scheduler.secondsToNextDue(time);
+    double s = std::min(scheduler.secondsToNextDue(time), tweens.secondsToNextChange(time));
+    if (s <= 0) return 0;
+    s = std::min(s, frameWanted_ - time.realtimeSinceStartup);
     if (pollingNodes_) s = std::min(s, kPollSeconds);
-    return s;
+    return std::max(0.0, s);
+}
+
+void Engine::requestFrameIn(double gameSeconds) {
+    if (!(time.timeScale > 0) || !(gameSeconds >= 0)) return;
+    frameWanted_ = std::min(frameWanted_, time.realtimeSinceStartup + gameSeconds / time.timeScale);
 }
 
 bool Engine::screenshot(const std::string& path) {

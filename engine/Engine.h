@@ -91,6 +91,10 @@ public:
     // something moves, the time to the next timer, routine or wake-up of a
     // time-polling node otherwise (infinity when nothing at all is due).
     double idleSeconds() const;
+    // A node that changes the picture as game time passes, without polling
+    // time every frame, asks here (during a frame) for the next frame it
+    // needs, `gameSeconds` from now: the loop wakes for it then.
+    void requestFrameIn(double gameSeconds);
     bool screenshot(const std::string& path);
     // The window's main loop until quit; returns the exit code.
     int run();
@@ -128,6 +132,7 @@ private:
     double lastCollect_ = 0;  // when the renderer last let go of textures no longer shown
     uint64_t lastCollectFrame_ = 0;
     double plannedSleep_ = 0;
+    double frameWanted_ = 1e300;  // real seconds since startup of the earliest frame asked for (infinity: none)
     double loopFrameStart_ = -1;
     bool loopMoving_ = true;
     bool quit_ = false, inFrame_ = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -34,6 +35,15 @@ struct Time {
     float timeScale = 1;
     uint64_t frameCount = 0;
 };
+
+// Animations that run while the game waits for the player (a hint that
+// bobs, a clock ring that drains) change the picture only on these beats of
+// game time, all on the same ones: a waiting screen draws a few small frames
+// a second instead of sixty, and the loop sleeps in between.
+constexpr double kIdleBeatsPerSecond = 20;
+inline int64_t idleBeat(double seconds) { return int64_t(std::floor(seconds * kIdleBeatsPerSecond)); }
+// Seconds from `seconds` to the next beat (never 0).
+inline double toNextIdleBeat(double seconds) { return double(idleBeat(seconds) + 1) / kIdleBeatsPerSecond - seconds; }
 
 // The calendar clock the game's timers read (chests, the wheel, rewards),
 // as nanoseconds since 1970 UTC. Normally the system's clock; it can be moved

@@ -1,6 +1,7 @@
 #include "engine/Tween.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +109,7 @@ Tween& Tween::setOwner(const Node* n) {
 void Tween::kill(bool complete) {
     if (!isActive()) return;
     if (complete) {
+        hold_ = false;
         applyAt(1);
         killed_ = true;
         if (onComplete_) onComplete_();
@@ -116,7 +118,13 @@ void Tween::kill(bool complete) {
     killed_ = true;
 }
 
+double Tween::secondsLeft() const {
+    if (loops_ < 0) return std::numeric_limits<double>::infinity();
+    return double(delay_) + double(std::max(0, loops_ - loopsDone_)) * duration_ - elapsed_;
+}
+
 void Tween::applyAt(float raw) {
+    if (hold_) return;
     float p = raw;
     if (loopType_ == LoopType::Yoyo && (loopsDone_ % 2 == 1)) p = 1 - raw;
     if (apply_) apply_(evaluateEase(ease_, p));
@@ -136,12 +144,19 @@ bool Tween::step(const Time& t) {
         delay_ = 0;
     }
     elapsed_ += dt;
+    if (stepped_) {
+        // Between two beats a stepped tween keeps its value; it still ends on time.
+        const int64_t beat = idleBeat(realtime_ ? t.realtimeSinceStartup : t.time);
+        hold_ = beat == beat_;
+        beat_ = beat;
+        if (loops_ >= 0 && loopsDone_ + 1 >= loops_ && (duration_ <= 0 || elapsed_ >= duration_)) hold_ = false;
+    }
     auto self = shared_from_this();  // callbacks may drop the last reference
     while (true) {
         if (duration_ <= 0 || elapsed_ >= duration_) {
             applyAt(1);
             if (killed_) return false;
-            if (onUpdate_) onUpdate_();
+            if (onUpdate_ && !hold_) onUpdate_();
             if (killed_) return false;
             ++loopsDone_;
             if (loops_ < 0 || loopsDone_ < loops_) {
@@ -154,7 +169,7 @@ bool Tween::step(const Time& t) {
             return false;
         }
         applyAt(elapsed_ / duration_);
-        if (!killed_ && onUpdate_) onUpdate_();
+        if (!killed_ && onUpdate_ && !hold_) onUpdate_();
         return !killed_;
     }
 }
@@ -215,6 +230,21 @@ size_t TweenManager::active() const {
     for (auto& t : tweens_) n += t->isActive();
     for (auto& t : added_) n += t->isActive();
     return n;
+}
+
+double TweenManager::secondsToNextChange(const Time& t) const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double best = kNever;
+    for (auto* list : {&tweens_, &added_})
+        for (auto& tw : *list) {
+            if (!tw->isActive()) continue;
+            if (!tw->stepped()) return 0;
+            const double scale = tw->realtime() ? 1.0 : double(t.timeScale);
+            if (!(scale > 0)) continue;  // paused game time: nothing moves until it runs again
+            const double now = tw->realtime() ? t.realtimeSinceStartup : t.time;
+            best = std::min(best, std::min(toNextIdleBeat(now), tw->secondsLeft()) / scale);
+        }
+    return best;
 }
 
 namespace tween {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
     Tween& setLoops(int loops, LoopType t = LoopType::Restart) { loops_ = loops; loopType_ = t; return *this; }
     Tween& onUpdate(std::function<void()> f) { onUpdate_ = std::move(f); return *this; }
     Tween& onComplete(std::function<void()> f) { onComplete_ = std::move(f); return *this; }
+    // Changes what it animates only on the idle beats (Time.h), not every
+    // frame: for a looping hint that runs while the game waits.
+    Tween& setStepped(bool s = true) { stepped_ = s; return *this; }
     Tween& setOwner(const Node* n);
     Tween& setId(int id) { id_ = id; return *this; }
 
@@ -44,6 +48,10 @@ public:
     float elapsed() const { return elapsed_; }
     float duration() const { return duration_; }
     int id() const { return id_; }
+    bool stepped() const { return stepped_; }
+    bool realtime() const { return realtime_; }
+    // Seconds of its own time until it ends (infinity when it loops forever).
+    double secondsLeft() const;
     const void* ownerKey() const { return ownerKey_; }
 
     // Returns false once finished or killed.
@@ -55,6 +63,8 @@ private:
     Ease ease_ = Ease::OutQuad;
     float delay_ = 0, elapsed_ = 0;
     bool realtime_ = false, killed_ = false, finished_ = false, begun_ = false;
+    bool stepped_ = false, hold_ = false;  // hold_: a stepped tween between beats
+    int64_t beat_ = INT64_MIN;
     int loops_ = 1, loopsDone_ = 0, id_ = 0;
     LoopType loopType_ = LoopType::Restart;
     std::function<void()> onUpdate_, onComplete_;
@@ -74,6 +84,10 @@ public:
     int killById(int id, bool complete = false);
     void clear();
     size_t active() const;
+    // Real seconds until a running tween next changes what it animates: 0
+    // while any runs every frame; the next idle beat (or a stepped tween's
+    // end) when all are stepped; infinity when none runs.
+    double secondsToNextChange(const Time& t) const;
 private:
     std::vector<TweenPtr> tweens_, added_;
 };

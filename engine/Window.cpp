@@ -113,7 +113,9 @@ bool Window::pump(Input& input, double waitSeconds) {
     bool open = true;
     const bool converted = rendererConverts(win_);
     SDL_Event e;
-    const int ms = int(std::min(waitSeconds, 3600.0) * 1000);
+    // Rounded up, and a millisecond more for the event wait's own
+    // millisecond clock: waking before a timer is due only costs a frame.
+    const int ms = waitSeconds > 0 ? int(std::ceil(std::min(waitSeconds, 3600.0) * 1000)) + 1 : 0;
     if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e, input, open, converted);
     while (SDL_PollEvent(&e)) handle(e, input, open, converted);
     return open;

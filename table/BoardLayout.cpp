@@ -119,8 +119,16 @@ void BoardLayout::lateUpdate() {
             if (auto* pawn = dynamic_cast<LudoPawnController*>(child.get()); pawn && pawn->colorMark)
                 pawn->colorMark->setActive(marks);
     }
-    if (!boardImage) return;
     const float angle = grid->worldRotation();
+    // Pawns stand upright on screen however the board is turned; turned
+    // again only when the board's turn changes or pawns come.
+    const float upright = -(angle + pawnsLayer->rotation);
+    if (upright != pawnsUpright_ || pawnsLayer->children().size() != pawnsTurned_) {
+        pawnsUpright_ = upright;
+        pawnsTurned_ = pawnsLayer->children().size();
+        for (const auto& child : pawnsLayer->children()) child->rotation = upright;
+    }
+    if (!boardImage) return;
     const float s = grid->worldScale().x;
     if (std::fabs(angle - drawnAngle_) < 0.01f && std::fabs(s - drawnScale_) < 1e-4f) return;
     drawnAngle_ = angle;

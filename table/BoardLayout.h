@@ -35,6 +35,7 @@ public:
     // Keeps the board picture drawn at its on-screen size and turn, so the
     // frame copies it pixel for pixel instead of filtering every frame.
     void lateUpdate() override;
+    bool pollsTime() const override { return false; }
     engine::Node* squaresLayer = nullptr;
     engine::Node* pawnsLayer = nullptr;
     engine::Node* marksLayer = nullptr;  // the colour-blind marks, shown while the setting is on
@@ -65,6 +66,8 @@ public:
 
 private:
     float drawnAngle_ = 0, drawnScale_ = 1;
+    float pawnsUpright_ = 0;
+    size_t pawnsTurned_ = 0;  // pawns in the layer when they were last turned
     int marksShown_ = -1;  // the colour-marks setting last applied; -1 before the first frame
     LudoPathObjectController* MakeSquare(const char* name, engine::Vec2 at, bool safe);
 };

@@ -33,6 +33,7 @@ public:
 
     explicit ColorMarksLayer(const BoardLayout& board);
     void lateUpdate() override;
+    bool pollsTime() const override { return false; }
 
 private:
     float upright_ = 0;  // the marks' turn, against the board's

@@ -97,6 +97,7 @@ public:
     void CheckForAutoPlay(bool check);
     void UpdateUI();
     void update() override;  // a touch cancels automatic play
+    bool pollsTime() const override { return false; }
 
     // --- buttons ---
     void OnLeave();

@@ -162,7 +162,8 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
         dice->mHintPointer->position = {(GameDiceController::kSize.x / 2 + 34) * side, 0};
         dice->mHintPointer->rotation = 90 * side;
         tween::move(dice->mHintPointer, dice->mHintPointer->position + Vec2(12 * side, 0), 0.4f, Ease::InOutSine)
-            ->setLoops(-1, LoopType::Yoyo);
+            ->setLoops(-1, LoopType::Yoyo)
+            .setStepped();
     }
 
     auto* lock = seat->make<Image>("HomeLock", padlock(), Vec2(46, 46));

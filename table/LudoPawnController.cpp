@@ -145,7 +145,7 @@ void LudoPawnController::Highlight(bool active) {
             highlight->scale = {1, 1};
             if (pulse_) pulse_->kill();
             pulse_ = engine::tween::scale(highlight, {1.25f, 1.25f}, 0.45f, engine::Ease::InOutSine);
-            pulse_->setLoops(-1, engine::LoopType::Yoyo);
+            pulse_->setLoops(-1, engine::LoopType::Yoyo).setStepped();
         }
     } else {
         if (pulse_) pulse_->kill();
@@ -453,16 +453,25 @@ void LudoPawnController::ShowAtHomeEffect() {
 }
 
 void LudoPawnController::lateUpdate() {
-    // Upright on screen however the board is turned.
-    rotation = parent() ? -parent()->worldRotation() : 0.f;
+    // Upright on screen however the board is turned: the board sets the
+    // pawns' turn when its own changes (BoardLayout::lateUpdate).
     if (!pawnImage) return;
-    // A pawn that may move bounces; the pawns of a joint stand side by side.
+    // A pawn that may move bounces, on the idle beats while the game waits
+    // for the player; the pawns of a joint stand side by side.
     float lift = 0;
     if (highlight && highlight->activeSelf()) {
-        bounceTime_ += float(engine::Engine::get().time.deltaTime);
-        lift = -kBounceHeight * std::fabs(std::sin(bounceTime_ * 3.14159265f / kBounceSeconds));
+        auto& eng = engine::Engine::get();
+        bounceTime_ += float(eng.time.deltaTime);
+        const int64_t beat = engine::idleBeat(eng.time.time);
+        if (beat != bounceBeat_) {
+            bounceBeat_ = beat;
+            bounceLift_ = -kBounceHeight * std::fabs(std::sin(bounceTime_ * 3.14159265f / kBounceSeconds));
+        }
+        lift = bounceLift_;
+        eng.requestFrameIn(engine::toNextIdleBeat(eng.time.time));
     } else {
         bounceTime_ = 0;
+        bounceBeat_ = -1;
     }
     const bool joint = pawnInJoint != nullptr && isOnBoard;
     pawnImage->position = {joint ? (mainInJoint ? kJointOffset : -kJointOffset) : 0.f, lift};

@@ -83,10 +83,13 @@ public:
     bool isWalking() const { return walking_; }
 
     void lateUpdate() override;
+    // The bounce asks the loop for its frames.
+    bool pollsTime() const override { return false; }
 
 private:
     bool walking_ = false;
-    float bounceTime_ = 0;
+    float bounceTime_ = 0, bounceLift_ = 0;
+    int64_t bounceBeat_ = -1;
     bool landAfterPartner_ = false;  // joint: the main pawn lands once its partner is on the square
     engine::TweenPtr pulse_;
 

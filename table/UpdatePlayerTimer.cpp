@@ -34,15 +34,22 @@ UpdatePlayerTimer::UpdatePlayerTimer(std::string name)
 
 UpdatePlayerTimer::~UpdatePlayerTimer() = default;
 
-float UpdatePlayerTimer::fill() const { return mLoading ? mLoading->fillAmount : 1.f; }
+float UpdatePlayerTimer::fill() const { return fill_; }
 
 void UpdatePlayerTimer::setFill(float f) {
+    fill_ = std::clamp(f, 0.f, 1.f);
+    // A full or an empty ring shows at once; on the way the ring drains on
+    // the idle beats.
+    if (fill_ == 0.f || fill_ == 1.f) showFill();
+}
+
+void UpdatePlayerTimer::showFill() {
     if (!mLoading) return;
-    mLoading->fillAmount = std::clamp(f, 0.f, 1.f);
+    mLoading->fillAmount = fill_;
     // Green while there is time, turning red towards the end, in 64 steps
     // too fine to see: between them only the sliver the ring lost is redrawn,
     // not the whole ring for a new tint.
-    const float step = std::ceil(mLoading->fillAmount * 64) / 64;
+    const float step = std::ceil(fill_ * 64) / 64;
     mLoading->color = engine::mix(kEmpty, kFull, step);
 }
 
@@ -63,7 +70,25 @@ void UpdatePlayerTimer::onDisable() {
 }
 
 void UpdatePlayerTimer::update() {
-    if (!mPaused && !gm()->StopTimer) UpdateClock();
+    if (mPaused || gm()->StopTimer) return;
+    UpdateClock();
+    if (mPaused || gm()->StopTimer || !activeInHierarchy()) return;
+    // The ring shows the clock on each idle beat; the loop wakes for the
+    // next beat, or sooner when the clock is due to act.
+    auto& eng = engine::Engine::get();
+    const int64_t beat = engine::idleBeat(eng.time.time);
+    if (beat != shownBeat_) {
+        shownBeat_ = beat;
+        showFill();
+    }
+    double next = engine::toNextIdleBeat(eng.time.time);
+    auto until = [&](float at) {
+        if (fill_ > at) next = std::min(next, double(fill_ - at) * double(std::max(playerTime, 0.f)));
+    };
+    until(0);
+    if (!timeSoundsStarted) until(0.25f);
+    if (auto* table = GameGUIController::Instance; table && table->mAutoPlay) until(mAutoDelay);
+    eng.requestFrameIn(next);
 }
 
 void UpdatePlayerTimer::Pause() {

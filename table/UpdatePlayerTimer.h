@@ -19,7 +19,7 @@ public:
     ~UpdatePlayerTimer() override;
 
     float playerTime = 10;
-    engine::Image* mLoading = nullptr;  // the ring; fill 1 full .. 0 empty
+    engine::Image* mLoading = nullptr;  // the ring, showing fill()
     bool timeSoundsStarted = false;
     bool mPaused = true;
     int32_t mAction = Roll;
@@ -36,7 +36,12 @@ public:
     void onEnable() override;   // shown: a new turn's clock
     void onDisable() override;  // hidden
     void update() override;
+    // Asks the loop for the frames it needs (see update()).
+    bool pollsTime() const override { return false; }
 
 private:
+    float fill_ = 1;  // the clock: 1 full .. 0 run out; the ring shows it on the idle beats
+    int64_t shownBeat_ = -1;
     void DrawAutoDelay();
+    void showFill();
 };

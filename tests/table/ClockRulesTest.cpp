@@ -98,8 +98,8 @@ TEST_F(Clock, TheClockKeepsTheRingBetweenEmptyAndFull) {
     me()->mTimer->RestartTimer(UpdatePlayerTimer::EndTurn);
     EXPECT_FALSE(g->StopTimer);
     run(9.95f);
-    EXPECT_GT(me()->mTimer->mLoading->fillAmount, 0.f);
-    EXPECT_LT(me()->mTimer->mLoading->fillAmount, 0.01f);
+    EXPECT_GT(me()->mTimer->fill(), 0.f);
+    EXPECT_LT(me()->mTimer->fill(), 0.01f);
     run(0.2f);
     EXPECT_EQ(g->mCurrentPlayer, opposite()) << "the end-turn action passes the turn";
     EXPECT_FALSE(me()->mTimer->activeSelf());
