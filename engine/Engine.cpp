@@ -332,13 +332,21 @@ bool Engine::render() {
 }
 
 double Engine::idleSeconds() const {
+    bool beatsOnly = false;
+    return idleSeconds(beatsOnly);
+}
+
+double Engine::idleSeconds(bool& beatsOnly) const {
     // A time-polling node gets a frame this often while nothing else is due.
     constexpr double kPollSeconds = 0.1;
-    double s = std::min(scheduler.secondsToNextDue(time), tweens.secondsToNextChange(time));
-    if (s <= 0) return 0;
-    s = std::min(s, frameWanted_ - time.realtimeSinceStartup);
-    if (pollingNodes_) s = std::min(s, kPollSeconds);
-    return std::max(0.0, s);
+    beatsOnly = false;
+    double beats = tweens.secondsToNextChange(time);
+    if (beats <= 0) return 0;
+    beats = std::min(beats, frameWanted_ - time.realtimeSinceStartup);
+    double due = scheduler.secondsToNextDue(time);
+    if (pollingNodes_) due = std::min(due, kPollSeconds);
+    beatsOnly = beats < due;
+    return std::max(0.0, std::min(beats, due));
 }
 
 void Engine::requestFrameIn(double gameSeconds) {
@@ -372,8 +380,14 @@ bool Engine::runFrame() {
         loopFrameStart_ = clock_->now() - kFrameSeconds;
     }
     const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
-    const double sleep = std::min(kLongestSleep, std::max(pace, loopMoving_ ? 0.0 : idleSeconds()));
+    bool beatsOnly = false;
+    const double idle = loopMoving_ ? 0.0 : idleSeconds(beatsOnly);
+    const double sleep = std::min(kLongestSleep, std::max(pace, idle));
     if (!window_->pump(input, sleep) || quitRequested()) return false;
+    // Woken only for an idle beat, with no input: what changes now was
+    // asked for, and the next change is already known, so no frame follows
+    // to see whether something goes on moving.
+    const bool planned = beatsOnly && sleep >= idle && !window_->hadEvents();
     if (window_->takeExposed()) {
         drawList_.invalidate();
         if (Renderer* r = renderer()) r->showWholeNextFrame();
@@ -381,7 +395,7 @@ bool Engine::runFrame() {
     plannedSleep_ = sleep;
     loopFrameStart_ = clock_->now();
     frame();
-    loopMoving_ = render();
+    loopMoving_ = render() && !planned;
     prefs_->idle();
     return !quitRequested();
 }

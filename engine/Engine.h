@@ -141,6 +141,10 @@ private:
     void sweepDestroyed();
     void drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, DrawList* rec = nullptr);
     void rebuildWalk();
+    // As idleSeconds(); `beatsOnly` tells whether the wait ends for a
+    // stepped tween or a frame a node asked for, before any timer, routine
+    // or polling node is due.
+    double idleSeconds(bool& beatsOnly) const;
 };
 
 }  // namespace engine

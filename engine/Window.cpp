@@ -116,8 +116,15 @@ bool Window::pump(Input& input, double waitSeconds) {
     // Rounded up, and a millisecond more for the event wait's own
     // millisecond clock: waking before a timer is due only costs a frame.
     const int ms = waitSeconds > 0 ? int(std::ceil(std::min(waitSeconds, 3600.0) * 1000)) + 1 : 0;
-    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e, input, open, converted);
-    while (SDL_PollEvent(&e)) handle(e, input, open, converted);
+    hadEvents_ = false;
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) {
+        hadEvents_ = true;
+        handle(e, input, open, converted);
+    }
+    while (SDL_PollEvent(&e)) {
+        hadEvents_ = true;
+        handle(e, input, open, converted);
+    }
     return open;
 }
 

@@ -26,6 +26,8 @@ public:
     bool pump(Input& input, double waitSeconds = 0);
     // True once after the window was exposed or resized: its pixels are gone.
     bool takeExposed() { return std::exchange(exposed_, false); }
+    // The last pump() handled at least one event.
+    bool hadEvents() const { return hadEvents_; }
     // Window pixel -> logical point (letterboxing included).
     void toLogical(int px, int py, float& lx, float& ly) const;
 
@@ -42,6 +44,7 @@ private:
     int nextListener_ = 1;
     bool hidden_ = false;
     bool exposed_ = true;
+    bool hadEvents_ = false;
     void handle(const SDL_Event& e, Input& input, bool& open, bool converted);
     Window() = default;
     SDL_Window* win_ = nullptr;

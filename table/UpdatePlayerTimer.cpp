@@ -46,10 +46,10 @@ void UpdatePlayerTimer::setFill(float f) {
 void UpdatePlayerTimer::showFill() {
     if (!mLoading) return;
     mLoading->fillAmount = fill_;
-    // Green while there is time, turning red towards the end, in 64 steps
-    // too fine to see: between them only the sliver the ring lost is redrawn,
-    // not the whole ring for a new tint.
-    const float step = std::ceil(fill_ * 64) / 64;
+    // Green while there is time, turning red towards the end, in 16 steps
+    // of a few shades each: between them only the sliver the ring lost is
+    // redrawn, not the whole ring for a new tint.
+    const float step = std::ceil(fill_ * 16) / 16;
     mLoading->color = engine::mix(kEmpty, kFull, step);
 }
 
