@@ -692,7 +692,11 @@ void GameGUIController::SaveGame() {
         save.botCounter = logic->botCounter;
         for (PlayerController* seat : g->mActivePlayers) save.faces.push_back(seat->mRolledFaces);
         // Only a value the next launch can read goes into the store.
-        const auto value = save.ToJson();
+        if (!keptSetup_ || !(*keptSetup_ == save.setup)) {
+            keptSetup_ = save.setup;
+            keptSetupValue_ = SavedGame::SetupJson(save.setup);
+        }
+        const auto value = save.ToJson(keptSetupValue_);
         SavedGame::FromJson(value);
         auto& prefs = Engine::get().prefs();
         prefs.SetString(SavedGame::kKey, value.dump());

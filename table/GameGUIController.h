@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/Text.h"
 #include "framework/Base.h"
 #include "table/DiceRecord.h"
+#include "table/SavedGame.h"
 
 class BannerController;
 class BoardLayout;
@@ -150,6 +152,9 @@ public:
     engine::Routine ResumeSequence();
 
 private:
+    // The kept game's setup and its value, built once per table.
+    std::optional<SavedGame::Setup> keptSetup_;
+    nlohmann::ordered_json keptSetupValue_;
     struct BannerLine {
         std::string text;
         engine::Color color;

@@ -458,8 +458,14 @@ void LudoPawnController::lateUpdate() {
     if (!pawnImage) return;
     // A pawn that may move bounces, on the idle beats while the game waits
     // for the player; the pawns of a joint stand side by side.
+    const bool bouncing = highlight && highlight->activeSelf();
+    const bool joint = pawnInJoint != nullptr && isOnBoard;
+    // A pawn standing alone and still: nothing to set (most pawns, most frames).
+    if (!bouncing && !joint && bounceBeat_ < 0 && pawnImage->position.x == 0 && pawnImage->position.y == 0 &&
+        (!jointBadge || !jointBadge->activeSelf()))
+        return;
     float lift = 0;
-    if (highlight && highlight->activeSelf()) {
+    if (bouncing) {
         auto& eng = engine::Engine::get();
         bounceTime_ += float(eng.time.deltaTime);
         const int64_t beat = engine::idleBeat(eng.time.time);
@@ -473,7 +479,6 @@ void LudoPawnController::lateUpdate() {
         bounceTime_ = 0;
         bounceBeat_ = -1;
     }
-    const bool joint = pawnInJoint != nullptr && isOnBoard;
     pawnImage->position = {joint ? (mainInJoint ? kJointOffset : -kJointOffset) : 0.f, lift};
     if (jointBadge && jointBadge->activeSelf() != joint) jointBadge->setActive(joint);
     if (jointBadge) jointBadge->position.y = -kSize.y * 0.85f + 2 + lift;

@@ -123,10 +123,14 @@ SavedGame::Setup setupFrom(const Json& j) {
 
 }  // namespace
 
-Json SavedGame::ToJson() const {
+Json SavedGame::SetupJson(const Setup& s) { return setupJson(s); }
+
+Json SavedGame::ToJson() const { return ToJson(setupJson(setup)); }
+
+Json SavedGame::ToJson(Json setupValue) const {
     Json j;
     j["version"] = kVersion;
-    j["setup"] = setupJson(setup);
+    j["setup"] = std::move(setupValue);
     j["turn"] = turn;
     j["botCounter"] = botCounter;
     j["faces"] = faces;

@@ -59,6 +59,10 @@ struct SavedGame {
     std::vector<std::array<int32_t, 6>> faces;  // per seat: how often each face came up in this game
 
     nlohmann::ordered_json ToJson() const;
+    // The same with `setup` given as SetupJson(setup) (a table keeps it
+    // for the whole game: the setup does not change while it is played).
+    nlohmann::ordered_json ToJson(nlohmann::ordered_json setupValue) const;
+    static nlohmann::ordered_json SetupJson(const Setup& s);
     // Refuses (std::invalid_argument naming what is wrong) anything that is
     // not a game this version can continue: another version, a missing or
     // malformed member, a table that does not fit its setup, a game over.
