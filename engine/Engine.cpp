@@ -284,6 +284,16 @@ void Engine::drawTree(Renderer& r) {
     r.endFrame();
 }
 
+namespace {
+// Free pages inside the heap go back to the system: what a closed screen
+// held in small blocks no longer counts against the game.
+void giveBackFreePages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+}  // namespace
+
 bool Engine::render() {
     Renderer* r = renderer();
     if (!r) return false;
@@ -300,7 +310,10 @@ bool Engine::render() {
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;
-        if (collect) r->collectGarbage();
+        if (collect) {
+            r->collectGarbage();
+            giveBackFreePages();
+        }
         return true;
     }
     drawList_.clearRecording();
@@ -310,6 +323,7 @@ bool Engine::render() {
         for (const auto& c : drawList_.commands())
             if (c.pic) r->keepAlive(*c.pic);
         r->collectGarbage();
+        giveBackFreePages();
     }
     long area = 0;
     for (const PixelBox& b : boxes) area += b.area();
