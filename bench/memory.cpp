@@ -1,8 +1,8 @@
 // Memory of the game in its window: at home, then through whole four-seat
 // games on automatic play and back home, ten times (LUDO_MEMORY_GAMES=N for
-// another count). Prints where the bytes
-// go. The clock is virtual so the games run at full speed; every frame is
-// drawn and shown as in play. Needs a display; without one it starts itself
+// another count). Prints where the bytes go and where the peak was reached.
+// The clock is virtual so the games run at full speed; every frame is drawn
+// and shown as in play. Needs a display; without one it starts itself
 // under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
