@@ -21,7 +21,7 @@ struct Weights {
     double risk = 0.85;     // share of a pawn's worth lost with its chance of being taken
     double theirs = 0.45;   // an opponent's pawn worth against one of ours (four seats)
     double theirs2 = 1.0;   // the same with two seats
-    double again = 5;       // one more roll
+    double again = 5;       // one more roll, one roll further than Hard looks
     double unlock = 15;     // the seat's home column opens
     double spare = 0.3;     // with two pawns to bring home, each pawn beyond the two best
     // Our next roll's chance of taking a lone pawn: with three opponents a
@@ -215,14 +215,17 @@ double hardValue(const TableModel& m, int pawn, bool ahead) {
     const TableModel::Landing land = after.Move(pawn);
     if (after.seats[size_t(me)].place) return 1e9;  // the move finishes the seat
     const double unlock = land.homeOpened ? W().unlock : 0;
-    const double here = positionValue(after, me) + unlock;
-    if (land.next != TableModel::Next::RollAgain) return here;
-    if (!ahead) return here + W().again;
-    double sum = 0;
+    if (land.next != TableModel::Next::RollAgain) return positionValue(after, me) + unlock;
+    if (!ahead) return positionValue(after, me) + unlock + W().again;
+    double sum = 0, here = 0;
+    bool valued = false;
     for (int r = 1; r <= 6; ++r) {
         TableModel next = after;
         const TableModel::RollOutcome out = next.Roll(r);
         if (out.thirdSix || next.candidates.empty()) {
+            // The turn ends where the move left it.
+            if (!valued) here = positionValue(after, me) + unlock;
+            valued = true;
             sum += here;
             continue;
         }
