@@ -51,6 +51,7 @@ double worth(int pos) {
 struct Board {
     std::array<std::array<uint8_t, 4>, TableModel::kSquares> count{};
     std::array<uint8_t, TableModel::kSquares> joints{};
+    bool anyJoint = false;
 
     explicit Board(const TableModel& m) {
         for (size_t s = 0; s < m.seats.size() && s < 4; ++s)
@@ -59,7 +60,10 @@ struct Board {
                 if (sq < 0) continue;
                 ++count[size_t(sq)][s];
                 // Pawns at home are finished: they never stand in anyone's way.
-                if (p.partner >= 0 && p.pos < kHome) joints[size_t(sq)] |= uint8_t(1u << s);
+                if (p.partner >= 0 && p.pos < kHome) {
+                    joints[size_t(sq)] |= uint8_t(1u << s);
+                    anyJoint = true;
+                }
             }
     }
 };
@@ -81,8 +85,8 @@ int reach(const TableModel& m, const Board& b, int seat, int pawn, int r) {
     if (P.partner < 0) {
         t = p + r;
         if (t > kHome) return -1;
-        if (b.joints[size_t(TableModel::SquareOf(S.color, t))]) return -1;
-        for (int i = 1; i < r; ++i)
+        if (b.anyJoint && b.joints[size_t(TableModel::SquareOf(S.color, t))]) return -1;
+        for (int i = 1; i < r && b.anyJoint; ++i)
             if (b.joints[size_t(TableModel::SquareOf(S.color, p + i))] & ~(1u << seat)) return -1;
     } else {
         if (r % 2 != 0) return -1;
