@@ -96,12 +96,22 @@ int reach(const TableModel& m, const Board& b, int seat, int pawn, int r) {
     return t <= kLastRing || m.HomeOpen(seat) ? t : -1;
 }
 
-// For every square, the chance that a lone pawn of `me` standing there is
-// taken before `me` plays again: each other seat's pawns that a roll (or a
-// six and then a roll) would bring onto it, from where they stand now.
-std::array<double, TableModel::kSquares> danger(const TableModel& m, const Board& b, int me) {
-    std::array<double, TableModel::kSquares> safeFrom{};
+// For each of `me`'s pawns on the ring, the chance that it is taken there
+// before `me` plays again, were it alone: each other seat's pawns that a
+// roll (or a six and then a roll) would bring onto it, from where they
+// stand now.
+std::array<double, TableModel::kPawns> danger(const TableModel& m, const Board& b, int me) {
+    const Seat& mine = m.seats[size_t(me)];
+    std::array<int, TableModel::kPawns> at{};
+    bool any = false;
+    for (size_t k = 0; k < at.size(); ++k) {
+        const int pos = mine.pawns[k].pos;
+        at[k] = pos >= 0 && pos <= kLastRing ? TableModel::SquareOf(mine.color, pos) : -1;
+        any = any || at[k] >= 0;
+    }
+    std::array<double, TableModel::kPawns> safeFrom{};
     safeFrom.fill(1.0);
+    if (!any) return {};
     for (int o = 0; o < int(m.seats.size()); ++o) {
         const Seat& S = m.seats[size_t(o)];
         if (o == me || !S.active) continue;
@@ -126,14 +136,15 @@ std::array<double, TableModel::kSquares> danger(const TableModel& m, const Board
         }
         if (yard)
             for (int r = 1; r <= 5; ++r) twice[size_t(TableModel::SquareOf(S.color, r))] |= uint8_t(1u << r);
-        for (int s = 0; s < TableModel::kRing; ++s) {
-            if (!direct[size_t(s)] && !twice[size_t(s)]) continue;
-            const double p = rollsIn(direct[size_t(s)]) / 6.0 + rollsIn(twice[size_t(s)]) / 36.0;
-            safeFrom[size_t(s)] *= 1.0 - std::min(1.0, p);
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (at[k] < 0) continue;
+            const size_t s = size_t(at[k]);
+            const double p = rollsIn(direct[s]) / 6.0 + rollsIn(twice[s]) / 36.0;
+            safeFrom[k] *= 1.0 - std::min(1.0, p);
         }
     }
-    std::array<double, TableModel::kSquares> out{};
-    for (size_t s = 0; s < out.size(); ++s) out[s] = 1.0 - safeFrom[s];
+    std::array<double, TableModel::kPawns> out{};
+    for (size_t k = 0; k < out.size(); ++k) out[k] = at[k] < 0 ? 0 : 1.0 - safeFrom[k];
     return out;
 }
 
@@ -188,7 +199,7 @@ double positionValue(const TableModel& m, int me) {
     for (int k = 0; k < TableModel::kPawns; ++k) {
         const int pos = S.pawns[size_t(k)].pos;
         v[size_t(k)] = worth(pos);
-        if (exposed(m, b, me, k)) v[size_t(k)] -= w.risk * risk[size_t(TableModel::SquareOf(S.color, pos))] * worth(pos);
+        if (exposed(m, b, me, k)) v[size_t(k)] -= w.risk * risk[size_t(k)] * worth(pos);
         if (locked && pos >= 0 && v[size_t(k)] > doorValue)
             v[size_t(k)] = doorValue + 0.2 * (v[size_t(k)] - doorValue);
     }
