@@ -1,7 +1,8 @@
 // Memory of the game in its window: at home, then through whole four-seat
-// games on automatic play and back home, ten times. Prints where the bytes
-// go. The clock is virtual so the games run at full speed; every frame is
-// drawn and shown as in play. Needs a display; without one it starts itself
+// games on automatic play and back home, ten times (LUDO_MEMORY_GAMES=N for
+// another count). Prints where the bytes go and where the peak was reached.
+// The clock is virtual so the games run at full speed; every frame is drawn
+// and shown as in play. Needs a display; without one it starts itself
 // under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -96,10 +97,18 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             return;
         }
         eng.setDamageTracking(true);
+        // Where the peak was reached: the step of the run whose frames last
+        // raised the high-water mark.
+        std::string phase = "start", peakPhase = "start";
+        double hwm = 0;
         auto frame = [&] {
             eng.step(kDt);
             eng.render();
             eng.prefs().idle();
+            if (const double h = statusMB("VmHWM"); h > hwm + 0.05) {
+                hwm = h;
+                peakPhase = phase;
+            }
         };
         auto until = [&](auto pred, float seconds) {
             for (int i = 0; i < int(seconds / kDt) && !pred(); ++i) frame();
@@ -110,23 +119,27 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             state.SkipWithError("home did not come");
             return;
         }
+        phase = "home";
         until([] { return false; }, 5);
         state.counters["home_MB"] = statusMB("VmRSS");
         std::printf("home: RSS %.1f MB, pictures %.1f MB, drawing %.1f MB, clips %.1f MB\n", statusMB("VmRSS"),
                     MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())), MB(double(clipBytes())));
         printOwners("at home", *eng.renderer());
-        const int games = int(state.range(0));
+        int games = int(state.range(0));
+        if (const char* n = std::getenv("LUDO_MEMORY_GAMES")) games = std::clamp(std::atoi(n), 1, 100);
         for (int g = 1; g <= games; ++g) {
             OfflineConfigrationController setup;
             setup.mGameMode = GameMode::Classic;
             setup.mOpponentType = OpponentType::Computer;
             setup.mPlayerCount = static_cast<PlayerCount>(4);
+            phase = "game " + std::to_string(g) + ": the table opening";
             setup.Play();
             if (!until([] { return GameGUIController::Instance != nullptr; }, 10)) {
                 state.SkipWithError("the table did not open");
                 return;
             }
             double tableMB = 0;
+            phase = "game " + std::to_string(g) + ": at the table";
             const bool over = until(
                 [&] {
                     tableMB = std::max(tableMB, statusMB("VmRSS"));
@@ -139,9 +152,11 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                 state.SkipWithError("the game did not end");
                 return;
             }
+            phase = "game " + std::to_string(g) + ": the results";
             until([] { return false; }, 3);  // the results settle
             Button* home = nullptr;
             until([&] { return (home = buttonReading(eng.root(), "HOME")) != nullptr; }, 10);
+            phase = "game " + std::to_string(g) + ": back home";
             if (!home || !home->invokeClick() || !until(atHome, 30)) {
                 state.SkipWithError("the results did not lead home");
                 return;
@@ -158,6 +173,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             state.counters["after_last_game_MB"] = rss;
         }
         state.counters["peak_MB"] = statusMB("VmHWM");
+        std::printf("peak: %.1f MB RSS, reached in %s\n", statusMB("VmHWM"), peakPhase.c_str());
     }
     GameManager::Instance()->resetAllDataOnLogout();
 }

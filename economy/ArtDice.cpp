@@ -376,42 +376,46 @@ engine::PicturePtr DiceRollFrame(int design, int frame) {
 engine::PicturePtr DiceIcon(int design) {
     if (!validDesign(design)) design = 0;
     static Cache<kDiceDesigns> cache;
+    // Painted when first shown and let go once drawn.
     return cache.get(size_t(design), [&] {
-        auto pic = make(160, 160, std::string("dice_icon_") + std::to_string(design));
-        Picture& P = *pic;
-        const int cls = DiceClass(design);
-        const Color cc = ClassColor(cls);
-        {
-            Painter p(P);
-            p.fillRoundRect({4, 4, 152, 152}, 28, Paint::radial({80, 64}, 110, lighten(cc, 0.35f), darken(cc, 0.35f)));
-            // rays behind the die, more of them for the rarer classes
-            const int rays = 6 + cls * 2;
-            Picture rayPic(160, 160);
+        const std::string name = std::string("dice_icon_") + std::to_string(design);
+        return lazy(160, 160, name, [design, name] {
+            auto pic = make(160, 160, name);
+            Picture& P = *pic;
+            const int cls = DiceClass(design);
+            const Color cc = ClassColor(cls);
             {
-                Painter rp(rayPic);
-                for (int i = 0; i < rays; ++i) {
-                    float a = i * 360.f / rays;
-                    rp.fillPolygon({{80, 78}, polar({80, 78}, 120, a - 7), polar({80, 78}, 120, a + 7)}, Paint(Color(255, 255, 255, 45)));
+                Painter p(P);
+                p.fillRoundRect({4, 4, 152, 152}, 28, Paint::radial({80, 64}, 110, lighten(cc, 0.35f), darken(cc, 0.35f)));
+                // rays behind the die, more of them for the rarer classes
+                const int rays = 6 + cls * 2;
+                Picture rayPic(160, 160);
+                {
+                    Painter rp(rayPic);
+                    for (int i = 0; i < rays; ++i) {
+                        float a = i * 360.f / rays;
+                        rp.fillPolygon({{80, 78}, polar({80, 78}, 120, a - 7), polar({80, 78}, 120, a + 7)}, Paint(Color(255, 255, 255, 45)));
+                    }
+                    rp.fillCircle({80, 78}, 62, Paint::radial({80, 78}, 62, Color(255, 255, 255, 110), Color(255, 255, 255, 0)));
                 }
-                rp.fillCircle({80, 78}, 62, Paint::radial({80, 78}, 62, Color(255, 255, 255, 110), Color(255, 255, 255, 0)));
+                Picture plate = maskOf(160, 160, [](Painter& m) { m.fillRoundRect({4, 4, 152, 152}, 28, Paint(Color())); });
+                clipTo(rayPic, plate);
+                over(P, rayPic);
+                p.strokeRoundRect({5.5f, 5.5f, 149, 149}, 27, 3, Paint::linear({0, 0}, lighten(cc, 0.7f), {0, 160}, darken(cc, 0.2f)));
             }
-            Picture plate = maskOf(160, 160, [](Painter& m) { m.fillRoundRect({4, 4, 152, 152}, 28, Paint(Color())); });
-            clipTo(rayPic, plate);
-            over(P, rayPic);
-            p.strokeRoundRect({5.5f, 5.5f, 149, 149}, 27, 3, Paint::linear({0, 0}, lighten(cc, 0.7f), {0, 160}, darken(cc, 0.2f)));
-        }
-        Picture die(160, 160);
-        drawDie(die, {30, 30, 100, 100}, design, 5);
-        shadow(die, 8, {0, 6}, Color(0, 0, 0, 110));
-        Affine m = Affine::trs({80, 80}, -14, {1, 1}) * Affine{1, 0, 0, 1, -80, -80};
-        drawTransformed(P, die, m);
-        if (cls >= 3) {  // sparkles for the precious classes
-            Painter p(P);
-            p.fillStar({128, 34}, 12, 2.5f, 4, 0, Paint(Color(255, 255, 255, 240)));
-            p.fillStar({30, 124}, 8, 2, 4, 0, Paint(Color(255, 255, 255, 210)));
-            if (cls >= 6) p.fillStar({36, 36}, 7, 1.8f, 4, 0, Paint(Color(255, 255, 255, 200)));
-        }
-        return pic;
+            Picture die(160, 160);
+            drawDie(die, {30, 30, 100, 100}, design, 5);
+            shadow(die, 8, {0, 6}, Color(0, 0, 0, 110));
+            Affine m = Affine::trs({80, 80}, -14, {1, 1}) * Affine{1, 0, 0, 1, -80, -80};
+            drawTransformed(P, die, m);
+            if (cls >= 3) {  // sparkles for the precious classes
+                Painter p(P);
+                p.fillStar({128, 34}, 12, 2.5f, 4, 0, Paint(Color(255, 255, 255, 240)));
+                p.fillStar({30, 124}, 8, 2, 4, 0, Paint(Color(255, 255, 255, 210)));
+                if (cls >= 6) p.fillStar({36, 36}, 7, 1.8f, 4, 0, Paint(Color(255, 255, 255, 200)));
+            }
+            return pic;
+        });
     });
 }
 

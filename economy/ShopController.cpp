@@ -38,12 +38,13 @@ PicturePtr coinPile(int n) {
     static PicturePtr cache[6];
     n = std::clamp(n, 1, 5);
     if (cache[n]) return cache[n];
-    auto pic = std::make_shared<Picture>(160, 130, "coin-pile");
-    Painter p(*pic);
-    PicturePtr coin = Art::CoinIcon();
-    const Vec2 spots[] = {{80, 70}, {48, 80}, {112, 80}, {64, 50}, {96, 50}};
-    for (int i = n - 1; i >= 0; --i) p.blit(*coin, {spots[i].x - 40, spots[i].y - 40, 80, 80});
-    pic->touch();
+    // Painted when first shown and let go once drawn.
+    auto pic = Picture::later(160, 130, "coin-pile", [n](Picture& out) {
+        Painter p(out);
+        PicturePtr coin = Art::CoinIcon();
+        const Vec2 spots[] = {{80, 70}, {48, 80}, {112, 80}, {64, 50}, {96, 50}};
+        for (int i = n - 1; i >= 0; --i) p.blit(*coin, {spots[i].x - 40, spots[i].y - 40, 80, 80});
+    });
     return cache[n] = pic;
 }
 

@@ -19,6 +19,13 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+// The scene the last frame drew, to see when another has come.
+struct DrawnScene {
+    const Engine* engine = nullptr;
+    const Node* root = nullptr;
+    int index = -1;
+};
+DrawnScene g_drawnScene;
 }
 
 Engine& Engine::get() {
@@ -91,6 +98,7 @@ Engine::~Engine() {
     if (prefs_) prefs_->Save();
     prefs_.reset();
     if (g_current == this) g_current = nullptr;
+    if (g_drawnScene.engine == this) g_drawnScene = {};
 }
 
 Renderer* Engine::renderer() {
@@ -286,6 +294,16 @@ void Engine::drawTree(Renderer& r) {
     r.endFrame();
 }
 
+namespace {
+// Free pages inside the heap go back to the system: what a closed screen
+// held in small blocks no longer counts against the game.
+void giveBackFreePages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+}  // namespace
+
 bool Engine::render() {
     Renderer* r = renderer();
     if (!r) return false;
@@ -293,8 +311,21 @@ bool Engine::render() {
     constexpr long kScreen = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
     // Every two seconds (or 120 frames, on a virtual clock), textures of
     // pictures no longer shown are let go.
-    const bool collect = time.realtimeSinceStartup - lastCollect_ >= 2 || time.realtimeSinceStartup < lastCollect_ ||
-                         time.frameCount - lastCollectFrame_ >= 120;
+    bool collect = time.realtimeSinceStartup - lastCollect_ >= 2 || time.realtimeSinceStartup < lastCollect_ ||
+                   time.frameCount - lastCollectFrame_ >= 120;
+    // Another scene: the textures only the old one drew go before the new
+    // one's are made, so the two scenes' pictures are never held together.
+    // A sweep now ends the old scene's round; the one below keeps only what
+    // this frame draws.
+    const DrawnScene now{this, scenes.sceneRoot(), scenes.activeIndex()};
+    if (now.engine != g_drawnScene.engine || now.root != g_drawnScene.root || now.index != g_drawnScene.index) {
+        const bool first = g_drawnScene.engine != this;
+        g_drawnScene = now;
+        if (!first) {
+            r->collectGarbage();
+            collect = true;
+        }
+    }
     if (collect) {
         lastCollect_ = time.realtimeSinceStartup;
         lastCollectFrame_ = time.frameCount;
@@ -302,7 +333,10 @@ bool Engine::render() {
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;
-        if (collect) r->collectGarbage();
+        if (collect) {
+            r->collectGarbage();
+            giveBackFreePages();
+        }
         return true;
     }
     drawList_.clearRecording();
@@ -312,6 +346,7 @@ bool Engine::render() {
         for (const auto& c : drawList_.commands())
             if (c.pic) r->keepAlive(*c.pic);
         r->collectGarbage();
+        giveBackFreePages();
     }
     long area = 0;
     for (const PixelBox& b : boxes) area += b.area();

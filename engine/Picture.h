@@ -26,6 +26,10 @@ struct Picture {
     // Everything it shows lies inside the ellipse its rectangle inscribes (a
     // disc): turned, it damages only that ellipse's box, not its corners'.
     bool round = false;
+    // Blocky: drawn at exactly twice its size on whole pixels, each pixel
+    // becomes a 2x2 block, not a smoothed one (a screen-sized gradient kept
+    // at half size costs a quarter of the memory and looks the same).
+    bool doubled = false;
 
     Picture(int w, int h, std::string n = {}) : width(w), height(h), pixels(size_t(w) * h * 4, 0), name(std::move(n)), id(nextId()) {
         count();

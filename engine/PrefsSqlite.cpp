@@ -513,6 +513,9 @@ Attempt MirrorPrefs::tryOpen(Values& found) {
     char sql[64];
     std::snprintf(sql, sizeof sql, "PRAGMA journal_size_limit=%lld", kJournalSizeLimit);
     sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    // Every value lives in the mirror: SQLite's own page cache needs only the
+    // pages one write touches, not its default 2 MiB.
+    sqlite3_exec(db_, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     rc = sqlite3_exec(db_,
                       "CREATE TABLE IF NOT EXISTS prefs("
                       "key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) STRICT, WITHOUT ROWID",

@@ -214,6 +214,7 @@ struct SoftTexture {
     uint64_t lastFrame = 0;
     uint64_t lastSweep = 0;  // the garbage sweep it was last drawn or kept alive in
     bool opaque = false;
+    bool doubled = false;
 };
 
 // What a quad is filled with: a texture or one colour, times a modulation.
@@ -416,6 +417,7 @@ private:
         }
         std::copy_n(&t.px[size_t(t.h - 1) * t.stride], t.stride, &t.px[size_t(t.h) * t.stride]);
         t.opaque = opaque;
+        t.doubled = pic.doubled;
         if (pic.release()) t.data = pic.dataKey();
         return &t;
     }
@@ -486,6 +488,12 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
     const bool aligned = t && std::fabs(I.a - 1) < 1e-4f && std::fabs(I.d - 1) < 1e-4f && std::fabs(I.b) < 1e-6f &&
                          std::fabs(I.c) < 1e-6f && std::fabs(I.tx - std::round(I.tx)) < 1e-3f &&
                          std::fabs(I.ty - std::round(I.ty)) < 1e-3f;
+    // A blocky picture at exactly twice its size on whole pixels: texel
+    // (x + k) / 2 of a row, no filtering.
+    const bool doubled = t && t->doubled && !aligned && std::fabs(I.a - 0.5f) < 1e-5f &&
+                         std::fabs(I.d - 0.5f) < 1e-5f && std::fabs(I.b) < 1e-6f && std::fabs(I.c) < 1e-6f &&
+                         std::fabs(2 * I.tx - std::round(2 * I.tx)) < 1e-3f &&
+                         std::fabs(2 * I.ty - std::round(2 * I.ty)) < 1e-3f;
     // Fixed-point (16.16) stepping needs the texture to fit in 15 bits.
     const bool fixedOk = t && t->w < 32768 && t->h < 32768 && std::fabs(I.a) < 32768 && std::fabs(I.b) < 32768;
     auto modulate = [&](uint32_t s) {
@@ -495,7 +503,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                     ((s >> 24) * src.ma) >> 8);
     };
     if (clearPending_) {
-        const bool coversScreen = aligned && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
+        const bool coversScreen = (aligned || doubled) && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
                                   clip_.x1 == kW && clip_.y1 == kH && minx <= 0 && miny <= 0 && maxx >= kW &&
                                   maxy >= kH;
         if (coversScreen) clearPending_ = false;
@@ -545,7 +553,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 uint32_t cov = uint32_t(k * 256 + 0.5f);
                 if (cov == 0) continue;
                 uint32_t s;
-                if (t && !aligned) {
+                if (t && !aligned && !doubled) {
                     float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
                     float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
                     int iu = int(su), iv = int(sv);
@@ -590,6 +598,16 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                         uint32_t s = texels[i];
                         if (s) out[i] = over(modulate(s), out[i]);
                     }
+                }
+            } else if (doubled) {
+                const int k = int(std::lround(2 * I.tx));
+                const int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
+                const uint32_t* texels = &t->px[size_t(tv) * t->stride];
+                const bool copy = t->opaque && noMod;
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t s = texels[std::clamp((from + i + k) >> 1, 0, t->w - 1)];
+                    if (copy) out[i] = s;
+                    else if (s) out[i] = over(modulate(s), out[i]);
                 }
             } else if (fixedOk) {
                 // Stepping starts where the row's inside starts on the whole
@@ -914,7 +932,7 @@ private:
                 return nullptr;
             }
             SDL_SetTextureBlendMode(e.tex, premul_ ? premulBlend_ : SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+            SDL_SetTextureScaleMode(e.tex, pic.doubled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             e.w = pic.width;
             e.h = pic.height;
         }

@@ -27,34 +27,34 @@ void play(const char* clip) {
 
 // A gold star with a violet heart that carries the level number.
 PicturePtr emblemPicture() {
-    static PicturePtr pic;
-    if (pic) return pic;
-    const int S = 256;
-    pic = std::make_shared<Picture>(S, S, "level_emblem");
-    Painter p(*pic);
-    const Vec2 c{S / 2.f, S / 2.f + 6};
-    p.fillStar(c, 124, 78, 5, 0, Color(150, 80, 10));
-    p.fillStar({c.x, c.y - 6}, 122, 76, 5, 0, Paint::linear({0, 0}, Color(255, 236, 120), {0, float(S)}, Color(240, 150, 20)));
-    p.fillCircle({c.x, c.y - 6}, 66, Color(120, 60, 10));
-    p.fillCircle({c.x, c.y - 8}, 62, Paint::radial({c.x - 20, c.y - 30}, 80, Color(190, 120, 255), Color(90, 40, 190)));
-    p.strokeCircle({c.x, c.y - 8}, 58, 3, Color(255, 255, 255, 120));
-    pic->touch();
+    // Painted when first shown; let go once the renderer holds it.
+    static PicturePtr pic = Picture::later(256, 256, "level_emblem", [](Picture& out) {
+        const int S = out.width;
+        Painter p(out);
+        const Vec2 c{S / 2.f, S / 2.f + 6};
+        p.fillStar(c, 124, 78, 5, 0, Color(150, 80, 10));
+        p.fillStar({c.x, c.y - 6}, 122, 76, 5, 0,
+                   Paint::linear({0, 0}, Color(255, 236, 120), {0, float(S)}, Color(240, 150, 20)));
+        p.fillCircle({c.x, c.y - 6}, 66, Color(120, 60, 10));
+        p.fillCircle({c.x, c.y - 8}, 62,
+                     Paint::radial({c.x - 20, c.y - 30}, 80, Color(190, 120, 255), Color(90, 40, 190)));
+        p.strokeCircle({c.x, c.y - 8}, 58, 3, Color(255, 255, 255, 120));
+    });
     return pic;
 }
 
-// Soft rays behind the emblem.
+// Soft rays behind the emblem: painted when first shown, let go once drawn.
 PicturePtr raysPicture() {
-    static PicturePtr pic;
-    if (pic) return pic;
-    const int S = 420;
-    pic = std::make_shared<Picture>(S, S, "level_rays");
-    Painter p(*pic);
-    const Vec2 c{S / 2.f, S / 2.f};
-    for (int i = 0; i < 12; ++i) {
-        const float a0 = i * 30.f, a1 = a0 + 14;
-        p.fillArc(c, S / 2.f, 30, a0, a1, Paint::radial(c, S / 2.f, Color(255, 230, 140, 160), Color(255, 230, 140, 0)));
-    }
-    pic->touch();
+    static PicturePtr pic = Picture::later(420, 420, "level_rays", [](Picture& out) {
+        const int S = out.width;
+        Painter p(out);
+        const Vec2 c{S / 2.f, S / 2.f};
+        for (int i = 0; i < 12; ++i) {
+            const float a0 = i * 30.f, a1 = a0 + 14;
+            p.fillArc(c, S / 2.f, 30, a0, a1,
+                      Paint::radial(c, S / 2.f, Color(255, 230, 140, 160), Color(255, 230, 140, 0)));
+        }
+    });
     return pic;
 }
 

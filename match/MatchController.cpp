@@ -79,13 +79,14 @@ PicturePtr potPicture() {
     static PicturePtr pic;
     if (pic) return pic;
     const float s = 220;
-    pic = std::make_shared<Picture>(int(s), int(s), "pot");
-    Painter p(*pic);
-    p.fillCircle({s / 2, s / 2}, s / 2, Paint::radial({s / 2, s / 2}, s / 2, Color(255, 220, 100, 160), Color(255, 200, 60, 0)));
-    auto coin = Art::CoinIcon();
-    const Rect spots[] = {{30, 92, 70, 70}, {120, 92, 70, 70}, {75, 100, 70, 70}, {52, 58, 70, 70}, {98, 58, 70, 70}, {75, 24, 70, 70}};
-    for (const Rect& r : spots) p.blit(*coin, r);
-    pic->touch();
+    // Painted when first shown and let go once drawn.
+    pic = Picture::later(int(s), int(s), "pot", [s](Picture& out) {
+        Painter p(out);
+        p.fillCircle({s / 2, s / 2}, s / 2, Paint::radial({s / 2, s / 2}, s / 2, Color(255, 220, 100, 160), Color(255, 200, 60, 0)));
+        auto coin = Art::CoinIcon();
+        const Rect spots[] = {{30, 92, 70, 70}, {120, 92, 70, 70}, {75, 100, 70, 70}, {52, 58, 70, 70}, {98, 58, 70, 70}, {75, 24, 70, 70}};
+        for (const Rect& r : spots) p.blit(*coin, r);
+    });
     return pic;
 }
 

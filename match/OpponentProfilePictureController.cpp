@@ -128,15 +128,16 @@ PicturePtr OpponentProfilePictureController::EmptySeatPicture() {
     static PicturePtr pic;
     if (pic) return pic;
     const int s = 256;
-    pic = std::make_shared<Picture>(s, s, "empty_seat");
-    Painter p(*pic);
-    p.fillRoundRect({0, 0, float(s), float(s)}, 40,
-                    Paint::linear({0, 0}, Color(70, 84, 160), {0, float(s)}, Color(36, 44, 104)));
-    const Color fig(140, 156, 220);
-    p.fillCircle({s * 0.5f, s * 0.38f}, s * 0.17f, fig);
-    p.fillEllipse({s * 0.5f, s * 0.86f}, {s * 0.32f, s * 0.26f}, fig);
-    p.maskCircle({s * 0.5f, s * 0.5f}, s * 0.5f);
-    pic->touch();
+    // Painted when first shown and let go once drawn.
+    pic = Picture::later(s, s, "empty_seat", [s](Picture& out) {
+        Painter p(out);
+        p.fillRoundRect({0, 0, float(s), float(s)}, 40,
+                        Paint::linear({0, 0}, Color(70, 84, 160), {0, float(s)}, Color(36, 44, 104)));
+        const Color fig(140, 156, 220);
+        p.fillCircle({s * 0.5f, s * 0.38f}, s * 0.17f, fig);
+        p.fillEllipse({s * 0.5f, s * 0.86f}, {s * 0.32f, s * 0.26f}, fig);
+        p.maskCircle({s * 0.5f, s * 0.5f}, s * 0.5f);
+    });
     return pic;
 }
 
@@ -144,19 +145,20 @@ PicturePtr OpponentProfilePictureController::EmptySeatRing() {
     static PicturePtr pic;
     if (pic) return pic;
     const float s = 244, c = s / 2;
-    pic = std::make_shared<Picture>(int(s), int(s), "seat_ring");
-    Painter p(*pic);
-    // A thick ring whose opening matches an avatar's round face.
-    std::vector<Vec2> outer, inner;
-    for (int i = 0; i < 96; ++i) {
-        const float a = float(i) / 96 * 6.2831853f;
-        outer.push_back({c + std::cos(a) * (c - 2), c + std::sin(a) * (c - 2)});
-        inner.push_back({c + std::cos(-a) * 88, c + std::sin(-a) * 88});
-    }
-    p.fillContours({outer, inner}, Paint::linear({0, 0}, Color(64, 78, 170), {0, s}, Color(26, 32, 92)));
-    p.strokeCircle({c, c}, c - 4, 5, Color(255, 214, 90, 230));
-    p.strokeCircle({c, c}, 89, 3, Color(255, 214, 90, 160));
-    pic->touch();
+    // Painted when first shown and let go once drawn.
+    pic = Picture::later(int(s), int(s), "seat_ring", [s, c](Picture& out) {
+        Painter p(out);
+        // A thick ring whose opening matches an avatar's round face.
+        std::vector<Vec2> outer, inner;
+        for (int i = 0; i < 96; ++i) {
+            const float a = float(i) / 96 * 6.2831853f;
+            outer.push_back({c + std::cos(a) * (c - 2), c + std::sin(a) * (c - 2)});
+            inner.push_back({c + std::cos(-a) * 88, c + std::sin(-a) * 88});
+        }
+        p.fillContours({outer, inner}, Paint::linear({0, 0}, Color(64, 78, 170), {0, s}, Color(26, 32, 92)));
+        p.strokeCircle({c, c}, c - 4, 5, Color(255, 214, 90, 230));
+        p.strokeCircle({c, c}, 89, 3, Color(255, 214, 90, 160));
+    });
     return pic;
 }
 

@@ -149,6 +149,7 @@ void BoardLayout::lateUpdate() {
     boardImage->picture =
         q % 4 == 0 ? plain : engine::Picture::later(px, px, "board", [plain, q](engine::Picture& out) {
             out.pixels = std::move(engine::rotatedQuarterTurns(*plain, q)->pixels);
+            plain->release();  // read once here; painted again if ever shown upright
         });
     boardImage->rotation = -angle;  // upright on screen; the pixels carry the turn
     boardImage->scale = {1 / s, 1 / s};

@@ -28,7 +28,8 @@ int Choose(TableModel& m, BotDifficulty d);
 
 // Hard's value of moving one candidate of the current seat: the position
 // after the move, with each pawn's chance of being taken before the seat
-// plays again weighed against what it stands to lose.
+// plays again weighed against what it stands to lose. A move that earns
+// another roll is worth its best follow-up, averaged over the six faces.
 double HardValue(const TableModel& m, int pawn);
 
 // A beginner's move: a capture it stands next to half of the time, else

@@ -71,9 +71,8 @@ Image* background(Node* parent, Color top, Color bottom) {
     if (auto it = cache.find(key); it != cache.end()) {
         pic = it->second;
     } else {
-        pic = Picture::later(720, 1280, "background", [top, bottom](Picture& full) {
-            // Drawn at half size and stretched: smooth gradients do not need more.
-            Picture half(360, 640, "background");
+        // Drawn at half size and shown doubled: smooth gradients do not need more.
+        pic = Picture::later(360, 640, "background", [top, bottom](Picture& half) {
             Painter p(half);
             p.fillRect({0, 0, 360, 640}, Paint::linear({0, 0}, top, {0, 640}, bottom));
             p.fillCircle({180, 250}, 260,
@@ -81,13 +80,8 @@ Image* background(Node* parent, Color top, Color bottom) {
             for (int i = 0; i < 9; ++i)
                 for (int j = 0; j < 16; ++j)
                     if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
-            // Doubled to the full screen, so the frame copies it without filtering.
-            for (int y = 0; y < 1280; ++y) {
-                const uint32_t* src = reinterpret_cast<const uint32_t*>(half.at(0, y / 2));
-                uint32_t* dst = reinterpret_cast<uint32_t*>(full.at(0, y));
-                for (int x = 0; x < 720; ++x) dst[x] = src[x / 2];
-            }
         });
+        pic->doubled = true;
         cache[key] = pic;
     }
     auto* img = parent->make<Image>("Background");

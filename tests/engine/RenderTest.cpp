@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -97,6 +98,65 @@ TEST_P(RendererTest, AFullScreenBackgroundReplacesTheClearOnlyWhenItCoversAll) {
     EXPECT_TRUE(near(at(*h, 360, 640), Color(148, 40, 60)));
     // Nothing drawn at all: the clear colour.
     EXPECT_EQ(at(*frame([](Renderer&) {}, kGreen), 360, 640), kGreen);
+}
+
+// A blocky half-size picture shown at twice its size is, pixel for pixel, the
+// full-size picture made by doubling each of its pixels: opaque or see-through,
+// faded, and placed on whole pixels anywhere (the game's own rasteriser; a
+// graphics driver scales it its own way).
+TEST(Renderers, ABlockyPictureShownDoubledIsItsDoubledCopy) {
+    auto r = makeSoftwareRenderer();
+    auto frame = [&](const std::function<void(Renderer&)>& draw, Color clear) {
+        r->beginFrame(clear);
+        draw(*r);
+        r->endFrame();
+        return r->capture();
+    };
+    auto half = std::make_shared<Picture>(360, 640);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            uint8_t* d = half->at(x, y);
+            const uint32_t h = uint32_t(x * 73856093u) ^ uint32_t(y * 19349663u);
+            d[0] = uint8_t(h), d[1] = uint8_t(h >> 8), d[2] = uint8_t(h >> 16), d[3] = 255;
+        }
+    half->doubled = true;
+    auto full = std::make_shared<Picture>(720, 1280);
+    for (int y = 0; y < 1280; ++y)
+        for (int x = 0; x < 720; ++x) std::memcpy(full->at(x, y), half->at(x / 2, y / 2), 4);
+    auto seeThrough = std::make_shared<Picture>(*half);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) seeThrough->at(x, y)[3] = uint8_t(x * 7 + y);
+    seeThrough->doubled = true;
+    seeThrough->touch();
+    auto seeThroughFull = std::make_shared<Picture>(*full);
+    for (int y = 0; y < 1280; ++y)
+        for (int x = 0; x < 720; ++x) seeThroughFull->at(x, y)[3] = seeThrough->at(x / 2, y / 2)[3];
+    seeThroughFull->touch();
+    struct Case {
+        const char* what;
+        Affine world;
+        Rect local;
+        float alpha;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"the whole screen", Affine{}, {0, 0, 720, 1280}, 1, true},
+        {"faded", Affine{}, {0, 0, 720, 1280}, 0.6f, true},
+        {"from a centred parent", Affine::trs({360, 640}, 0, {1, 1}), {-360, -640, 720, 1280}, 1, true},
+        {"moved by an odd pixel", Affine::trs({-37, 51}, 0, {1, 1}), {0, 0, 720, 1280}, 1, true},
+        {"see-through", Affine{}, {0, 0, 720, 1280}, 1, false},
+        {"see-through, faded and moved", Affine::trs({13, -8}, 0, {1, 1}), {0, 0, 720, 1280}, 0.7f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture& small = c.opaque ? *half : *seeThrough;
+        const Picture& big = c.opaque ? *full : *seeThroughFull;
+        auto got = frame([&](Renderer& rr) { rr.drawPicture(small, c.world, c.local, kWhite, c.alpha); }, kRed);
+        auto want = frame([&](Renderer& rr) { rr.drawPicture(big, c.world, c.local, kWhite, c.alpha); }, kRed);
+        int differing = 0;
+        for (size_t i = 0; i < got->pixels.size(); ++i) differing += got->pixels[i] != want->pixels[i];
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_P(RendererTest, RotatedAndScaledDrawsKeepAreaTintAndAlpha) {

@@ -152,8 +152,7 @@ TEST(BotStrategy, HardWinsAndEasyLosesAgainstNormalSeats) {
     EXPECT_LE(winShare(GameMode::Quick, 4, D::Easy, games), 0.15);
     EXPECT_GE(winShare(GameMode::Quick, 2, D::Hard, games), 0.60);
     EXPECT_GE(winShare(GameMode::Master, 2, D::Hard, games), 0.60);
-    // Quick is the most a race of luck: Hard still wins well over its fair share.
-    EXPECT_GE(winShare(GameMode::Quick, 4, D::Hard, games), 0.30);
+    EXPECT_GE(winShare(GameMode::Quick, 4, D::Hard, games), 0.35);
 }
 
 // The table on screen asks the same strategy: seeded games through the
