@@ -306,29 +306,11 @@ int Choose(TableModel& m, BotDifficulty d) {
 
 ModelGameResult PlayGame(TableModel& m, const std::vector<BotDifficulty>& seats, std::vector<int>* journal,
                          int maxRolls) {
-    ModelGameResult r;
-    while (!m.over && r.rolls < maxRolls) {
-        const int value = m.DrawRoll();
-        ++r.rolls;
-        ++r.faces[size_t(value - 1)];
-        if (journal) journal->push_back(TableJournal::RollOf(m.current, value));
-        const TableModel::RollOutcome out = m.Roll(value);
-        if (out.thirdSix || m.candidates.empty()) {
-            m.PassTurn();
-            continue;
-        }
-        const BotDifficulty d = size_t(m.current) < seats.size() ? seats[size_t(m.current)] : BotDifficulty::Normal;
-        const int k = Choose(m, d);
-        if (journal) journal->push_back(TableJournal::MoveOf(m.current, k));
-        const TableModel::Landing land = m.Move(k);
-        ++r.moves;
-        r.captures += int(land.captured.size());
-        if (land.next != TableModel::Next::RollAgain) m.PassTurn();
-    }
-    r.ended = m.over;
-    if (r.ended)
-        for (int s : m.FinalOrder()) r.order.push_back(m.seats[size_t(s)].id);
-    return r;
+    auto choose = [&seats](TableModel& t) {
+        const size_t seat = size_t(t.current);
+        return Choose(t, seat < seats.size() ? seats[seat] : BotDifficulty::Normal);
+    };
+    return PlayModelGame(m, choose, journal, maxRolls);
 }
 
 }  // namespace BotStrategy

@@ -397,6 +397,11 @@ bool TableModel::operator==(const TableModel& o) const { return ToJson() == o.To
 // ---------------------------------------------------------------- a whole game
 
 ModelGameResult PlayModelGame(TableModel& m, std::vector<int>* journal, int maxRolls) {
+    return PlayModelGame(m, [](TableModel& t) { return t.Choice(); }, journal, maxRolls);
+}
+
+ModelGameResult PlayModelGame(TableModel& m, const std::function<int(TableModel&)>& choose, std::vector<int>* journal,
+                              int maxRolls) {
     ModelGameResult r;
     while (!m.over && r.rolls < maxRolls) {
         const int value = m.DrawRoll();
@@ -408,7 +413,7 @@ ModelGameResult PlayModelGame(TableModel& m, std::vector<int>* journal, int maxR
             m.PassTurn();
             continue;
         }
-        const int k = m.Choice();
+        const int k = choose(m);
         if (journal) journal->push_back(TableJournal::MoveOf(m.current, k));
         const TableModel::Landing land = m.Move(k);
         ++r.moves;

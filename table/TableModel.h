@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,10 @@ struct ModelGameResult {
     int moves = 0;
 };
 ModelGameResult PlayModelGame(TableModel& model, std::vector<int>* journal = nullptr, int maxRolls = 20000);
+// The same game with `choose` picking the candidate of every move (the
+// table's own score rule above).
+ModelGameResult PlayModelGame(TableModel& model, const std::function<int(TableModel&)>& choose,
+                              std::vector<int>* journal = nullptr, int maxRolls = 20000);
 
 // The record of what a game did, to compare two plays of one game.
 namespace TableJournal {
