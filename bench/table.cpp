@@ -22,8 +22,10 @@
 using namespace engine;
 
 namespace {
-// An offline four-seat table, well into play.
-GameGUIController* openTable(Engine& eng) {
+// An offline four-seat table, well into play. `drawn`: every frame is drawn
+// on the way, as the window draws it (what is painted ahead is then done).
+GameGUIController* openTable(Engine& eng, bool drawn = false) {
+    if (drawn) eng.setDamageTracking(true);
     GameApp::registerScenes(eng);
     GameManager::Instance()->resetAllData();
     OfflineConfigrationController setup;
@@ -37,6 +39,7 @@ GameGUIController* openTable(Engine& eng) {
         for (int i = 0; i < 60 * 40; ++i) {  // 40 s in: banners gone, pawns out
             table->mAutoPlay = true;
             eng.step(1.f / 60);
+            if (drawn) eng.render();
         }
     }
     return table;
@@ -115,12 +118,11 @@ static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
     Log::setStderr(false);
     Random::instance().seed(9);
     Engine eng;
-    GameGUIController* table = openTable(eng);
+    GameGUIController* table = openTable(eng, true);
     if (!table) {
         state.SkipWithError("the table did not open");
         return;
     }
-    eng.setDamageTracking(true);
     auto whole = makeSoftwareRenderer();
     eng.render();
     eng.drawTree(*whole);

@@ -306,6 +306,33 @@ void giveBackFreePages() {
 }
 }  // namespace
 
+void Engine::holdPictures(const void* owner, std::vector<PicturePtr> pics) {
+    releasePictures(owner);
+    for (PicturePtr& p : pics) {
+        if (!p) continue;
+        bool prepared = false;
+        for (const HeldPicture& h : held_)
+            if (h.pic == p) prepared = h.prepared;
+        held_.push_back({owner, std::move(p), prepared});
+    }
+}
+
+void Engine::releasePictures(const void* owner) {
+    std::erase_if(held_, [owner](const HeldPicture& h) { return h.owner == owner; });
+}
+
+// One held picture not yet made a texture becomes one (painting it costs a
+// few milliseconds: one a frame keeps every frame short).
+void Engine::keepHeldPictures(Renderer& r) {
+    for (HeldPicture& h : held_) {
+        if (h.prepared) continue;
+        r.prepare(*h.pic);
+        for (HeldPicture& same : held_)
+            if (same.pic == h.pic) same.prepared = true;
+        break;
+    }
+}
+
 bool Engine::render() {
     Renderer* r = renderer();
     if (!r) return false;
@@ -326,16 +353,20 @@ bool Engine::render() {
         if (!first) {
             r->collectGarbage();
             collect = true;
+            // What the new scene still holds is made again, one a frame.
+            for (HeldPicture& h : held_) h.prepared = false;
         }
     }
     if (collect) {
         lastCollect_ = time.realtimeSinceStartup;
         lastCollectFrame_ = time.frameCount;
     }
+    keepHeldPictures(*r);
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;
         if (collect) {
+            for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
             r->collectGarbage();
             giveBackFreePages();
         }
@@ -347,6 +378,7 @@ bool Engine::render() {
     if (collect) {
         for (const auto& c : drawList_.commands())
             if (c.pic) r->keepAlive(*c.pic);
+        for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
         r->collectGarbage();
         giveBackFreePages();
     }

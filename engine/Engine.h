@@ -96,6 +96,12 @@ public:
     // needs, `gameSeconds` from now: the loop wakes for it then.
     void requestFrameIn(double gameSeconds);
     bool screenshot(const std::string& path);
+    // Pictures shown in short bursts (a dice roll's frames): while `owner`
+    // holds them, the renderer makes their textures ahead of need, one a
+    // frame, and keeps them through its sweeps, so no burst paints them
+    // again. Holding again replaces the owner's pictures.
+    void holdPictures(const void* owner, std::vector<PicturePtr> pics);
+    void releasePictures(const void* owner);
     // The window's main loop until quit; returns the exit code.
     int run();
     // One turn of that loop: waits as long as the screen may stay as it is
@@ -127,6 +133,13 @@ private:
     uint64_t walkVersion_ = ~uint64_t(0);
     bool pollingNodes_ = false;   // a listed node polls time
     DrawList drawList_;
+    struct HeldPicture {
+        const void* owner;
+        PicturePtr pic;
+        bool prepared;
+    };
+    std::vector<HeldPicture> held_;
+    void keepHeldPictures(Renderer& r);
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
     double lastCollect_ = 0;  // when the renderer last let go of textures no longer shown

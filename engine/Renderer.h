@@ -56,6 +56,8 @@ public:
     // Keeps the cached texture of a picture that is still on screen, though
     // not redrawn lately.
     virtual void keepAlive(const Picture&) {}
+    // Makes the cached texture of a picture now, ahead of its first draw.
+    virtual void prepare(const Picture&) {}
     // Bytes held for drawing: cached textures and frame buffers.
     virtual size_t heldBytes() const { return 0; }
     // The cached textures' bytes by picture name (the benchmarks' report).

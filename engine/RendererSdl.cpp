@@ -290,6 +290,8 @@ public:
         }
     }
 
+    void prepare(const Picture& pic) override { texture(pic); }
+
     size_t heldBytes() const override {
         size_t n = fb_.size() * 4 + keptPx_.capacity() * 4;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4;
@@ -1011,6 +1013,7 @@ public:
     PicturePtr capture() override { return soft_.capture(); }
     void collectGarbage() override { soft_.collectGarbage(); }
     void keepAlive(const Picture& pic) override { soft_.keepAlive(pic); }
+    void prepare(const Picture& pic) override { soft_.prepare(pic); }
     void heldByName(std::map<std::string, size_t>& out) const override { soft_.heldByName(out); }
     size_t heldBytes() const override {
         SDL_Surface* s = SDL_GetWindowSurface(win_);

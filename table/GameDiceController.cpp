@@ -55,7 +55,9 @@ GameDiceController::GameDiceController(std::string name)
     mAudioSource->clip = engine::clip("dice_roll");
 }
 
-GameDiceController::~GameDiceController() = default;
+GameDiceController::~GameDiceController() {
+    if (engine::Engine::exists()) engine::Engine::get().releasePictures(this);
+}
 
 void GameDiceController::PrepareDice(PlayerController* player) {
     if (!player) return;
@@ -72,6 +74,11 @@ void GameDiceController::PrepareDice(PlayerController* player) {
     auto& profile = gm()->PlayerData;
     isMyDice = profile && player->mId == profile->PlayerID();
     if (!mSides.empty()) mDiceValue->picture = mSides[0].mValueSprite;
+    // The roll's frames are kept painted while the table is open: a roll
+    // then costs no painting.
+    std::vector<engine::PicturePtr> frames;
+    for (const DiceSide& side : mSides) frames.push_back(side.mAnimSprite);
+    if (engine::Engine::exists()) engine::Engine::get().holdPictures(this, std::move(frames));
     mDiceValue->setActive(true);
     mDiceAnim->setActive(false);
     mNotInteractable->setActive(true);
