@@ -1088,16 +1088,51 @@ private:
     }
 
     // Window pixels `d` from the frame, filtered where the scale is not 1.
+    // Each channel is (a * (256 - w) + b * w) >> 8, across then down; a
+    // weight of 0 gives the frame's pixel itself.
     void copy(SDL_Surface* s, const uint32_t* fb, IRect d) {
         const SDL_PixelFormat* f = s->format;
         const uint32_t amask = f->Amask;
         const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
+        // Red, green, blue in bytes 2, 1, 0 (or 0, 1, 2): two pixels a step.
+        const bool bgr = rs == 16 && gs == 8 && bs == 0, rgb = rs == 0 && gs == 8 && bs == 16;
+        const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+        const __m128i keep = _mm_set1_epi32(0x00FFFFFF), alpha = _mm_set1_epi32(int(amask));
+        auto weights = [](uint32_t a, uint32_t b) {  // four lanes of a, four of b
+            return _mm_unpacklo_epi64(_mm_set1_epi16(short(a)), _mm_set1_epi16(short(b)));
+        };
+        // Two pixels (lanes 0-3 and 4-7): lo * (256 - w) + hi * w, >> 8.
+        auto lerp = [&](__m128i lo, __m128i hi, __m128i w) {
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(k256, w)), _mm_mullo_epi16(hi, w));
+            return _mm_srli_epi16(v, 8);
+        };
+        auto pair = [&](const uint32_t* row, int a, int b) {
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[a])), _mm_cvtsi32_si128(int(row[b]))), zero);
+        };
         for (int y = d.y0; y < d.y1; ++y) {
             const Tap& ty = rows_[size_t(y)];
             const uint32_t* r0 = fb + size_t(ty.i0) * kW;
             const uint32_t* r1 = fb + size_t(ty.i1) * kW;
             uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-            for (int x = d.x0; x < d.x1; ++x) {
+            int x = d.x0;
+            if (bgr || rgb) {
+                const __m128i wy = _mm_set1_epi16(short(ty.f));
+                for (; x + 2 <= d.x1; x += 2) {
+                    const Tap& ta = cols_[size_t(x)];
+                    const Tap& tb = cols_[size_t(x) + 1];
+                    const __m128i wx = weights(ta.f, tb.f);
+                    __m128i top = lerp(pair(r0, ta.i0, tb.i0), pair(r0, ta.i1, tb.i1), wx);
+                    __m128i bottom = lerp(pair(r1, ta.i0, tb.i0), pair(r1, ta.i1, tb.i1), wx);
+                    __m128i p = lerp(top, bottom, wy);
+                    if (bgr) {
+                        p = _mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2));
+                        p = _mm_shufflehi_epi16(p, _MM_SHUFFLE(3, 0, 1, 2));
+                    }
+                    p = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(p, p), keep), alpha);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), p);
+                }
+            }
+            for (; x < d.x1; ++x) {
                 const Tap& tx = cols_[size_t(x)];
                 uint32_t p;
                 if (tx.f == 0 && ty.f == 0) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -237,6 +238,65 @@ TEST_F(WindowFlow, PortraitWindowDrawsTakesTheBackKeyAndClosesCleanly) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(driver->frame());
+}
+
+// The window shows the frame smoothly scaled: every window pixel is the
+// frame's four nearest pixels mixed by whole 1/256 weights, across then
+// down, each channel rounded down, the same at any window size.
+TEST_F(WindowFlow, WindowPixelsAreTheFrameFilteredExactly) {
+    TempDir dir;
+    if (!open(dir.path)) GTEST_SKIP() << "no display to open the game's window on";
+    GameApp::boot(*eng);
+    ASSERT_TRUE(reachHome(15));
+    SDL_Window* win = eng->window()->sdl();
+    for (auto [ww, wh] : {std::pair{0, 0}, std::pair{411, 700}}) {
+        if (ww) {
+            SDL_SetWindowSize(win, ww, wh);
+            driver->run(0.3f);
+        }
+        eng->renderer()->showWholeNextFrame();
+        eng->invalidateFrame();
+        driver->frame();
+        SDL_Surface* s = SDL_GetWindowSurface(win);
+        ASSERT_TRUE(s && s->format->BytesPerPixel == 4);
+        engine::PicturePtr frame = eng->renderer()->capture();  // opaque: straight = premultiplied
+        const float scale = std::min(float(s->w) / 720, float(s->h) / 1280);
+        const float ox = (s->w - 720 * scale) / 2, oy = (s->h - 1280 * scale) / 2;
+        auto tap = [&](int i, float o, int size, int& i0, int& i1, uint32_t& f) {
+            float src = std::clamp((i + 0.5f - o) / scale - 0.5f, 0.f, float(size - 1));
+            i0 = int(src);
+            i1 = std::min(i0 + 1, size - 1);
+            f = uint32_t((src - float(i0)) * 256);
+        };
+        const int x0 = std::max(0, int(std::lround(ox))), x1 = std::min(s->w, int(std::lround(ox + 720 * scale)));
+        const int y0 = std::max(0, int(std::lround(oy))), y1 = std::min(s->h, int(std::lround(oy + 1280 * scale)));
+        int wrong = 0, fractional = 0;
+        std::string first;
+        for (int y = y0; y < y1; ++y) {
+            int r0, r1;
+            uint32_t fy;
+            tap(y, oy, 1280, r0, r1, fy);
+            for (int x = x0; x < x1; ++x) {
+                int c0, c1;
+                uint32_t fx;
+                tap(x, ox, 720, c0, c1, fx);
+                fractional += fx != 0;
+                const uint32_t got = static_cast<const uint32_t*>(s->pixels)[size_t(y) * (s->pitch / 4) + size_t(x)];
+                for (int ch = 0; ch < 3; ++ch) {
+                    auto mix = [](uint32_t a, uint32_t b, uint32_t w) { return (a * (256 - w) + b * w) >> 8; };
+                    auto at = [&](int px, int py) { return uint32_t(frame->at(px, py)[ch]); };
+                    const uint32_t want = mix(mix(at(c0, r0), at(c1, r0), fx), mix(at(c0, r1), at(c1, r1), fx), fy);
+                    const int shift = ch == 0 ? s->format->Rshift : ch == 1 ? s->format->Gshift : s->format->Bshift;
+                    const uint32_t shown = (got >> shift) & 255;
+                    if (shown != want && wrong++ == 0)
+                        first = std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(ch) + ": " +
+                                std::to_string(shown) + " not " + std::to_string(want);
+                }
+            }
+        }
+        EXPECT_GT(fractional, 0) << "the window " << s->w << "x" << s->h << " does not scale";
+        EXPECT_EQ(wrong, 0) << s->w << "x" << s->h << ", first at " << first;
+    }
 }
 
 TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
