@@ -115,6 +115,42 @@ bool fillChange(const DrawList::Command& a, const DrawList::Command& b, std::vec
     return true;
 }
 
+// A radial fill whose tint (and perhaps its amount) changed: only what the
+// fill covers changes, the sector of its rect out to the larger amount. As
+// boxes of the triangles between its edges and the rect's corners, so a
+// short arc damages a quarter of the box or less, not all of it. False for
+// anything else.
+bool sectorChange(const DrawList::Command& a, const DrawList::Command& b, std::vector<PixelBox>& out) {
+    if (a.solid || a.fill.method != FillMethod::Radial360) return false;
+    DrawList::Command same = b;
+    same.fill.amount = a.fill.amount;
+    same.tint = a.tint;
+    if (!a.sameLook(same)) return false;
+    if (!std::isfinite(a.fill.amount) || !std::isfinite(b.fill.amount)) return false;
+    const float f = std::max(std::clamp(a.fill.amount, 0.f, 1.f), std::clamp(b.fill.amount, 0.f, 1.f));
+    // A full ring is drawn without a wedge; an empty one is not drawn.
+    if (f <= 0 || f >= 1) return false;
+    static const float starts[4] = {90, 0, 270, 180};
+    const float start = starts[std::clamp(a.fill.origin, 0, 3)];
+    const float end = a.fill.clockwise ? start + f * 360 : start - f * 360;
+    const float lo = std::min(start, end), hi = std::max(start, end);
+    const Rect r = a.local;
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    auto rim = [&](float deg) {
+        const float k = 3.14159265358979f / 180.f;
+        float cs = std::cos(deg * k), sn = std::sin(deg * k);
+        float m = std::max(std::fabs(cs), std::fabs(sn));
+        return Vec2{c.x + cs / m * r.w / 2, c.y + sn / m * r.h / 2};
+    };
+    std::vector<float> cuts{lo};
+    for (float q = std::floor((lo - 45) / 90) * 90 + 45; q < hi; q += 90)
+        if (q > lo) cuts.push_back(q);
+    cuts.push_back(hi);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i)
+        out.push_back(boxOf(a.world, {c, rim(cuts[i]), rim(cuts[i + 1])}).intersect(a.box));
+    return true;
+}
+
 }  // namespace
 
 bool DrawList::Command::sameLook(const Command& o) const {
@@ -271,7 +307,7 @@ std::vector<PixelBox> DrawList::damage() {
             if (samePlace) inPlace = long(i);
             if (isBackdrop(c) ? !samePlace : (touches(c) || touches(p))) keepBackdrop = false;
             pieces_.clear();
-            if (fillChange(p, c, pieces_)) {
+            if (fillChange(p, c, pieces_) || (pieces_.clear(), sectorChange(p, c, pieces_))) {
                 for (const PixelBox& b : pieces_) addDamage(out, b);
             } else {
                 addDamage(out, c.box);

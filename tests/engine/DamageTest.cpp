@@ -197,6 +197,47 @@ TEST(Damage, APictureChangingInPlaceKeepsWhatLiesUnderItExact) {
     EXPECT_LT(still, 120L * 120 / 4);
 }
 
+// A ring that changes colour redraws only the part its arc covers (from
+// every starting side, both ways round), and that part exactly.
+TEST(Damage, ARingChangingColourRedrawsOnlyItsArc) {
+    Engine eng;
+    eng.setDamageTracking(true);
+    Scene s = build(eng);
+    ASSERT_TRUE(eng.render());
+    // Draining alone, it gets what lies under it kept (its whole box once).
+    for (float f : {0.7f, 0.69f, 0.68f}) {
+        s.ring->fillAmount = f;
+        ASSERT_TRUE(eng.render());
+    }
+    const long box = 124L * 124;  // the ring's 120 x 120 with its edge pixels
+    struct Case {
+        float amount;
+        long most;  // pixels the colour change may redraw
+    };
+    const Case cases[] = {{0.1f, box / 3}, {0.2f, box / 3}, {0.4f, box * 2 / 3}, {0.6f, box * 7 / 8}, {0.95f, box + box / 8}};
+    int flip = 0;
+    for (int origin = 0; origin < 4; ++origin)
+        for (bool clockwise : {true, false})
+            for (const Case& c : cases) {
+                SCOPED_TRACE("origin " + std::to_string(origin) + (clockwise ? " clockwise " : " anticlockwise ") +
+                             std::to_string(c.amount));
+                s.ring->fillOrigin = origin;
+                s.ring->fillClockwise = clockwise;
+                s.ring->fillAmount = c.amount;
+                ASSERT_TRUE(eng.render());
+                // A new colour as the ring drains on, then a new colour alone.
+                s.ring->color = ++flip % 2 ? Color(240, 70, 60) : Color(90, 255, 120);
+                s.ring->fillAmount = c.amount - 0.004f;
+                ASSERT_TRUE(eng.render());
+                EXPECT_TRUE(sameAsWholeRedraw(eng));
+                EXPECT_LE(eng.lastRedrawnPixels(), c.most);
+                s.ring->color = ++flip % 2 ? Color(240, 70, 60) : Color(90, 255, 120);
+                ASSERT_TRUE(eng.render());
+                EXPECT_TRUE(sameAsWholeRedraw(eng));
+                EXPECT_LE(eng.lastRedrawnPixels(), c.most);
+            }
+}
+
 struct Spinner : Node {
     using Node::Node;
     void update() override { rotation += 1; }
