@@ -151,6 +151,31 @@ bool sectorChange(const DrawList::Command& a, const DrawList::Command& b, std::v
     return true;
 }
 
+// Boxes that nearly touch become one: every box costs a pass over the
+// commands that reach it, more than the few pixels a merge adds (a ring's
+// sliver is cut into many thin strips where its pieces overlap). A box
+// inside `keep` (what lies under a ring, kept) stays inside it.
+void coalesce(std::vector<PixelBox>& boxes, const PixelBox& keep) {
+    auto inKeep = [&](const PixelBox& b) { return !keep.empty() && keep.intersect(b) == b; };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+                const PixelBox u = boxes[i].unite(boxes[j]);
+                const long sum = boxes[i].area() + boxes[j].area();
+                if (u.area() - sum > std::max(64L, sum / 4)) continue;
+                if ((inKeep(boxes[i]) || inKeep(boxes[j])) && !inKeep(u)) continue;
+                bool clean = true;  // no other box may stick out of the union
+                for (size_t k = 0; k < boxes.size() && clean; ++k)
+                    if (k != i && k != j && boxes[k].overlaps(u) && u.intersect(boxes[k]) != boxes[k]) clean = false;
+                if (!clean) continue;
+                std::erase_if(boxes, [&](const PixelBox& b) { return u.intersect(b) == b; });
+                boxes.push_back(u);
+                merged = true;
+            }
+    }
+}
+
 }  // namespace
 
 bool DrawList::Command::sameLook(const Command& o) const {
@@ -347,6 +372,7 @@ std::vector<PixelBox> DrawList::damage() {
         for (const PixelBox& b : out) addDamage(all, b);
         out.swap(all);
     }
+    coalesce(out, bd.pos >= 0 ? bd.box : PixelBox{});
     prev_.swap(cur_);
     return out;
 }
