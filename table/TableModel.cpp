@@ -698,47 +698,53 @@ void TableModel::AppendJson(std::string& out) const {
 }
 
 void TableModel::Check() const {
-    auto outside = [](const std::string& what, int64_t x, int64_t lo, int64_t hi) {
+    // Written to cost nothing while all is well: a message is built only for a refusal.
+    auto outside = [](auto what, int64_t x, int64_t lo, int64_t hi) {
         if (x < lo || x > hi)
-            refuse(what + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+            refuse(what() + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     };
-    outside("mode", int(mode), 0, 2);
+    auto named = [](const char* what) { return [what] { return std::string(what); }; };
+    outside(named("mode"), int(mode), 0, 2);
     if (seats.size() < 2 || seats.size() > 4) refuse("seats is not a list of 2 to 4 seats");
     const int n = int(seats.size());
     uint32_t colors = 0;
     for (int s = 0; s < n; ++s) {
         const Seat& S = seats[size_t(s)];
-        const std::string where = "seats[" + std::to_string(s) + "]";
-        if (S.id.empty()) refuse(where + ".id is not a name");
-        outside(where + ".color", S.color, 0, kColors - 1);
-        if (colors & (1u << S.color)) refuse(where + " repeats colour " + std::to_string(S.color));
+        auto where = [s] { return "seats[" + std::to_string(s) + "]"; };
+        auto of = [&where](const char* what) { return [&where, what] { return where() + what; }; };
+        if (S.id.empty()) refuse(where() + ".id is not a name");
+        outside(of(".color"), S.color, 0, kColors - 1);
+        if (colors & (1u << S.color)) refuse(where() + " repeats colour " + std::to_string(S.color));
         colors |= 1u << S.color;
-        outside(where + ".finishedPawns", S.finishedPawns, 0, kPawns);
-        outside(where + ".place", S.place, 0, n);
-        outside(where + ".captures", S.captures, 0, INT32_MAX);
-        outside(where + ".stuckRolls", S.stuckRolls, 0, INT32_MAX);
+        outside(of(".finishedPawns"), S.finishedPawns, 0, kPawns);
+        outside(of(".place"), S.place, 0, n);
+        outside(of(".captures"), S.captures, 0, INT32_MAX);
+        outside(of(".stuckRolls"), S.stuckRolls, 0, INT32_MAX);
         for (int k = 0; k < kPawns; ++k) {
             const Pawn& P = S.pawns[size_t(k)];
-            outside(where + ".pawns[" + std::to_string(k) + "].pos", P.pos, -1, kHome);
-            outside(where + ".pawns[" + std::to_string(k) + "].partner", P.partner, -1, kPawns - 1);
+            auto pawn = [&where, k](const char* what) {
+                return [&where, k, what] { return where() + ".pawns[" + std::to_string(k) + "]" + what; };
+            };
+            outside(pawn(".pos"), P.pos, -1, kHome);
+            outside(pawn(".partner"), P.partner, -1, kPawns - 1);
         }
         for (int k = 0; k < kPawns; ++k) {
             const Pawn& P = S.pawns[size_t(k)];
             if (P.partner < 0) {
-                if (P.main) refuse(where + ".pawns[" + std::to_string(k) + "] is the main pawn of no joint");
+                if (P.main) refuse(where() + ".pawns[" + std::to_string(k) + "] is the main pawn of no joint");
                 continue;
             }
             const Pawn& Q = S.pawns[size_t(P.partner)];
             if (P.partner == k || Q.partner != k || Q.pos != P.pos || P.pos < 0 || P.main == Q.main)
-                refuse(where + ".pawns[" + std::to_string(k) + "] is in a joint that does not pair up");
+                refuse(where() + ".pawns[" + std::to_string(k) + "] is in a joint that does not pair up");
         }
-        if (S.active == (S.place != 0)) refuse(where + " is both playing and placed, or neither");
+        if (S.active == (S.place != 0)) refuse(where() + " is both playing and placed, or neither");
     }
-    outside("current", current, -1, n - 1);
-    outside("roll", roll, 0, 6);
-    outside("sixes", sixes, 0, 3);
-    for (int c : candidates) outside("a candidate", c, 0, kPawns - 1);
-    for (int o : order) outside("an order entry", o, 0, n - 1);
+    outside(named("current"), current, -1, n - 1);
+    outside(named("roll"), roll, 0, 6);
+    outside(named("sixes"), sixes, 0, 3);
+    for (int c : candidates) outside(named("a candidate"), c, 0, kPawns - 1);
+    for (int o : order) outside(named("an order entry"), o, 0, n - 1);
     for (size_t i = 0; i < order.size(); ++i)
         if (seats[size_t(order[i])].place != int(i) + 1) refuse("order does not match the seats' places");
     int placed = 0;
