@@ -125,24 +125,42 @@ DelayHandle Scheduler::add(std::shared_ptr<TimerEntry> e) {
 void Scheduler::watch(const std::shared_ptr<RoutineState>& r) { newRoutines_.push_back(r); }
 
 void Scheduler::tickTimers(const Time& t) {
+    // One pass: count down, run what is due, and close up the list over the
+    // entries that are no longer pending (kept in their order).
+    const uint64_t clears = clears_;
+    size_t kept = 0;
+    bool cleared = false;
     for (size_t i = 0; i < timers_.size(); ++i) {
         TimerEntry* e = timers_[i].get();
-        if (!e->pending()) continue;
-        e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
-        bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
-        if (!due) continue;
-        if (e->rate > 0)
-            e->remaining += e->rate;
-        else
-            e->done = true;
-        auto keep = timers_[i];  // the action may clear the scheduler
-        try {
-            if (e->action) e->action();
-        } catch (const std::exception& ex) {
-            Log::error(std::string("Delayed action failed: ") + ex.what(), e->name);
+        if (e->pending()) {
+            e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
+            const bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
+            if (due) {
+                if (e->rate > 0)
+                    e->remaining += e->rate;
+                else
+                    e->done = true;
+                auto keep = timers_[i];  // the action may clear the scheduler
+                try {
+                    if (e->action) e->action();
+                } catch (const std::exception& ex) {
+                    Log::error(std::string("Delayed action failed: ") + ex.what(), e->name);
+                }
+                if (clears_ != clears) {
+                    cleared = true;
+                    break;
+                }
+            }
+        }
+        if (timers_[i]->pending()) {
+            if (kept != i) timers_[kept] = std::move(timers_[i]);
+            ++kept;
         }
     }
-    std::erase_if(timers_, [](auto& e) { return !e->pending(); });
+    if (cleared)
+        std::erase_if(timers_, [](auto& e) { return !e || !e->pending(); });
+    else
+        timers_.resize(kept);
     for (auto& e : newTimers_) timers_.push_back(std::move(e));
     newTimers_.clear();
 }
@@ -189,6 +207,7 @@ void Scheduler::tickRoutines(const Time& t) { stepRoutines(t, false); }
 void Scheduler::tickEndOfFrame(const Time& t) { stepRoutines(t, true); }
 
 void Scheduler::clear() {
+    ++clears_;
     timers_.clear();
     newTimers_.clear();
     routines_.clear();
@@ -197,7 +216,7 @@ void Scheduler::clear() {
 
 size_t Scheduler::pendingTimers() const {
     size_t n = 0;
-    for (auto& e : timers_) n += e->pending();
+    for (auto& e : timers_) n += e && e->pending();
     for (auto& e : newTimers_) n += e->pending();
     return n;
 }
@@ -208,7 +227,7 @@ double Scheduler::secondsToNextDue(const Time& t) const {
     double best = kNever;
     for (auto* list : {&timers_, &newTimers_})
         for (auto& e : *list)
-            if (e->pending()) best = std::min(best, e->realtime ? e->remaining : inGameTime(e->remaining));
+            if (e && e->pending()) best = std::min(best, e->realtime ? e->remaining : inGameTime(e->remaining));
     for (auto* list : {&routines_, &newRoutines_})
         for (auto& w : *list) {
             auto st = w.lock();

@@ -189,6 +189,48 @@ TEST(Scheduler, NamedCallsRepeatAndCancelByName) {
     EXPECT_EQ(other, 1);
 }
 
+TEST(Scheduler, TimersKeepTheirOrderAsSpentOnesLeaveAndActionsMayChangeTheList) {
+    Engine eng;
+    std::vector<std::string> ran;
+    size_t pendingSeen = 0;
+    DelayHandle later, earlier;
+    earlier = eng.scheduler.delay(0.05f, [&] { ran.push_back("earlier"); });
+    eng.scheduler.delay(0.01f, [&] { ran.push_back("a"); });
+    eng.scheduler.delay(0.01f, [&] {
+        ran.push_back("b");
+        pendingSeen = eng.scheduler.pendingTimers();  // read while the pass closes up the list
+        later->cancel();
+        eng.scheduler.delay(0, [&] { ran.push_back("added"); });
+    });
+    later = eng.scheduler.delay(0.03f, [&] { ran.push_back("later"); });
+    eng.scheduler.delay(0.01f, [&] { ran.push_back("c"); });
+    auto* n = eng.root()->make<Node>("n");
+    n->invokeRepeating("Tick", 0.01f, 0.02f, [&] { ran.push_back("tick"); });
+    eng.step(0.015f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "tick"}));
+    EXPECT_EQ(pendingSeen, 4u) << "the earlier, later (cancelled just after), c and tick timers";
+    eng.step(0.02f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "tick", "tick", "added"}))
+        << "a timer set during a frame counts from the next one, after those set before it";
+    eng.step(0.02f);
+    EXPECT_EQ(ran.back(), "tick");
+    EXPECT_EQ(ran[ran.size() - 2], "earlier") << "a cancelled timer never runs; the others in the order they were set";
+    EXPECT_EQ(eng.scheduler.pendingTimers(), 1u);
+
+    // An action that empties the scheduler ends the pass; what is set after it runs later.
+    ran.clear();
+    eng.scheduler.delay(0, [&] {
+        ran.push_back("clear");
+        eng.scheduler.clear();
+        eng.scheduler.delay(0, [&] { ran.push_back("after"); });
+    });
+    eng.scheduler.delay(0, [&] { ran.push_back("gone"); });
+    eng.step(0.01f);
+    eng.step(0.01f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"clear", "after"}));
+    EXPECT_EQ(eng.scheduler.pendingTimers(), 0u);
+}
+
 TEST(Routines, WaitsNestAndFinish) {
     Engine eng;
     auto* w = eng.root()->make<Walker>("w");
