@@ -132,7 +132,8 @@ void Scheduler::tickTimers(const Time& t) {
     bool cleared = false;
     for (size_t i = 0; i < timers_.size(); ++i) {
         TimerEntry* e = timers_[i].get();
-        if (e->pending()) {
+        bool stays = e->pending();
+        if (stays) {
             e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
             const bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
             if (due) {
@@ -150,9 +151,10 @@ void Scheduler::tickTimers(const Time& t) {
                     cleared = true;
                     break;
                 }
+                stays = e->pending();  // it may have cancelled itself or ended its owner
             }
         }
-        if (timers_[i]->pending()) {
+        if (stays) {
             if (kept != i) timers_[kept] = std::move(timers_[i]);
             ++kept;
         }
