@@ -1,5 +1,6 @@
 #include "engine/Scheduler.h"
 
+#include <atomic>
 #include <exception>
 #include <limits>
 
@@ -31,7 +32,13 @@ void WaitRealtime::await_suspend(Routine::Handle h) const {
     setWait(h, WaitState::Realtime, (t ? t->realtimeSinceStartup : 0) + seconds);
 }
 void NextFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::NextFrame, 0); }
-void EndOfFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::EndOfFrame, 0); }
+// Every wait for the end of a frame ever begun: a frame's end pass over the
+// routines is needed only when one began since that scheduler's last pass.
+static std::atomic<uint64_t> endOfFrameWaits{0};
+void EndOfFrame::await_suspend(Routine::Handle h) const {
+    setWait(h, WaitState::EndOfFrame, 0);
+    endOfFrameWaits.fetch_add(1, std::memory_order_relaxed);
+}
 void WaitUntil::await_suspend(Routine::Handle h) const {
     setWait(h, WaitState::Until, 0);
     h.promise().wait.until = pred;
@@ -206,7 +213,15 @@ void Scheduler::stepRoutines(const Time& t, bool endOfFrame) {
 }
 
 void Scheduler::tickRoutines(const Time& t) { stepRoutines(t, false); }
-void Scheduler::tickEndOfFrame(const Time& t) { stepRoutines(t, true); }
+void Scheduler::tickEndOfFrame(const Time& t) {
+    const uint64_t waits = endOfFrameWaits.load(std::memory_order_relaxed);
+    if (waits == endOfFrameSeen_ && !endPassOwed_) return;  // no routine waits for the end of this frame
+    endOfFrameSeen_ = waits;  // waits begun during the pass are for the next frame's end
+    stepRoutines(t, true);
+    // Routines started since the frame's routine pass join the list at the
+    // next one: any end-of-frame wait of theirs is met at that frame's end.
+    endPassOwed_ = !newRoutines_.empty();
+}
 
 void Scheduler::clear() {
     ++clears_;
