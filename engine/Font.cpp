@@ -454,16 +454,23 @@ Vec2 measureText(const TextStyle& style) {
 PicturePtr rasterizeText(const TextStyle& style) {
     Prepared p = prepare(style);
     if (!p.ok) return std::make_shared<Picture>(1, 1, "text");
-    Layout lay = layout(p.style, p.fonts);
-    int m = p.style.outline;
-    auto pic = std::make_shared<Picture>(std::max(1, lay.width + 2 * m), std::max(1, lay.height + 2 * m), "text");
-    if (m > 0 && p.outlines.regular && p.style.outlineColor.a > 0) {
-        // The outlined glyphs are `m` wider on each side: drawn from the
-        // margin's corner they sit centred under the glyphs.
-        drawRuns(*pic, lay, p.outlines, p.style, 0, true);
-    }
-    drawRuns(*pic, lay, p.fonts, p.style, m, false);
-    pic->touch();
+    auto lay = std::make_shared<const Layout>(layout(p.style, p.fonts));
+    const int m = p.style.outline;
+    // Drawn now, and able to draw itself again: once the renderer holds its
+    // own copy the picture lets go of its pixels, and draws them again, the
+    // same, only when they are needed once more.
+    auto pic = Picture::later(std::max(1, lay->width + 2 * m), std::max(1, lay->height + 2 * m), "text",
+                          [lay, style = p.style, m](Picture& pic) {
+                              Prepared again = prepare(style);
+                              if (!again.ok) return;
+                              if (m > 0 && again.outlines.regular && style.outlineColor.a > 0) {
+                                  // The outlined glyphs are `m` wider on each side: drawn
+                                  // from the margin's corner they sit centred under the glyphs.
+                                  drawRuns(pic, *lay, again.outlines, style, 0, true);
+                              }
+                              drawRuns(pic, *lay, again.fonts, style, m, false);
+                          });
+    pic->ensure();
     return pic;
 }
 
