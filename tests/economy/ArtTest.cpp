@@ -10,6 +10,7 @@
 
 #include "economy/Art.h"
 #include "table/BoardArt.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -73,6 +74,48 @@ TEST(ArtPictures, EveryIdDrawsAPictureOfItsSizeOnceAndDistinctFromItsSiblings) {
             hashes.insert(pixelHash(*p));
         }
         EXPECT_EQ(hashes.size(), size_t(f.count)) << "two ids share one picture";
+    }
+}
+
+// Pictures that are only shown let go of their pixels once the renderer holds
+// its copy; when they are needed again they paint the very same pixels. The
+// icons of hidden lists (emojis, pawn icons, glyphs) are among them, and a
+// pawn icon leaves the pawns it is made of as it found them.
+TEST(ArtPictures, PicturesThatLetGoOfTheirPixelsPaintTheSameAgain) {
+    auto again = [](const PicturePtr& p) {
+        p->ensure();
+        const size_t before = pixelHash(*p);
+        const uint32_t version = p->version;
+        if (!p->release()) return false;
+        EXPECT_FALSE(p->painted());
+        EXPECT_TRUE(p->pixels.empty());
+        p->ensure();
+        EXPECT_EQ(pixelHash(*p), before);
+        EXPECT_EQ(p->version, version) << "painted again, it is the same picture";
+        return true;
+    };
+    for (const Family& f : families()) {
+        SCOPED_TRACE(f.name);
+        for (int i = 0; i < f.count; ++i) {
+            const bool released = again(f.draw(i));
+            if (std::string_view(f.name) == "Emoji" || std::string_view(f.name) == "PawnIcon")
+                EXPECT_TRUE(released) << "id " << i << " keeps its pixels";
+        }
+    }
+    const PicturePtr back = Art::Pawn(2, 1), front = Art::Pawn(2, 2);
+    back->ensure();  // shown: it stays painted
+    front->ensure();
+    front->release();  // let go: it is not painted for the icon's sake
+    const PicturePtr icon = Art::PawnIcon(2);
+    icon->ensure();
+    icon->release();
+    icon->ensure();
+    EXPECT_TRUE(back->painted());
+    EXPECT_FALSE(front->painted());
+    for (Theme::Glyph g : {Theme::Glyph::Close, Theme::Glyph::Settings, Theme::Glyph::Back}) {
+        const PicturePtr p = Theme::glyph(g, 40, Color(255, 255, 255));
+        EXPECT_TRUE(again(p)) << "glyph " << int(g);
+        EXPECT_GT(opaqueCount(*p), 40) << "glyph " << int(g);
     }
 }
 

@@ -675,6 +675,23 @@ TEST(Text, RichTagsColourRunsAndUnknownTagsStay) {
     EXPECT_GT(measureText(plain).x, measureText(style("<b>ab</b>")).x);
 }
 
+// A label's picture lets go of its pixels once the renderer holds its copy and
+// draws the same ones again when asked, outline and colours included.
+TEST(Text, ALabelLetGoOfDrawsTheSamePixelsAgain) {
+    auto s = style("<color=#FF8000>Ludo</color> night 42", 36);
+    s.outline = 2;
+    s.outlineColor = Color(10, 20, 60, 220);
+    auto pic = rasterizeText(s);
+    ASSERT_FALSE(pic->pixels.empty());  // painted at once
+    const std::vector<uint8_t> first = pic->pixels;
+    EXPECT_GT(inkCount(*pic, [](Color c) { return c.a > 200; }), 200);
+    const int64_t held = Picture::liveBytes();
+    ASSERT_TRUE(pic->release());
+    EXPECT_EQ(Picture::liveBytes(), held - int64_t(first.size()));
+    pic->ensure();
+    EXPECT_EQ(pic->pixels, first);
+}
+
 TEST(Text, OutlineIsDrawnBeneathAroundTheGlyphs) {
     auto s = style("O", 48);
     s.color = kWhite;
