@@ -17,23 +17,30 @@
 namespace engine {
 namespace {
 
-// ---- opened fonts, per size / weight / outline ----
+// ---- opened fonts, per weight / outline, sized on demand ----
 
+// One open font a weight and outline: a font opened for each size would
+// keep its own copy of the face's tables and glyph cache, and best fit
+// alone tries many sizes.
 struct FontKey {
-    int size;
     bool bold;
     int outline;
-    bool operator<(const FontKey& o) const { return std::tie(size, bold, outline) < std::tie(o.size, o.bold, o.outline); }
+    bool operator<(const FontKey& o) const { return std::tie(bold, outline) < std::tie(o.bold, o.outline); }
+};
+
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the size it is set to now
 };
 
 struct FontState {
-    std::map<FontKey, TTF_Font*> fonts;
+    std::map<FontKey, OpenFont> fonts;
     std::string dir;                 // "" = the usual places
     std::set<std::string> reported;  // problems already logged once
     bool ttfFailed = false;
     ~FontState() { closeAll(); }
     void closeAll() {
-        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        for (auto& [k, f] : fonts) TTF_CloseFont(f.font);
         fonts.clear();
     }
     void reportOnce(const std::string& msg) {
@@ -50,10 +57,23 @@ constexpr size_t kMaxOpenFonts = 48;
 
 bool readable(const std::string& p) { return ::access(p.c_str(), R_OK) == 0; }
 
+// The font of this weight and outline, set to `size`. Fonts returned
+// earlier may be set to another size by the next call: each text is
+// measured and drawn with the fonts of one prepare() before the next.
 TTF_Font* openFont(int size, bool bold, int outline) {
     FontState& st = state();
-    FontKey key{size, bold, outline};
-    if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
+    FontKey key{bold, outline};
+    if (auto it = st.fonts.find(key); it != st.fonts.end()) {
+        OpenFont& f = it->second;
+        if (f.size != size) {
+            if (TTF_SetFontSize(f.font, size) != 0) {
+                st.reportOnce("Text cannot be drawn at size " + std::to_string(size) + ": " + TTF_GetError());
+                return nullptr;
+            }
+            f.size = size;
+        }
+        return f.font;
+    }
     if (st.ttfFailed) return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         st.ttfFailed = true;
@@ -78,7 +98,7 @@ TTF_Font* openFont(int size, bool bold, int outline) {
     }
     if (fakeBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    st.fonts[key] = f;
+    st.fonts[key] = {f, size};
     return f;
 }
 
