@@ -692,6 +692,44 @@ TEST(Text, ALabelLetGoOfDrawsTheSamePixelsAgain) {
     EXPECT_EQ(pic->pixels, first);
 }
 
+// Texts of many sizes, weights and outlines in any order: each is measured
+// and drawn as it is alone, whatever size was asked for before it.
+TEST(Text, SizesInAnyOrderDrawAsEachDoesAlone) {
+    struct Ask {
+        int size;
+        bool bold;
+        int outline;
+    };
+    const Ask asks[] = {{32, false, 0}, {48, true, 0}, {17, false, 2}, {32, true, 2}, {90, false, 0}, {11, true, 1}};
+    auto styled = [](const Ask& a) {
+        auto s = style("Gg Ludo 1234", a.size);
+        s.bold = a.bold;
+        s.outline = a.outline;
+        s.outlineColor = Color(0, 0, 0, 255);
+        return s;
+    };
+    std::vector<std::vector<uint8_t>> first;
+    std::vector<Vec2> sizes;
+    for (const Ask& a : asks) {
+        first.push_back(rasterizeText(styled(a))->pixels);
+        sizes.push_back(measureText(styled(a)));
+    }
+    // Backwards, then each between two others.
+    for (size_t i = std::size(asks); i-- > 0;) {
+        SCOPED_TRACE(asks[i].size);
+        EXPECT_EQ(rasterizeText(styled(asks[i]))->pixels, first[i]);
+    }
+    for (size_t i = 0; i < std::size(asks); ++i) {
+        SCOPED_TRACE(asks[i].size);
+        measureText(styled(asks[(i + 1) % std::size(asks)]));
+        EXPECT_EQ(measureText(styled(asks[i])).x, sizes[i].x);
+        EXPECT_EQ(measureText(styled(asks[i])).y, sizes[i].y);
+        rasterizeText(styled(asks[(i + 2) % std::size(asks)]));
+        EXPECT_EQ(rasterizeText(styled(asks[i]))->pixels, first[i]);
+    }
+    EXPECT_GT(sizes[4].y, sizes[0].y * 2);  // the sizes really differ
+}
+
 TEST(Text, OutlineIsDrawnBeneathAroundTheGlyphs) {
     auto s = style("O", 48);
     s.color = kWhite;
