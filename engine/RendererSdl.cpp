@@ -456,10 +456,15 @@ private:
         same[0] = 0;
         same[size_t(w)] = 0;
         const auto* px = reinterpret_cast<const uint8_t*>(pic.pixels.data());
+        int alike = w - 1;  // columns still equal to the one before
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = px + size_t(y) * w * 4;
             for (int x = 1; x < w; ++x)
-                if (same[size_t(x)] && std::memcmp(row + size_t(x) * 4, row + size_t(x - 1) * 4, 4) != 0) same[size_t(x)] = 0;
+                if (same[size_t(x)] && std::memcmp(row + size_t(x) * 4, row + size_t(x - 1) * 4, 4) != 0) {
+                    same[size_t(x)] = 0;
+                    --alike;
+                }
+            if (alike * 4 < w) return w;  // most pictures: known after a few rows
         }
         int dropped = 0;
         for (int x = 2; x < w; ++x) dropped += same[size_t(x)] && same[size_t(x - 1)];
