@@ -428,6 +428,12 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
 
 // ---------------------------------------------------------------- payout
 
+// A game played for nothing (against the computer) says nothing of coins
+// rather than "+0 coins".
+static std::string CoinsLine(long long prize) {
+    return prize > 0 ? "+" + Format::Amount(prize) + " coins" : std::string();
+}
+
 void GameFinishWindowController::PayOut() {
     if (paid_) return;
     paid_ = true;
@@ -452,11 +458,11 @@ void GameFinishWindowController::PayOut() {
     } else if (playerPosition == 2) {
         pd.AddCoins(secondPlacePrize);
         pd.AddEarnings(secondPlacePrize);
-        mSummary->text = "+" + Format::Amount(secondPlacePrize) + " coins";
+        mSummary->text = CoinsLine(secondPlacePrize);
         PlayGamesController::ReportPrize(secondPlacePrize);
         LevelCheckLater();
     } else if (playerPosition == 1) {
-        mCoinsObject->setActive(true);
+        mCoinsObject->setActive(firstPlacePrize > 0);
         mCoinsObject->scale = {0.4f, 0.4f};
         if (auto t = tween::scale(mCoinsObject, {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
         mPrize->text = Config::GetAbreviation(firstPlacePrize);
@@ -473,8 +479,9 @@ void GameFinishWindowController::PayOut() {
             pd.AddFourPlayerWin();
             pd.AddXp(ExperienceForWin(type));
         }
-        mSummary->text = "+" + Format::Amount(firstPlacePrize) + " coins";
-        if (ExperienceForWin(type) > 0) mSummary->text += "   +" + std::to_string(ExperienceForWin(type)) + " XP";
+        mSummary->text = CoinsLine(firstPlacePrize);
+        if (ExperienceForWin(type) > 0)
+            mSummary->text += (mSummary->text.empty() ? "+" : "   +") + std::to_string(ExperienceForWin(type)) + " XP";
     }
     mBackButton->setActive(true);
     PlayGamesController::ReportWins(pd.TotalWins());
@@ -531,7 +538,12 @@ void GameFinishWindowController::OnPlayAgain() {
 Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
     co_await WaitRealtime{1.0f};
     if (serial != serial_) co_return;
-    // The prize pours onto the winner's row.
+    // The prize pours onto the winner's row; a game played for nothing
+    // pours nothing.
+    if (firstPlacePrize <= 0) {
+        if (!chestChecked_) startRoutine(ChestCheck(serial));
+        co_return;
+    }
     auto& rnd = Random::instance();
     const Vec2 from = mCoinsObject->worldPosition();
     const Vec2 row = mObjects[0]->worldPosition();

@@ -11,9 +11,11 @@ using namespace engine;
 
 namespace {
 
+// The panel holds four rows; with fewer it is shorter by the rows missing,
+// so the buttons sit under the last row.
 constexpr Vec2 kPanel{640, 900};
 constexpr Vec2 kRow{580, 104};
-constexpr float kFirstRow = -200, kRowStep = 122;
+constexpr float kHintFromTop = 132, kFirstRowFromTop = 250, kRowStep = 122, kButtonsFromBottom = 100;
 constexpr Vec2 kKind{180, 76};
 const Color kPersonColour = Theme::kGreen;
 const Color kComputerColour = Theme::kPurple;
@@ -60,6 +62,18 @@ void PassAndPlaySeats::Prepare(int players) {
         if (typed.empty() || isColourName(typed)) r.name->setTextWithoutNotify(ColourName(c));
         showKind(k);
     }
+    layOut();
+}
+
+void PassAndPlaySeats::layOut() {
+    if (!panel_) return;
+    const Vec2 size{kPanel.x, kPanel.y - kRowStep * float(kSeats - players_)};
+    Theme::resizePopupPanel(panel_, size);
+    const float top = -size.y / 2;
+    if (hint_) hint_->position = {0, top + kHintFromTop};
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].row->position = {0, top + kFirstRowFromTop + kRowStep * float(k)};
+    BtnBack->position = {-150, size.y / 2 - kButtonsFromBottom};
+    BtnPlay->position = {150, size.y / 2 - kButtonsFromBottom};
 }
 
 bool PassAndPlaySeats::IsPlayer(int seat) const {
@@ -99,16 +113,17 @@ int PassAndPlaySeats::People() const {
 PassAndPlaySeats* PassAndPlaySeats::Create(Node* parent) {
     auto* s = parent->make<PassAndPlaySeats>();
     auto* panel = Theme::popupPanel(s, "PASS AND PLAY", kPanel);
+    s->panel_ = panel;
     auto* hint = Theme::label(panel, "Hint", "Each person plays a colour on their own turn: pass the phone on!", 26,
                               {0, -318}, Theme::kTextDark, false, {560, 76});
     hint->wrap = true;
+    s->hint_ = hint;
 
     for (int k = 0; k < kSeats; ++k) {
         Row r;
         auto* row = panel->make<Image>("Seat" + std::to_string(k + 1),
                                        ui::roundedRect(kRow.x, kRow.y, 26, Color(232, 236, 248), 3, Color(196, 204, 226)),
                                        kRow);
-        row->position = {0, kFirstRow + kRowStep * float(k)};
         r.row = row;
         r.pawn = row->make<Image>("Pawn", Art::Pawn(0, 0), Vec2{46, 62});
         r.pawn->preserveAspect = true;

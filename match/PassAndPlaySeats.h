@@ -51,6 +51,9 @@ public:
 
 private:
     int players_ = 2;
+    engine::Image* panel_ = nullptr;
+    engine::Node* hint_ = nullptr;
+    void layOut();
     std::array<bool, kSeats> player_{true, true, true, true};
     void showKind(int seat);
 };

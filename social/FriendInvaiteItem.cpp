@@ -45,6 +45,8 @@ FriendInvaiteItem* FriendInvaiteItem::Create(Node* parent) {
     auto* plate = row->make<Image>("LevelPlate", ui::circle(36, Paint(Theme::kPurple), 3, Color(255, 255, 255)), Vec2{36, 36});
     plate->position = {left + 90, 30};
     row->levelText = Theme::label(plate, "Level", "1", 18, {0, 0}, Theme::kText, true, {34, 28});
+    row->levelText->bestFit = true;  // a level of four or more digits still fits its badge
+    row->levelText->minFontSize = 9;
     row->nameText = Theme::leftLabel(row, "Name", "", 28, {left + 120 + 115, -18}, {230, 36}, Theme::kTextDark, true);
     row->statusImage = row->make<Image>("StatusImage", ui::circle(18, Paint(Color(255, 255, 255))), Vec2{18, 18});
     row->statusImage->position = {left + 130, 20};

@@ -86,6 +86,8 @@ FriendListItem* FriendListItem::Create(Node* parent) {
     auto* plate = row->make<Image>("LevelPlate", ui::circle(40, Paint(Theme::kPurple), 3, Color(255, 255, 255)), Vec2{40, 40});
     plate->position = {left + 100, 38};
     row->levelText = Theme::label(plate, "Level", "1", 20, {0, 0}, Theme::kText, true, {38, 30});
+    row->levelText->bestFit = true;  // a level of four or more digits still fits its badge
+    row->levelText->minFontSize = 9;
     row->onlineIndicator = row->make<Image>("Online", ui::circle(24, Paint(Theme::kGreen), 3, Color(255, 255, 255)), Vec2{24, 24});
     row->onlineIndicator->position = {left + 30, -36};
     row->nameText = Theme::leftLabel(row, "Name", "", 30, {left + 130 + 130, -20}, {260, 40}, Theme::kTextDark, true);

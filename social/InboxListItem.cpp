@@ -61,6 +61,8 @@ InboxListItem* InboxListItem::Create(Node* parent) {
     auto* plate = row->make<Image>("LevelPlate", ui::circle(40, Paint(Theme::kPurple), 3, Color(255, 255, 255)), Vec2{40, 40});
     plate->position = {left + 104, 36};
     row->levelText = Theme::label(plate, "Level", "1", 20, {0, 0}, Theme::kText, true, {38, 30});
+    row->levelText->bestFit = true;  // a level of four or more digits still fits its badge
+    row->levelText->minFontSize = 9;
     row->nameText = Theme::leftLabel(row, "Name", "", 28, {left + 135 + 150, -42}, {300, 38}, Theme::kTextDark, true);
     row->messageIcon = row->make<Image>("MessageIcon", Art::ChestIcon(0), Vec2{40, 40});
     row->messageIcon->position = {left + 155, 14};

@@ -224,6 +224,8 @@ PrivateGameInvitationPopup* PrivateGameInvitationPopup::Create(Node* parent) {
                                         Vec2{44, 44});
     plate->position = {-NotificationPopup::kCard.x / 2 + 140, 62};
     n->playerLevel = Theme::label(plate, "Level", "1", 22, {0, 0}, Theme::kText, true, {40, 32});
+    n->playerLevel->bestFit = true;  // a level of four or more digits still fits its badge
+    n->playerLevel->minFontSize = 9;
     n->CardButton("Decline", "DECLINE", 0, Theme::kRed)->addListener([n] { n->HideNotification(); });
     n->CardButton("AcceptChallenge", "JOIN", 1, Theme::kGreen)->addListener([n] { n->AcceptChallenge(); });
     return n;

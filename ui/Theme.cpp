@@ -257,4 +257,12 @@ Image* popupPanel(Node* parent, const std::string& title, Vec2 size) {
     return panel;
 }
 
+void resizePopupPanel(Image* panel, Vec2 size) {
+    if (!panel || panel->size == size) return;
+    panel->picture = panelFace(size, kPanel, 34, Color(255, 255, 255, 255), 4);
+    panel->size = size;
+    if (Node* band = panel->find("Header")) band->position = {0, -size.y / 2 + 10};
+    if (Node* t = panel->find("Title")) t->position = {0, -size.y / 2 + 6};
+}
+
 }  // namespace Theme

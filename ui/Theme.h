@@ -58,5 +58,7 @@ engine::Image* dimmer(engine::Node* parent, uint8_t alpha = 170);
 // A popup frame: a panel of `size` centred on `parent` with a header band
 // carrying `title`. Returns the panel; its child "Title" is the title text.
 engine::Image* popupPanel(engine::Node* parent, const std::string& title, Vec2 size);
+// The same panel at another size, its header band and title kept at the top.
+void resizePopupPanel(engine::Image* panel, Vec2 size);
 
 }  // namespace Theme

@@ -158,6 +158,30 @@ TEST_F(ResultsTest, PayoutByPlaceAndGameType) {
     }
 }
 
+TEST_F(ResultsTest, TheSummarySaysWhatTheGameAddedAndNothingOfCoinsWhenNonePaid) {
+    struct Case {
+        const char* name;
+        int place, first, second;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"win with a prize", 1, 4000, 2000, "+4,000 coins   +40 XP"},
+        {"second with a prize", 2, 4000, 2000, "+2,000 coins"},
+        {"win against the computer", 1, 0, 0, "+40 XP"},
+        {"second against the computer", 2, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reinstall();
+        const size_t chests = pd->ChestList().size();
+        finish(GameType::FourPlayer, c.place, 4, c.first, c.second);
+        eng->runFor(7);
+        EXPECT_EQ(win->mSummary->text, c.summary);
+        // A win still brings its chest when nothing was paid.
+        EXPECT_EQ(pd->ChestList().size(), chests + (c.place == 1 ? 1 : 0));
+    }
+}
+
 TEST_F(ResultsTest, LocalPlayerMissingFromTheOrderEarnsNothing) {
     const Profile before = Profile::of(*pd);
     GameManager::Instance()->Type = GameType::TwoPlayer;
