@@ -119,6 +119,30 @@ TEST(ArtPictures, PicturesThatLetGoOfTheirPixelsPaintTheSameAgain) {
     }
 }
 
+// A tumbling die is painted from flat faces that are kept for the last few
+// designs only: rolling every design leaves a bounded number of them, and a
+// roll frame painted again after many others is the same.
+TEST(ArtPictures, RollFramesOfEveryDesignKeepABoundedNumberOfFaces) {
+    auto facesHeld = [] {
+        for (const Picture::Owner& o : Picture::owners())
+            if (o.name == "dice_tex") return o.pictures;
+        return 0;
+    };
+    const PicturePtr frame = Art::DiceRollFrame(5, 2);
+    frame->ensure();
+    const size_t first = pixelHash(*frame);
+    for (int d = 0; d < Art::kDiceDesigns; ++d)
+        for (int f = 0; f < Art::kDiceRollFrames; ++f) {
+            const PicturePtr p = Art::DiceRollFrame(d, f);
+            p->ensure();
+            p->release();
+        }
+    EXPECT_LE(facesHeld(), 4 * 6);
+    ASSERT_FALSE(frame->painted());  // let go with the others
+    frame->ensure();
+    EXPECT_EQ(pixelHash(*frame), first);
+}
+
 TEST(ArtPictures, OutOfRangeIdsFallBackToTheFirstDesign) {
     EXPECT_EQ(Art::DiceFace(-1, 3), Art::DiceFace(0, 3));
     EXPECT_EQ(Art::DiceFace(Art::kDiceDesigns, 2), Art::DiceFace(0, 2));
