@@ -216,14 +216,28 @@ std::vector<PixelBox> DrawList::damage() {
         full_ = false;
         out.push_back(kScreen);
         prev_.swap(cur_);
+        dropBackdrop();
+        streakNode_ = 0;
         return out;
     }
     prevIndex_.clear();
     matched_.assign(prev_.size(), 0);
     bool indexed = false;
     long maxPrev = -1;
+    // The backdrop stays good while nothing but its own picture changes in
+    // its box; a command that changed alone in place two frames running
+    // becomes the one with a backdrop.
+    Backdrop& bd = backdrop_;
+    const bool hadBackdrop = bd.pos >= 0;
+    bool keepBackdrop = hadBackdrop;
+    long bdPos = -1;
+    auto touches = [&](const Command& c) { return hadBackdrop && c.box.overlaps(bd.box); };
+    auto isBackdrop = [&](const Command& c) { return hadBackdrop && c.node == bd.node && c.index == bd.index; };
+    long inPlace = -1;  // the one command changed in place, if only one
+    int changedCount = 0;
     for (size_t i = 0; i < cur_.size(); ++i) {
         const Command& c = cur_[i];
+        if (isBackdrop(c)) bdPos = long(i);
         long pj = -1;
         if (i < prev_.size() && prev_[i].node == c.node && prev_[i].index == c.index) {
             pj = long(i);
@@ -238,6 +252,8 @@ std::vector<PixelBox> DrawList::damage() {
         }
         if (pj < 0) {
             addDamage(out, c.box);
+            ++changedCount;
+            if (touches(c)) keepBackdrop = false;
             continue;
         }
         const Command& p = prev_[size_t(pj)];
@@ -246,7 +262,14 @@ std::vector<PixelBox> DrawList::damage() {
         if (pj < maxPrev) {
             addDamage(out, c.box);
             addDamage(out, p.box);
+            ++changedCount;
+            if (touches(c) || touches(p) || isBackdrop(c)) keepBackdrop = false;
         } else if (!c.sameLook(p)) {
+            ++changedCount;
+            const bool samePlace = sameAffine(c.world, p.world) && sameRect(c.local, p.local) && c.clip == p.clip &&
+                                   c.box == p.box;
+            if (samePlace) inPlace = long(i);
+            if (isBackdrop(c) ? !samePlace : (touches(c) || touches(p))) keepBackdrop = false;
             pieces_.clear();
             if (fillChange(p, c, pieces_)) {
                 for (const PixelBox& b : pieces_) addDamage(out, b);
@@ -258,14 +281,54 @@ std::vector<PixelBox> DrawList::damage() {
         maxPrev = std::max(maxPrev, pj);
     }
     for (size_t j = 0; j < prev_.size(); ++j)
-        if (!matched_[j]) addDamage(out, prev_[j].box);
+        if (!matched_[j]) {
+            addDamage(out, prev_[j].box);
+            if (touches(prev_[j]) || isBackdrop(prev_[j])) keepBackdrop = false;
+        }
+    if (hadBackdrop && (!keepBackdrop || bdPos < 0)) dropBackdrop();
+    else if (hadBackdrop) bd.pos = bdPos;
+    // A picture worth it: some thousands of pixels, changing on its own.
+    if (!hadBackdrop && backdropsWork_ && changedCount <= 4 && inPlace >= 0) {
+        const Command& c = cur_[size_t(inPlace)];
+        const long area = c.box.area();
+        const bool worth = area >= 2048 && area * 16 <= kScreen.area();
+        if (worth && c.node == streakNode_ && c.index == streakIndex_) {
+            bd.node = c.node;
+            bd.index = c.index;
+            bd.box = c.box;
+            bd.pos = inPlace;
+            bd.valid = false;
+        }
+        streakNode_ = c.node;
+        streakIndex_ = c.index;
+    } else if (!hadBackdrop) {
+        streakNode_ = 0;
+    }
+    // Not kept yet: its whole box is drawn this frame, in one piece, so that
+    // what lies under it can be kept.
+    if (bd.pos >= 0 && !bd.valid) {
+        std::vector<PixelBox> all{bd.box.intersect(kScreen)};
+        for (const PixelBox& b : out) addDamage(all, b);
+        out.swap(all);
+    }
     prev_.swap(cur_);
     return out;
 }
 
-void DrawList::replay(Renderer& r, const PixelBox* region) const {
+void DrawList::backdropKept(bool ok) {
+    if (backdrop_.pos < 0) return;
+    if (ok) {
+        backdrop_.valid = true;
+        return;
+    }
+    dropBackdrop();
+    backdropsWork_ = false;
+}
+
+void DrawList::replay(Renderer& r, const PixelBox* region, size_t from, size_t to) const {
     // After damage() the recording is the last frame's list.
-    for (const Command& c : prev_) {
+    for (size_t i = from; i < std::min(to, prev_.size()); ++i) {
+        const Command& c = prev_[i];
         PixelBox clip = region ? c.clip.intersect(*region) : c.clip;
         if (clip.empty() || (region && !c.box.overlaps(*region))) continue;
         const bool clipped = !(clip == kScreen);

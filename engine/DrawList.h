@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -60,10 +61,31 @@ public:
     // last one. Returns the damaged pixels as disjoint boxes.
     std::vector<PixelBox> damage();
     // Forgets the last frame: the next damage() covers the whole screen.
-    void invalidate() { prev_.clear(); full_ = true; }
+    void invalidate() {
+        prev_.clear();
+        full_ = true;
+        dropBackdrop();
+    }
 
-    // Draws the recorded commands that touch `region` (nullptr: all) into `r`.
-    void replay(Renderer& r, const PixelBox* region) const;
+    // Draws the recorded commands that touch `region` (nullptr: all) into `r`;
+    // only those from the `from`-th up to (not including) the `to`-th.
+    void replay(Renderer& r, const PixelBox* region, size_t from = 0, size_t to = SIZE_MAX) const;
+
+    // One picture that changes on its own frame after frame, in place (a
+    // clock's ring draining): what the commands before it draw inside its
+    // box can be kept and put back instead of drawn again. damage() picks it
+    // and tells whether the kept pixels are still good; while they are not,
+    // the damage covers its whole box so that they can be kept anew.
+    struct Backdrop {
+        uint64_t node = 0;
+        uint32_t index = 0;
+        PixelBox box;
+        long pos = -1;       // its place in the last frame's commands (-1: none)
+        bool valid = false;  // the renderer holds what lies under it
+    };
+    const Backdrop& backdrop() const { return backdrop_; }
+    // The renderer kept the pixels under it (or could not: none is picked again).
+    void backdropKept(bool ok);
 
     // Renderer (recording side).
     void beginFrame(Color) override {}
@@ -86,7 +108,12 @@ private:
     std::unordered_map<uint64_t, uint32_t> prevIndex_;
     std::vector<char> matched_;
     std::vector<PixelBox> pieces_;
+    Backdrop backdrop_;
+    uint64_t streakNode_ = 0;     // the command that changed alone in place last frame
+    uint32_t streakIndex_ = 0;
+    bool backdropsWork_ = true;   // false once the renderer could not keep one
     Command& push(const Affine& world, Rect local);
+    void dropBackdrop() { backdrop_ = {}; }
 };
 
 // Adds `b` to a set of disjoint boxes, merging what it overlaps.

@@ -284,6 +284,8 @@ void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, D
 }
 
 void Engine::setDamageTracking(bool on) {
+    // Already tracking: the last frame's list still tells what is on screen.
+    if (on && damage_) return;
     damage_ = on;
     drawList_.invalidate();
 }
@@ -360,7 +362,25 @@ bool Engine::render() {
         drawList_.replay(*r, nullptr);
         redrawn_ = kScreen;
     } else {
-        for (const PixelBox& b : boxes) drawList_.replay(*r, &b);
+        // What lies under the one picture that keeps changing (a clock's
+        // ring) is kept once drawn: inside it, only that picture and what
+        // lies over it are drawn again.
+        const DrawList::Backdrop& bd = drawList_.backdrop();
+        bool kept = false;
+        for (const PixelBox& b : boxes) {
+            if (bd.pos >= 0 && bd.valid && bd.box.intersect(b) == b && r->putBackdrop(b.rect())) {
+                drawList_.replay(*r, &b, size_t(bd.pos));
+                continue;
+            }
+            if (bd.pos >= 0 && !bd.valid && b.intersect(bd.box) == bd.box) {
+                drawList_.replay(*r, &b, 0, size_t(bd.pos));
+                kept = r->keepBackdrop(bd.box.rect());
+                drawList_.replay(*r, &b, size_t(bd.pos));
+                continue;
+            }
+            drawList_.replay(*r, &b);
+        }
+        if (bd.pos >= 0 && !bd.valid) drawList_.backdropKept(kept);
     }
     r->endFrame();
     return true;
@@ -436,3 +456,4 @@ bool Engine::runFrame() {
 }
 
 }  // namespace engine
+

@@ -31,6 +31,12 @@ public:
     // disjoint) over the last frame; endFrame() then shows only those. False
     // when this renderer draws whole frames only (nothing is started then).
     virtual bool beginRegions(Color clear, const std::vector<Rect>& regions) { return false; }
+    // A copy of the frame's pixels inside `box` (whole logical pixels), kept
+    // until the next keepBackdrop(); putBackdrop() puts the kept pixels of
+    // `region` (inside that box) back into the frame. False when this
+    // renderer keeps none (nothing is put back then).
+    virtual bool keepBackdrop(Rect box) { return false; }
+    virtual bool putBackdrop(Rect region) { return false; }
     // The next frame is shown whole (the window was exposed or resized).
     virtual void showWholeNextFrame() {}
     // Draws `pic` stretched over `local` (a rect in the node's space) placed by `world`.

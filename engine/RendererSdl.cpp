@@ -268,6 +268,29 @@ public:
     // What the last begin asked to redraw: empty = the whole frame.
     const std::vector<IRect>& regions() const { return regions_; }
 
+    bool keepBackdrop(Rect box) override {
+        flushClear();
+        const IRect b = intersect(clipRectFrom(box), {0, 0, kW, kH});
+        kept_ = b;
+        if (b.empty()) return false;
+        const int w = b.x1 - b.x0;
+        keptPx_.resize(size_t(w) * (b.y1 - b.y0));
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(&keptPx_[size_t(y - b.y0) * w], &fb_[size_t(y) * kW + b.x0], size_t(w) * 4);
+        return true;
+    }
+    bool putBackdrop(Rect region) override {
+        const IRect r = clipRectFrom(region);
+        if (kept_.empty() || r.empty() || r.x0 < kept_.x0 || r.y0 < kept_.y0 || r.x1 > kept_.x1 || r.y1 > kept_.y1)
+            return false;
+        flushClear();
+        const int w = kept_.x1 - kept_.x0;
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memcpy(&fb_[size_t(y) * kW + r.x0], &keptPx_[size_t(y - kept_.y0) * w + (r.x0 - kept_.x0)],
+                        size_t(r.x1 - r.x0) * 4);
+        return true;
+    }
+
     void keepAlive(const Picture& pic) override {
         auto it = cache_.find(pic.id);
         if (it != cache_.end()) {
@@ -277,7 +300,7 @@ public:
     }
 
     size_t heldBytes() const override {
-        size_t n = fb_.size() * 4;
+        size_t n = fb_.size() * 4 + keptPx_.capacity() * 4;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4 + t.cols.capacity() * 4;
         return n;
     }
@@ -376,6 +399,8 @@ private:
     std::unordered_map<uint64_t, SoftTexture> cache_;
     std::vector<IRect> clips_, regions_;
     IRect clip_;
+    std::vector<uint32_t> keptPx_;  // the kept backdrop, rows of kept_'s width
+    IRect kept_;
     uint64_t frame_ = 0;
     uint64_t sweep_ = 0;
 
@@ -1061,6 +1086,8 @@ public:
         return soft_.beginRegions(clear, regions);
     }
     void showWholeNextFrame() override { whole_ = true; }
+    bool keepBackdrop(Rect box) override { return soft_.keepBackdrop(box); }
+    bool putBackdrop(Rect region) override { return soft_.putBackdrop(region); }
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
         soft_.drawPicture(pic, world, local, tint, alpha, fill);

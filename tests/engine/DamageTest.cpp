@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -133,6 +136,67 @@ TEST(Damage, TrackedFramesMatchAWholeRedrawPixelForPixel) {
     EXPECT_TRUE(sameAsWholeRedraw(eng));
 }
 
+// A ring draining frame after frame over layers of pictures: once it has
+// changed alone twice, what lies under it is kept and put back instead of
+// drawn again. Whatever changes under it, over it or next to it, every
+// frame keeps the very pixels of a whole redraw.
+TEST(Damage, APictureChangingInPlaceKeepsWhatLiesUnderItExact) {
+    Engine eng;
+    eng.setDamageTracking(true);
+    Scene s = build(eng);
+    // A plate under the ring, a badge over it.
+    Image* plate = eng.root()->make<Image>("Plate", gradient(40, 40), Vec2{170, 150});
+    plate->position = {515, 905};
+    plate->setSiblingIndex(s.ring->siblingIndex());
+    Image* badge = eng.root()->make<Image>("Badge", s.art, Vec2{40, 30}, Color(255, 255, 255, 200));
+    badge->position = {560, 940};
+    ASSERT_TRUE(eng.render());
+
+    float fill = 0.8f;
+    auto drain = [&] { fill -= 0.01f; s.ring->fillAmount = fill; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"drains", drain},
+        {"drains again", drain},
+        {"drains with its backdrop kept", drain},
+        {"drains once more", drain},
+        {"new tint", [&] { drain(); s.ring->color = Color(240, 70, 60); }},
+        {"the plate under it changes", [&] { drain(); plate->color = Color(120, 200, 255); }},
+        {"drains after that", drain},
+        {"drains, kept again", drain},
+        {"drains, from the kept pixels", drain},
+        {"the badge over it moves", [&] { drain(); badge->position.x -= 3.5f; }},
+        {"drains under the badge", drain},
+        {"drains again under the badge", drain},
+        {"something far away moves", [&] { drain(); s.card->position.x += 2; }},
+        {"the picture under it repainted", [&] { drain(); Painter(*plate->picture).fillRect({0, 0, 20, 20}, Color(255, 0, 0)); plate->picture->touch(); }},
+        {"drains, once more kept", drain},
+        {"drains, kept anew", drain},
+        {"a picture comes between", [&] { drain(); eng.root()->make<Image>("Between", s.art, Vec2{50, 50})->setSiblingIndex(s.ring->siblingIndex()); }},
+        {"drains over it", drain},
+        {"drains over it again", drain},
+        {"the ring itself moves", [&] { drain(); s.ring->position.y += 1.25f; }},
+        {"drains where it is now", drain},
+        {"drains where it is now again", drain},
+        {"the ring goes", [&] { s.ring->setActive(false); }},
+    };
+    long still = 0;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        EXPECT_TRUE(eng.render());
+        EXPECT_TRUE(sameAsWholeRedraw(eng));
+        if (std::string(st.what) == "drains, from the kept pixels") still = eng.lastRedrawnPixels();
+    }
+    // A kept backdrop costs no extra pixels: a frame of the ring alone redraws
+    // only the sliver it lost.
+    EXPECT_GT(still, 0);
+    EXPECT_LT(still, 120L * 120 / 4);
+}
+
 struct Spinner : Node {
     using Node::Node;
     void update() override { rotation += 1; }
@@ -158,6 +222,100 @@ TEST(IdleLoop, SleepsUntilTheNextDueTimerOrRoutineAndNotWhileSomethingMoves) {
     eng.root()->make<Spinner>("Spinner");
     eng.step(1.f / 60);
     EXPECT_LE(eng.idleSeconds(), 0.1 + 1e-9);
+    h->cancel();
+}
+
+// A stepped tween holds its value between the idle beats, changes on each
+// of them, ends exactly on time, and tells the loop when it next changes.
+TEST(IdleLoop, SteppedTweensChangeOnlyOnTheIdleBeatsAndEndOnTime) {
+    Engine eng;
+    Node* owner = eng.root()->make<Node>("Owner");
+    std::vector<std::pair<double, float>> seen;  // (game time, value) on every change
+    float value = -1;
+    auto t = tween::value(owner, 0, 1, 1.0f, [&](float v) { value = v; }, Ease::Linear);
+    t->setStepped();
+    // Waiting for it: never "every frame", only up to the next beat.
+    EXPECT_GT(eng.idleSeconds(), 0);
+    EXPECT_LE(eng.idleSeconds(), 1.0 / kIdleBeatsPerSecond + 1e-9);
+    float last = value;
+    for (int i = 0; i < 75 && t->isActive(); ++i) {
+        eng.step(1.f / 60);
+        if (value != last) seen.emplace_back(eng.time.time, value);
+        last = value;
+        if (t->isActive()) {
+            // The loop may sleep until the next beat, no further.
+            EXPECT_NEAR(eng.idleSeconds(), std::min(toNextIdleBeat(eng.time.time), t->secondsLeft()), 1e-6)
+                << "frame " << i;
+        }
+    }
+    EXPECT_FALSE(t->isActive());
+    EXPECT_FLOAT_EQ(value, 1.f);  // ends on its final value
+    ASSERT_GE(seen.size(), 15u);
+    EXPECT_LE(seen.size(), 22u);  // about 20 beats a second, not 60 frames
+    for (size_t i = 1; i + 1 < seen.size(); ++i)
+        EXPECT_NE(idleBeat(seen[i].first), idleBeat(seen[i - 1].first)) << "two changes within one beat";
+    EXPECT_NEAR(seen.back().first, 1.0, 1.0 / 60 + 1e-6);
+    // Game time stopped: it waits for time to run again.
+    auto paused = tween::value(owner, 0, 1, 1.0f, [](float) {});
+    paused->setStepped();
+    eng.step(1.f / 60);
+    eng.time.timeScale = 0;
+    EXPECT_GT(eng.idleSeconds(), 100);
+    eng.time.timeScale = 1;
+    // Any tween that is not stepped wants every frame.
+    tween::move(owner, {5, 5}, 0.5f);
+    EXPECT_EQ(eng.idleSeconds(), 0);
+}
+
+// A node asking for a frame some game time from now: the loop wakes then
+// (sooner in real time when the game runs fast), whatever asks latest or
+// nonsense does not push the earliest back.
+TEST(IdleLoop, AFrameAskedForBringsTheWakeUpForward) {
+    struct Asker : Node {
+        using Node::Node;
+        std::vector<double> asks;
+        void update() override {
+            for (double a : asks) Engine::get().requestFrameIn(a);
+        }
+        bool pollsTime() const override { return false; }
+    };
+    Engine eng;
+    auto* asker = eng.root()->make<Asker>("Asker");
+    auto h = eng.scheduler.delay(3.f, [] {});
+    eng.step(1.f / 60);
+    EXPECT_NEAR(eng.idleSeconds(), 3 - 1.0 / 60, 1e-3);
+    struct Case {
+        std::vector<double> asks;
+        float timeScale;
+        double wake;  // real seconds; < 0: the timer's
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {{0.4}, 1, 0.4},
+        {{0.9, 0.25, 0.6}, 1, 0.25},
+        {{0.4}, 2, 0.2},
+        {{-1, nan}, 1, -1},
+        {{10}, 1, -1},
+        {{0.4}, 0, -1},
+        {{}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("time scale " + std::to_string(c.timeScale) + ", " + std::to_string(c.asks.size()) + " asks");
+        asker->asks = c.asks;
+        eng.time.timeScale = c.timeScale;
+        eng.step(0);
+        const double timer = c.timeScale > 0 ? (3 - eng.time.time) / c.timeScale : 1e300;
+        if (c.wake >= 0) EXPECT_NEAR(eng.idleSeconds(), c.wake, 1e-6);
+        else if (c.timeScale > 0) EXPECT_NEAR(eng.idleSeconds(), timer, 1e-3);
+        else EXPECT_GT(eng.idleSeconds(), 100);
+    }
+    // Asked once: the next frame without an ask forgets it.
+    eng.time.timeScale = 1;
+    asker->asks = {0.1};
+    eng.step(0);
+    asker->asks.clear();
+    eng.step(0);
+    EXPECT_GT(eng.idleSeconds(), 1);
     h->cancel();
 }
 

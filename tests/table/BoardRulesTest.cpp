@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "RulesTable.h"
 #include "table/BoardArt.h"
@@ -107,10 +108,30 @@ TEST_F(Board, TheLocalPlayersColourSitsInTheLocalPlayersCorner) {
 
 TEST_F(Board, PawnsStayUprightWhenTheBoardTurns) {
     Open(4, GameMode::Classic, 2);
+    auto upright = [&](const char* when) {
+        for (auto* seat : seats)
+            for (auto* p : seat->mPawns) {
+                const float r = std::fmod(std::fmod(p->worldRotation(), 360.f) + 360.f, 360.f);
+                EXPECT_NEAR(std::min(r, 360.f - r), 0.f, 1e-3) << when;
+            }
+    };
     board->ApplyRotation(1);
     run(0.05f);
-    for (auto* seat : seats)
-        for (auto* p : seat->mPawns) EXPECT_NEAR(std::fmod(p->worldRotation() + 720.f, 360.f), 0.f, 1e-3);
+    upright("turned once");
+    // Turned again and again, and back: the pawns follow every turn, not
+    // only the first.
+    for (int r : {2, 3, 1}) {
+        board->ApplyRotation(r);
+        run(0.05f);
+        upright(("turned to " + std::to_string(r)).c_str());
+    }
+    // Mid-turn, by a part of a quarter, and then the pawns' own layer turned.
+    board->grid->rotation += 37.5f;
+    run(0.05f);
+    upright("part of a turn");
+    board->pawnsLayer->rotation = -12;
+    run(0.05f);
+    upright("the pawns' layer turned");
 }
 
 TEST_F(Board, BoardScallerFitsNarrowScreens) {
