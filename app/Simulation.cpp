@@ -93,36 +93,47 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         return r;
     }
     const double begin = eng.time.time;
-    std::vector<LudoPawnController*> pawns;
-    std::vector<GameDiceController*> dice;
+    // What the loop watches, with what it saw last frame.
+    struct WatchedPawn {
+        LudoPawnController* pawn;
+        bool onBoard = false;
+        int place = -1;
+    };
+    struct WatchedDice {
+        GameDiceController* dice;
+        bool rolling = false;
+    };
+    std::vector<WatchedPawn> pawns;
+    std::vector<WatchedDice> dice;
     for (PlayerController* seat : GameManager::Instance()->mActivePlayers) {
-        for (auto* p : seat->mPawns) pawns.push_back(p);
-        dice.push_back(seat->mDice);
+        for (auto* p : seat->mPawns) pawns.push_back({p});
+        dice.push_back({seat->mDice});
     }
-    std::vector<char> onBoard(pawns.size(), 0), rolling(dice.size(), 0);
-    std::vector<int> place(pawns.size(), -1);
     double lastRoll = begin, lastMove = begin;
+    Prefs& prefs = eng.prefs();
 
     while (!table->resultsOpened) {
         table->mAutoPlay = true;  // the local seat never touches the screen
         eng.step(1 / frameRate);
-        eng.prefs().idle();  // the store's housekeeping, as in the window loop
+        prefs.idle();  // the store's housekeeping, as in the window loop
         const double now = eng.time.time;
-        for (size_t i = 0; i < dice.size(); ++i) {
-            const bool anim = dice[i]->mDiceAnim && dice[i]->mDiceAnim->activeSelf();
-            if (rolling[i] && !anim) {  // a roll has come to rest
+        for (WatchedDice& d : dice) {
+            const bool anim = d.dice->mDiceAnim && d.dice->mDiceAnim->activeSelf();
+            if (d.rolling && !anim) {  // a roll has come to rest
                 ++r.rolls;
-                if (dice[i]->mSteps >= 1 && dice[i]->mSteps <= 6) ++r.faces[size_t(dice[i]->mSteps - 1)];
+                const int face = d.dice->mSteps;
+                if (face >= 1 && face <= 6) ++r.faces[size_t(face - 1)];
                 lastRoll = now;
             }
-            rolling[i] = anim;
+            d.rolling = anim;
         }
-        for (size_t i = 0; i < pawns.size(); ++i) {
-            const bool on = pawns[i]->isOnBoard;
-            if (onBoard[i] && !on) ++r.captures;  // only a capture sends a pawn back to its yard
-            onBoard[i] = on;
-            if (pawns[i]->currentPosition != place[i]) {
-                place[i] = pawns[i]->currentPosition;
+        for (WatchedPawn& w : pawns) {
+            const bool on = w.pawn->isOnBoard;
+            if (w.onBoard && !on) ++r.captures;  // only a capture sends a pawn back to its yard
+            w.onBoard = on;
+            const int place = w.pawn->currentPosition;
+            if (place != w.place) {
+                w.place = place;
                 lastMove = now;
             }
         }

@@ -1,10 +1,14 @@
 // Memory of the game in its window: at home, then through whole four-seat
 // games on automatic play and back home, ten times (LUDO_MEMORY_GAMES=N for
-// another count). Prints where the bytes go and where the peak was reached.
+// another count). Prints where the bytes go and where the peak was reached;
+// LUDO_MEMORY_TRACE=N also prints every frame of game N off the table, the
+// owners at its results and first frame back home, and the process's
+// mappings.
 // The clock is virtual so the games run at full speed; every frame is drawn
 // and shown as in play. Needs a display; without one it starts itself
 // under xvfb-run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,12 +56,19 @@ double statusMB(const char* key) {
 }
 double MB(double bytes) { return bytes / (1024 * 1024); }
 
+// The game traced frame by frame (LUDO_MEMORY_TRACE), 0 for none.
+int tracedGame() {
+    const char* t = std::getenv("LUDO_MEMORY_TRACE");
+    return t ? std::max(0, std::atoi(t)) : 0;
+}
+
 // The largest holders of picture pixels and of the renderer's textures, by
-// picture name.
+// picture name (all of them when tracing).
 void printOwners(const char* when, const Renderer& r) {
+    const size_t top = tracedGame() ? 1000 : 10;
     const auto owners = Picture::owners();
     std::printf("  pictures holding pixels %s (largest first):\n", when);
-    for (size_t i = 0; i < owners.size() && i < 10; ++i)
+    for (size_t i = 0; i < owners.size() && i < top; ++i)
         std::printf("    %-18s %3d pictures %7.2f MB\n", owners[i].name.c_str(), owners[i].pictures,
                     MB(double(owners[i].bytes)));
     std::map<std::string, size_t> held;
@@ -64,8 +77,40 @@ void printOwners(const char* when, const Renderer& r) {
     for (auto& [n, b] : held) byBytes.push_back({b, n});
     std::sort(byBytes.rbegin(), byBytes.rend());
     std::printf("  renderer's textures %s (largest first):\n", when);
-    for (size_t i = 0; i < byBytes.size() && i < 10; ++i)
+    for (size_t i = 0; i < byBytes.size() && i < top; ++i)
         std::printf("    %-18s %7.2f MB\n", byBytes[i].second.c_str(), MB(double(byBytes[i].first)));
+}
+
+// The malloc heap: bytes in use, held free inside it, and blocks of their own.
+void printHeap() {
+    const struct mallinfo2 mi = mallinfo2();
+    std::printf("  heap: %.2f MB in use, %.2f MB free inside it, %.2f MB in %zu blocks of their own\n",
+                MB(double(mi.uordblks)), MB(double(mi.fordblks)), MB(double(mi.hblkhd)), size_t(mi.hblks));
+}
+
+// Resident megabytes by mapping (the heap, anonymous blocks, each library).
+void printMappings() {
+    std::ifstream in("/proc/self/smaps");
+    std::string line, name;
+    std::map<std::string, double> byName;
+    while (std::getline(in, line)) {
+        const size_t dash = line.find('-'), space = line.find(' ');
+        if (dash != std::string::npos && space != std::string::npos && dash < space && std::isxdigit(uint8_t(line[0]))) {
+            // "start-end perms offset dev inode   name"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, name);
+            if (name.empty()) name = "[anonymous]";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            byName[name] += std::atof(line.c_str() + 4) / 1024;
+        }
+    }
+    std::vector<std::pair<double, std::string>> v;
+    for (auto& [n, mb] : byName) v.push_back({mb, n});
+    std::sort(v.rbegin(), v.rend());
+    std::printf("  resident by mapping (largest first):\n");
+    for (size_t i = 0; i < v.size() && i < 25; ++i) std::printf("    %7.2f MB %s\n", v[i].first, v[i].second.c_str());
 }
 
 bool atHome() { return MainMenu::instance && MainMenu::instance->activeInHierarchy(); }
@@ -100,11 +145,25 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
         // Where the peak was reached: the step of the run whose frames last
         // raised the high-water mark.
         std::string phase = "start", peakPhase = "start";
+        struct Traced {
+            std::string prefix;
+            int framesBack = 0;
+            explicit operator bool() const { return !prefix.empty(); }
+        } traced;
+        if (const int n = tracedGame()) traced.prefix = "game " + std::to_string(n) + ": ";
         double hwm = 0;
         auto frame = [&] {
             eng.step(kDt);
             eng.render();
             eng.prefs().idle();
+            if (traced) {
+                if (phase == traced.prefix + "back home" && ++traced.framesBack == 1)
+                    printOwners("on the first frame back home", *eng.renderer());
+                if (phase.rfind(traced.prefix, 0) == 0 && phase != traced.prefix + "at the table")
+                    std::printf("  frame: %-26s RSS %.1f MB, peak %.1f MB, pictures %.2f MB, drawing %.2f MB\n",
+                                phase.c_str(), statusMB("VmRSS"), statusMB("VmHWM"), MB(double(Picture::liveBytes())),
+                                MB(double(eng.renderer()->heldBytes())));
+            }
             if (const double h = statusMB("VmHWM"); h > hwm + 0.05) {
                 hwm = h;
                 peakPhase = phase;
@@ -125,6 +184,8 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
         std::printf("home: RSS %.1f MB, pictures %.1f MB, drawing %.1f MB, clips %.1f MB\n", statusMB("VmRSS"),
                     MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())), MB(double(clipBytes())));
         printOwners("at home", *eng.renderer());
+        printHeap();
+        if (traced) printMappings();
         int games = int(state.range(0));
         if (const char* n = std::getenv("LUDO_MEMORY_GAMES")) games = std::clamp(std::atoi(n), 1, 100);
         for (int g = 1; g <= games; ++g) {
@@ -156,6 +217,10 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             until([] { return false; }, 3);  // the results settle
             Button* home = nullptr;
             until([&] { return (home = buttonReading(eng.root(), "HOME")) != nullptr; }, 10);
+            if (g == tracedGame()) {
+                printOwners("at the results", *eng.renderer());
+                printMappings();
+            }
             phase = "game " + std::to_string(g) + ": back home";
             if (!home || !home->invokeClick() || !until(atHome, 30)) {
                 state.SkipWithError("the results did not lead home");
@@ -167,6 +232,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                         "shapes %zu\n",
                         g, rss, tableMB, MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())),
                         MB(double(clipBytes())), ui::cachedShapes());
+            printHeap();
             if (g == 1 || g == games) printOwners("back home", *eng.renderer());
             std::fflush(stdout);
             if (g == 1) state.counters["after_1_game_MB"] = rss;

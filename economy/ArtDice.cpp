@@ -1,5 +1,8 @@
 // Dice: faces, tumbling frames and card icons of every design.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "economy/Art.h"
 #include "economy/ArtKit.h"
@@ -242,15 +245,27 @@ void drawDie(Picture& P, Rect r, int design, int value) {
 
 bool validDesign(int d) { return d >= 0 && d < kDiceDesigns; }
 
-// A flat face texture for the tumbling cube.
+// A flat face texture for the tumbling cube. Only the roll frames are made
+// from them, so the faces of the last few designs are kept (one for each
+// seat at a table), not of every design ever rolled.
 PicturePtr faceTexture(int design, int value) {
-    static Cache<size_t(kDiceDesigns) * 6> cache;
-    return cache.get(size_t(design) * 6 + size_t(value - 1), [&] {
-        auto t = make(96, 96, "dice_tex");
+    constexpr size_t kDesignsKept = 4;
+    static std::vector<std::pair<int, std::array<PicturePtr, 6>>> recent;  // the latest last
+    std::lock_guard lk(cacheLock());
+    auto it = std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == design; });
+    if (it == recent.end()) {
+        if (recent.size() >= kDesignsKept) recent.erase(recent.begin());
+        recent.push_back({design, {}});
+    } else {
+        std::rotate(it, it + 1, recent.end());
+    }
+    PicturePtr& t = recent.back().second[size_t(std::clamp(value, 1, 6) - 1)];
+    if (!t) {
+        t = make(96, 96, "dice_tex");
         drawDie(*t, {0, 0, 96, 96}, design, value);
         blur(*t, 2);  // pips smudge while the die spins
-        return t;
-    });
+    }
+    return t;
 }
 
 struct V3 {

@@ -190,7 +190,9 @@ PicturePtr drawEmoji(int i) {
 engine::PicturePtr Emoji(int index) {
     if (index < 0 || index >= kEmojis) index = 0;
     static Cache<kEmojis> cache;
-    return cache.get(size_t(index), [&] { return drawEmoji(index); });
+    return cache.get(size_t(index), [&] {
+        return lazy(int(S), int(S), "emoji_" + std::to_string(index), [index] { return drawEmoji(index); });
+    });
 }
 
 }  // namespace Art

@@ -253,17 +253,25 @@ engine::PicturePtr Pawn(int design, int color) {
 engine::PicturePtr PawnIcon(int design) {
     if (design < 0 || design >= kPawnDesigns) design = 0;
     static Cache<kPawnDesigns> cache;
+    // Painted when first shown, like the pawns it is made of, which need not
+    // keep their pixels for it.
     return cache.get(size_t(design), [&] {
-        auto pic = make(128, 128, std::string("pawn_icon_") + std::to_string(design));
-        Picture& P = *pic;
-        Painter p(P);
-        const Vec2 c{64, 64};
-        p.fillCircle(c, 60, Paint::radial({64, 50}, 70, rgb(0xFFFFFF), rgb(0xC9D6EA)));
-        p.strokeCircle(c, 59, 3, Paint::linear({0, 4}, rgb(0xFFFFFF), {0, 124}, rgb(0x9DAFCB)));
-        // the design in two colours, one behind the other
-        p.blit(*Pawn(design, 1), {14, 10, 66, 88}, Color(255, 255, 255), 1);
-        p.blit(*Pawn(design, 2), {42, 26, 72, 96});
-        return pic;
+        return lazy(128, 128, std::string("pawn_icon_") + std::to_string(design), [design] {
+            auto pic = make(128, 128, std::string("pawn_icon_") + std::to_string(design));
+            Picture& P = *pic;
+            Painter p(P);
+            const Vec2 c{64, 64};
+            p.fillCircle(c, 60, Paint::radial({64, 50}, 70, rgb(0xFFFFFF), rgb(0xC9D6EA)));
+            p.strokeCircle(c, 59, 3, Paint::linear({0, 4}, rgb(0xFFFFFF), {0, 124}, rgb(0x9DAFCB)));
+            // the design in two colours, one behind the other
+            const PicturePtr back = Pawn(design, 1), front = Pawn(design, 2);
+            const bool backHeld = back->painted(), frontHeld = front->painted();
+            p.blit(*back, {14, 10, 66, 88}, Color(255, 255, 255), 1);
+            p.blit(*front, {42, 26, 72, 96});
+            if (!backHeld) back->release();
+            if (!frontHeld) front->release();
+            return pic;
+        });
     });
 }
 

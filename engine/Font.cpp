@@ -17,23 +17,30 @@
 namespace engine {
 namespace {
 
-// ---- opened fonts, per size / weight / outline ----
+// ---- opened fonts, per weight / outline, sized on demand ----
 
+// One open font a weight and outline: a font opened for each size would
+// keep its own copy of the face's tables and glyph cache, and best fit
+// alone tries many sizes.
 struct FontKey {
-    int size;
     bool bold;
     int outline;
-    bool operator<(const FontKey& o) const { return std::tie(size, bold, outline) < std::tie(o.size, o.bold, o.outline); }
+    bool operator<(const FontKey& o) const { return std::tie(bold, outline) < std::tie(o.bold, o.outline); }
+};
+
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the size it is set to now
 };
 
 struct FontState {
-    std::map<FontKey, TTF_Font*> fonts;
+    std::map<FontKey, OpenFont> fonts;
     std::string dir;                 // "" = the usual places
     std::set<std::string> reported;  // problems already logged once
     bool ttfFailed = false;
     ~FontState() { closeAll(); }
     void closeAll() {
-        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        for (auto& [k, f] : fonts) TTF_CloseFont(f.font);
         fonts.clear();
     }
     void reportOnce(const std::string& msg) {
@@ -50,10 +57,23 @@ constexpr size_t kMaxOpenFonts = 48;
 
 bool readable(const std::string& p) { return ::access(p.c_str(), R_OK) == 0; }
 
+// The font of this weight and outline, set to `size`. Fonts returned
+// earlier may be set to another size by the next call: each text is
+// measured and drawn with the fonts of one prepare() before the next.
 TTF_Font* openFont(int size, bool bold, int outline) {
     FontState& st = state();
-    FontKey key{size, bold, outline};
-    if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
+    FontKey key{bold, outline};
+    if (auto it = st.fonts.find(key); it != st.fonts.end()) {
+        OpenFont& f = it->second;
+        if (f.size != size) {
+            if (TTF_SetFontSize(f.font, size) != 0) {
+                st.reportOnce("Text cannot be drawn at size " + std::to_string(size) + ": " + TTF_GetError());
+                return nullptr;
+            }
+            f.size = size;
+        }
+        return f.font;
+    }
     if (st.ttfFailed) return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         st.ttfFailed = true;
@@ -78,7 +98,7 @@ TTF_Font* openFont(int size, bool bold, int outline) {
     }
     if (fakeBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    st.fonts[key] = f;
+    st.fonts[key] = {f, size};
     return f;
 }
 
@@ -454,16 +474,23 @@ Vec2 measureText(const TextStyle& style) {
 PicturePtr rasterizeText(const TextStyle& style) {
     Prepared p = prepare(style);
     if (!p.ok) return std::make_shared<Picture>(1, 1, "text");
-    Layout lay = layout(p.style, p.fonts);
-    int m = p.style.outline;
-    auto pic = std::make_shared<Picture>(std::max(1, lay.width + 2 * m), std::max(1, lay.height + 2 * m), "text");
-    if (m > 0 && p.outlines.regular && p.style.outlineColor.a > 0) {
-        // The outlined glyphs are `m` wider on each side: drawn from the
-        // margin's corner they sit centred under the glyphs.
-        drawRuns(*pic, lay, p.outlines, p.style, 0, true);
-    }
-    drawRuns(*pic, lay, p.fonts, p.style, m, false);
-    pic->touch();
+    auto lay = std::make_shared<const Layout>(layout(p.style, p.fonts));
+    const int m = p.style.outline;
+    // Drawn now, and able to draw itself again: once the renderer holds its
+    // own copy the picture lets go of its pixels, and draws them again, the
+    // same, only when they are needed once more.
+    auto pic = Picture::later(std::max(1, lay->width + 2 * m), std::max(1, lay->height + 2 * m), "text",
+                          [lay, style = p.style, m](Picture& pic) {
+                              Prepared again = prepare(style);
+                              if (!again.ok) return;
+                              if (m > 0 && again.outlines.regular && style.outlineColor.a > 0) {
+                                  // The outlined glyphs are `m` wider on each side: drawn
+                                  // from the margin's corner they sit centred under the glyphs.
+                                  drawRuns(pic, *lay, again.outlines, style, 0, true);
+                              }
+                              drawRuns(pic, *lay, again.fonts, style, m, false);
+                          });
+    pic->ensure();
     return pic;
 }
 

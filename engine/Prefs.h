@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ public:
     virtual void idle() {}
     // Waits for housekeeping that idle() started (tests, benchmarks).
     virtual void waitIdle() {}
+    // A count that moves with every value set or deleted, so a reader that
+    // keeps what it read may skip the store while it stays the same. 0: this
+    // store does not count (read it again every time).
+    virtual uint64_t changes() const { return 0; }
 };
 
 // Opens the SQLite store at `path` (creating it). Never fails: an unusable

@@ -198,6 +198,7 @@ public:
         auto it = values_.find(key);
         if (it == values_.end()) return;
         values_.erase(it);
+        ++changes_;
         warned_.erase(key);
         if (db_) {
             int rc;
@@ -213,6 +214,7 @@ public:
     }
     void DeleteAll() override {
         values_.clear();
+        ++changes_;
         warned_.clear();
         if (db_) {
             int rc;
@@ -233,6 +235,7 @@ public:
     bool persistent() const override { return db_ != nullptr; }
     void idle() override;
     void waitIdle() override { joinWorker(); }
+    uint64_t changes() const override { return changes_; }
 
     // ---- opening ----
     void open();
@@ -272,6 +275,7 @@ private:
     sqlite3* db_ = nullptr;
     Stmt upsert_, del_, delAll_;
     Values values_;
+    uint64_t changes_ = 1;
     std::unordered_set<std::string> warned_;
     // The connection is shared with the checkpoint worker.
     std::mutex dbMutex_;
@@ -315,6 +319,7 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
         upsert_.bind(2, value);
         rc = upsert_.run();
     }
+    ++changes_;
     if (it != values_.end())
         it->second = std::move(value);
     else
@@ -561,7 +566,10 @@ void MirrorPrefs::readWhatIsThere() {
     // every committed value (the WAL's too); the file itself, opened
     // immutable, at least what was last checkpointed.
     Values found;
-    if (readCopy(found) || readImmutable(found)) values_ = std::move(found);
+    if (readCopy(found) || readImmutable(found)) {
+        values_ = std::move(found);
+        ++changes_;
+    }
 }
 
 // Reads the store's values through SELECT on an open connection.
@@ -713,6 +721,7 @@ void MirrorPrefs::open() {
     }
     if (a.outcome == Outcome::Ok) {
         values_ = std::move(found);
+        ++changes_;
         return;
     }
     // Not writable now: play on with what the file holds.

@@ -66,6 +66,10 @@ public:
 
 // Headless: draws into memory, needs no display.
 std::unique_ptr<Renderer> makeSoftwareRenderer();
+// Whether the game's own rasteriser stores a run of equal columns (a
+// panel's or a bar's plain middle) once instead of whole: on by default; the
+// frames are the same either way. Textures made from then on follow it.
+void setCompactTextures(bool on);
 // The window's SDL renderer (GPU when there is one), scaled and letterboxed.
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
 // The window shows frames drawn by the software rasteriser (no GPU needed).

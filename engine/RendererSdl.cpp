@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -205,10 +206,18 @@ inline uint32_t over(__m128i s, uint32_t d) {
 }
 }  // namespace sse
 
+// Whether wide pictures keep only one copy of a run of equal columns.
+bool g_compactTextures = true;
+
 struct SoftTexture {
     std::vector<uint32_t> px;
+    // A panel or bar whose middle columns are all alike keeps two of them:
+    // cols[x] is where logical column x is stored such that the stored
+    // column after it holds logical column x + 1 (the bilinear filter's
+    // pair). Empty: every column is stored, at its own place.
+    std::vector<int32_t> cols;
     std::string name;
-    int w = 0, h = 0, stride = 0;
+    int w = 0, h = 0, stride = 0;  // w is the picture's width, stride the stored one
     uint32_t version = 0;
     const void* data = nullptr;
     uint64_t lastFrame = 0;
@@ -294,11 +303,11 @@ public:
 
     size_t heldBytes() const override {
         size_t n = fb_.size() * 4 + keptPx_.capacity() * 4;
-        for (auto& [id, t] : cache_) n += t.px.capacity() * 4;
+        for (auto& [id, t] : cache_) n += t.px.capacity() * 4 + t.cols.capacity() * 4;
         return n;
     }
     void heldByName(std::map<std::string, size_t>& out) const override {
-        for (auto& [id, t] : cache_) out[t.name] += t.px.capacity() * 4;
+        for (auto& [id, t] : cache_) out[t.name] += t.px.capacity() * 4 + t.cols.capacity() * 4;
     }
 
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -426,27 +435,81 @@ private:
         t.lastSweep = sweep_;
         t.w = pic.width;
         t.h = pic.height;
-        t.stride = t.w + 1;
         t.version = pic.version;
         t.data = pic.dataKey();
         t.name = pic.name;
+        // Which columns are stored: all, unless a run of equal ones makes
+        // leaving most of them out worth it.
+        std::vector<uint8_t> keep;
+        t.cols.clear();
+        const int stored = pic.doubled ? t.w : compactColumns(pic, keep, t.cols);
+        t.stride = stored + 1;
+        t.px.clear();
+        t.px.shrink_to_fit();
         t.px.assign(size_t(t.stride) * (t.h + 1), 0);
         const uint8_t* s = pic.pixels.data();
         bool opaque = true;
         for (int y = 0; y < t.h; ++y) {
             uint32_t* row = &t.px[size_t(y) * t.stride];
+            uint32_t* out = row;
             for (int x = 0; x < t.w; ++x, s += 4) {
                 uint32_t a = s[3];
                 opaque = opaque && a == 255;
-                row[x] = pack((s[0] * a + 127) / 255, (s[1] * a + 127) / 255, (s[2] * a + 127) / 255, a);
+                if (!keep.empty() && !keep[size_t(x)]) continue;
+                *out++ = pack((s[0] * a + 127) / 255, (s[1] * a + 127) / 255, (s[2] * a + 127) / 255, a);
             }
-            row[t.w] = row[t.w - 1];
+            row[stored] = row[stored - 1];
         }
         std::copy_n(&t.px[size_t(t.h - 1) * t.stride], t.stride, &t.px[size_t(t.h) * t.stride]);
         t.opaque = opaque;
         t.doubled = pic.doubled;
         if (pic.release()) t.data = pic.dataKey();
         return &t;
+    }
+
+    // The columns a texture of `pic` stores (keep, empty for all) and where
+    // each logical column reads (cols, empty when all are stored); returns
+    // how many are stored. Of each run of three or more equal columns only
+    // the first two are kept: filtering anywhere inside the run reads two
+    // equal texels, as it would in the whole picture.
+    static int compactColumns(const Picture& pic, std::vector<uint8_t>& keep, std::vector<int32_t>& cols) {
+        keep.clear();
+        cols.clear();
+        const int w = pic.width, h = pic.height;
+        // Small pictures are not worth it (nor their lookups).
+        if (!g_compactTextures || w < 16 || size_t(w) * h < 16384) return w;
+        // same[x]: column x equals column x - 1.
+        std::vector<uint8_t> same(size_t(w) + 1, 1);
+        same[0] = 0;
+        same[size_t(w)] = 0;
+        const auto* px = reinterpret_cast<const uint8_t*>(pic.pixels.data());
+        int alike = w - 1;  // columns still equal to the one before
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = px + size_t(y) * w * 4;
+            for (int x = 1; x < w; ++x)
+                if (same[size_t(x)] && std::memcmp(row + size_t(x) * 4, row + size_t(x - 1) * 4, 4) != 0) {
+                    same[size_t(x)] = 0;
+                    --alike;
+                }
+            if (alike * 4 < w) return w;  // most pictures: known after a few rows
+        }
+        int dropped = 0;
+        for (int x = 2; x < w; ++x) dropped += same[size_t(x)] && same[size_t(x - 1)];
+        // Leaving out fewer than a quarter of the columns, or under 16 KB,
+        // is not worth the lookups.
+        if (dropped * 4 < w || size_t(dropped) * (h + 1) * 4 < 16384) return w;
+        keep.assign(size_t(w), 1);
+        cols.assign(size_t(w), 0);
+        int next = 0, runStart = 0;
+        for (int x = 0; x < w; ++x) {
+            const bool kept = !(x >= 2 && same[size_t(x)] && same[size_t(x - 1)]);
+            keep[size_t(x)] = kept;
+            if (!same[size_t(x)]) runStart = next;  // a run starts here (and is kept)
+            if (same[size_t(x) + 1]) cols[size_t(x)] = runStart;  // the next column is alike: two equal texels
+            else cols[size_t(x)] = kept ? next : runStart + 1;   // the run's last: its second kept column
+            if (kept) ++next;
+        }
+        return next;
     }
 
     // Fills the part `c` of texel space, placed on screen by S.
@@ -509,6 +572,8 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
     }
 
     const SoftTexture* t = src.tex;
+    // Where each logical column is stored, for a texture keeping only some.
+    const int32_t* cmap = t && !t->cols.empty() ? t->cols.data() : nullptr;
     const bool plain = src.plainMod();
     const bool noMod = plain && src.ma >= 256;
     // Whole-pixel placement at scale 1: copy texels without filtering.
@@ -584,7 +649,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                     float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
                     float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
                     int iu = int(su), iv = int(sv);
-                    __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + iu], t->stride,
+                    __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + (cmap ? cmap[iu] : iu)], t->stride,
                                                uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
                     __m128i m = cov >= 256 ? mod : _mm_srli_epi16(_mm_mullo_epi16(mod, _mm_set1_epi16(short(cov))), 8);
                     px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
@@ -594,7 +659,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 }
                 if (t) {
                     int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
-                    s = modulate(t->px[size_t(tv) * t->stride + tu]);
+                    s = modulate(t->px[size_t(tv) * t->stride + (cmap ? cmap[tu] : tu)]);
                 } else {
                     s = src.solid;
                 }
@@ -617,6 +682,16 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 int tu = std::clamp(int(std::floor(u0r + I.a * from)), 0, t->w - 1);
                 int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
                 const int m = std::min(n, t->w - tu);
+                if (cmap) {
+                    const uint32_t* texels = &t->px[size_t(tv) * t->stride];
+                    const int32_t* at = cmap + tu;
+                    for (int i = 0; i < m; ++i) {
+                        uint32_t s = texels[at[i]];
+                        if (t->opaque && noMod) out[i] = s;
+                        else if (s) out[i] = over(modulate(s), out[i]);
+                    }
+                    return;
+                }
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
                 if (t->opaque && noMod) {
                     std::memcpy(out, texels, size_t(m) * 4);
@@ -632,7 +707,8 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride];
                 const bool copy = t->opaque && noMod;
                 for (int i = 0; i < n; ++i) {
-                    const uint32_t s = texels[std::clamp((from + i + k) >> 1, 0, t->w - 1)];
+                    const int tu = std::clamp((from + i + k) >> 1, 0, t->w - 1);
+                    const uint32_t s = texels[cmap ? cmap[tu] : tu];
                     if (copy) out[i] = s;
                     else if (s) out[i] = over(modulate(s), out[i]);
                 }
@@ -647,26 +723,36 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
                 const uint32_t* base = t->px.data();
                 const int stride = t->stride;
-                int i = 0;
-                for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
-                    const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
-                    const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
-                    const uint32_t* p = base + size_t(cv0 >> 16) * stride + (cu0 >> 16);
-                    const uint32_t* q = base + size_t(cv1 >> 16) * stride + (cu1 >> 16);
-                    if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0) continue;
-                    __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
-                                                (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
-                    if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
-                    sse::over2(s2, out + i);
-                }
-                for (; i < n; ++i, fu += du, fv += dv) {
-                    const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
-                    const uint32_t* p = base + size_t(cv >> 16) * stride + (cu >> 16);
-                    if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
-                    __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
-                    if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
-                    out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
-                }
+                // The stored column of a 16.16 u: its own, or looked up.
+                auto steps = [&](auto lookup) {
+                    auto col = [&](int32_t cu) {
+                        if constexpr (decltype(lookup)::value) return cmap[cu >> 16];
+                        else return cu >> 16;
+                    };
+                    int i = 0;
+                    for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
+                        const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
+                        const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
+                        const uint32_t* p = base + size_t(cv0 >> 16) * stride + col(cu0);
+                        const uint32_t* q = base + size_t(cv1 >> 16) * stride + col(cu1);
+                        if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0)
+                            continue;
+                        __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
+                                                    (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
+                        if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
+                        sse::over2(s2, out + i);
+                    }
+                    for (; i < n; ++i, fu += du, fv += dv) {
+                        const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
+                        const uint32_t* p = base + size_t(cv >> 16) * stride + col(cu);
+                        if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
+                        __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
+                        if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
+                        out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
+                    }
+                };
+                if (cmap) steps(std::true_type{});
+                else steps(std::false_type{});
             } else {
                 edge(from, to);
             }
@@ -986,6 +1072,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
+
+void setCompactTextures(bool on) { g_compactTextures = on; }
 
 namespace {
 // Draws with the game's own rasteriser straight into the window's pixels,

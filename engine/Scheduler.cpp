@@ -1,5 +1,6 @@
 #include "engine/Scheduler.h"
 
+#include <atomic>
 #include <exception>
 #include <limits>
 
@@ -31,7 +32,13 @@ void WaitRealtime::await_suspend(Routine::Handle h) const {
     setWait(h, WaitState::Realtime, (t ? t->realtimeSinceStartup : 0) + seconds);
 }
 void NextFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::NextFrame, 0); }
-void EndOfFrame::await_suspend(Routine::Handle h) const { setWait(h, WaitState::EndOfFrame, 0); }
+// Every wait for the end of a frame ever begun: a frame's end pass over the
+// routines is needed only when one began since that scheduler's last pass.
+static std::atomic<uint64_t> endOfFrameWaits{0};
+void EndOfFrame::await_suspend(Routine::Handle h) const {
+    setWait(h, WaitState::EndOfFrame, 0);
+    endOfFrameWaits.fetch_add(1, std::memory_order_relaxed);
+}
 void WaitUntil::await_suspend(Routine::Handle h) const {
     setWait(h, WaitState::Until, 0);
     h.promise().wait.until = pred;
@@ -125,24 +132,44 @@ DelayHandle Scheduler::add(std::shared_ptr<TimerEntry> e) {
 void Scheduler::watch(const std::shared_ptr<RoutineState>& r) { newRoutines_.push_back(r); }
 
 void Scheduler::tickTimers(const Time& t) {
+    // One pass: count down, run what is due, and close up the list over the
+    // entries that are no longer pending (kept in their order).
+    const uint64_t clears = clears_;
+    size_t kept = 0;
+    bool cleared = false;
     for (size_t i = 0; i < timers_.size(); ++i) {
         TimerEntry* e = timers_[i].get();
-        if (!e->pending()) continue;
-        e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
-        bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
-        if (!due) continue;
-        if (e->rate > 0)
-            e->remaining += e->rate;
-        else
-            e->done = true;
-        auto keep = timers_[i];  // the action may clear the scheduler
-        try {
-            if (e->action) e->action();
-        } catch (const std::exception& ex) {
-            Log::error(std::string("Delayed action failed: ") + ex.what(), e->name);
+        bool stays = e->pending();
+        if (stays) {
+            e->remaining -= e->realtime ? t.unscaledDeltaTime : t.deltaTime;
+            const bool due = e->strict ? e->remaining < 0 : e->remaining <= 0;
+            if (due) {
+                if (e->rate > 0)
+                    e->remaining += e->rate;
+                else
+                    e->done = true;
+                auto keep = timers_[i];  // the action may clear the scheduler
+                try {
+                    if (e->action) e->action();
+                } catch (const std::exception& ex) {
+                    Log::error(std::string("Delayed action failed: ") + ex.what(), e->name);
+                }
+                if (clears_ != clears) {
+                    cleared = true;
+                    break;
+                }
+                stays = e->pending();  // it may have cancelled itself or ended its owner
+            }
+        }
+        if (stays) {
+            if (kept != i) timers_[kept] = std::move(timers_[i]);
+            ++kept;
         }
     }
-    std::erase_if(timers_, [](auto& e) { return !e->pending(); });
+    if (cleared)
+        std::erase_if(timers_, [](auto& e) { return !e || !e->pending(); });
+    else
+        timers_.resize(kept);
     for (auto& e : newTimers_) timers_.push_back(std::move(e));
     newTimers_.clear();
 }
@@ -186,9 +213,18 @@ void Scheduler::stepRoutines(const Time& t, bool endOfFrame) {
 }
 
 void Scheduler::tickRoutines(const Time& t) { stepRoutines(t, false); }
-void Scheduler::tickEndOfFrame(const Time& t) { stepRoutines(t, true); }
+void Scheduler::tickEndOfFrame(const Time& t) {
+    const uint64_t waits = endOfFrameWaits.load(std::memory_order_relaxed);
+    if (waits == endOfFrameSeen_ && !endPassOwed_) return;  // no routine waits for the end of this frame
+    endOfFrameSeen_ = waits;  // waits begun during the pass are for the next frame's end
+    stepRoutines(t, true);
+    // Routines started since the frame's routine pass join the list at the
+    // next one: any end-of-frame wait of theirs is met at that frame's end.
+    endPassOwed_ = !newRoutines_.empty();
+}
 
 void Scheduler::clear() {
+    ++clears_;
     timers_.clear();
     newTimers_.clear();
     routines_.clear();
@@ -197,7 +233,7 @@ void Scheduler::clear() {
 
 size_t Scheduler::pendingTimers() const {
     size_t n = 0;
-    for (auto& e : timers_) n += e->pending();
+    for (auto& e : timers_) n += e && e->pending();
     for (auto& e : newTimers_) n += e->pending();
     return n;
 }
@@ -208,7 +244,7 @@ double Scheduler::secondsToNextDue(const Time& t) const {
     double best = kNever;
     for (auto* list : {&timers_, &newTimers_})
         for (auto& e : *list)
-            if (e->pending()) best = std::min(best, e->realtime ? e->remaining : inGameTime(e->remaining));
+            if (e && e->pending()) best = std::min(best, e->realtime ? e->remaining : inGameTime(e->remaining));
     for (auto* list : {&routines_, &newRoutines_})
         for (auto& w : *list) {
             auto st = w.lock();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ private:
     std::vector<std::shared_ptr<TimerEntry>> timers_, newTimers_;
     std::vector<std::weak_ptr<RoutineState>> routines_, newRoutines_;
     bool inTimers_ = false;
+    uint64_t clears_ = 0;
+    uint64_t endOfFrameSeen_ = 0;  // the count of end-of-frame waits at this scheduler's last end pass
+    bool endPassOwed_ = false;     // routines not yet listed at that pass may wait for an end of frame  // clear() calls, so the timer pass knows its list was emptied
     void stepRoutines(const Time& t, bool endOfFrame);
 };
 

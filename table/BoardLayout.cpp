@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
 #include "table/BoardArt.h"
 #include "table/BoardScaller.h"
 #include "table/ColorMarks.h"
@@ -109,9 +111,17 @@ void BoardLayout::ApplyRotation(int rotation) {
 }
 
 void BoardLayout::lateUpdate() {
-    // The colour marks follow the setting from the next frame on; one
-    // look at the store a frame, the nodes touched only when it changes.
-    const int marks = PlaySettings::ColorMarks() ? 1 : 0;
+    // The colour marks follow the setting from the next frame on: the store
+    // is read again only when something in it changed, the nodes touched
+    // only when the setting did.
+    engine::Prefs* store = engine::Engine::exists() ? &engine::Engine::get().prefs() : nullptr;
+    const uint64_t changes = store ? store->changes() : 0;
+    if (store != marksStore_ || changes == 0 || changes != marksChanges_) {
+        marksStore_ = store;
+        marksChanges_ = changes;
+        marksSetting_ = PlaySettings::ColorMarks() ? 1 : 0;
+    }
+    const int marks = marksSetting_;
     if (marks != marksShown_) {
         marksShown_ = marks;
         if (marksLayer) marksLayer->setActive(marks);

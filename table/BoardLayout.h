@@ -7,6 +7,9 @@
 #include "engine/Node.h"
 #include "table/GameMode.h"
 
+namespace engine {
+class Prefs;
+}
 class LudoPathObjectController;
 class LudoPawnController;
 class PlayerController;
@@ -69,5 +72,8 @@ private:
     float pawnsUpright_ = 0;
     size_t pawnsTurned_ = 0;  // pawns in the layer when they were last turned
     int marksShown_ = -1;  // the colour-marks setting last applied; -1 before the first frame
+    int marksSetting_ = 1;  // the setting as last read, with the store and its change count then
+    const engine::Prefs* marksStore_ = nullptr;
+    uint64_t marksChanges_ = 0;
     LudoPathObjectController* MakeSquare(const char* name, engine::Vec2 at, bool safe);
 };

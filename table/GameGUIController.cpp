@@ -694,12 +694,11 @@ void GameGUIController::SaveGame() {
         // Only a value the next launch can read goes into the store.
         if (!keptSetup_ || !(*keptSetup_ == save.setup)) {
             keptSetup_ = save.setup;
-            keptSetupValue_ = SavedGame::SetupJson(save.setup);
+            keptSetupText_ = SavedGame::SetupText(save.setup);
         }
-        const auto value = save.ToJson(keptSetupValue_);
-        SavedGame::FromJson(value);
+        save.Check();
         auto& prefs = Engine::get().prefs();
-        prefs.SetString(SavedGame::kKey, value.dump());
+        prefs.SetString(SavedGame::kKey, save.ToText(keptSetupText_));
         prefs.Save();
         Log::info("Game saved at turn " + std::to_string(save.turn));
     } catch (const std::exception& e) {

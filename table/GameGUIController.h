@@ -154,7 +154,7 @@ public:
 private:
     // The kept game's setup and its value, built once per table.
     std::optional<SavedGame::Setup> keptSetup_;
-    nlohmann::ordered_json keptSetupValue_;
+    std::string keptSetupText_;
     struct BannerLine {
         std::string text;
         engine::Color color;

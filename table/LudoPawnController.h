@@ -88,6 +88,8 @@ public:
 
 private:
     bool walking_ = false;
+    // The bounce and the joint's places, for a pawn that is not simply standing.
+    [[gnu::noinline]] void Settle();
     float bounceTime_ = 0, bounceLift_ = 0;
     int64_t bounceBeat_ = -1;
     bool landAfterPartner_ = false;  // joint: the main pawn lands once its partner is on the square

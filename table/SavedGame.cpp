@@ -121,6 +121,25 @@ SavedGame::Setup setupFrom(const Json& j) {
     return s;
 }
 
+// The table must be the one the setup seats, at the start of a turn.
+void fitsItsSetup(const SavedGame& g) {
+    const SavedGame::Setup& s = g.setup;
+    const TableModel& t = g.table;
+    if (t.mode != s.mode) refuse("the table plays another mode than its setup");
+    if (int(t.seats.size()) != s.players) refuse("the table has another number of seats than its setup");
+    if (int(s.opponents.size()) != s.players - 1) refuse("the setup names another number of opponents than seats");
+    for (int k = 0; k < s.players; ++k) {
+        const TableModel::Seat& seat = t.seats[size_t(k)];
+        if (seat.color != TableModel::ColorOfSeat(s.players, k, s.rotation))
+            refuse("seat " + std::to_string(k) + " has a colour the board rotation does not give it");
+        if (seat.local != (k == 0)) refuse("the local player is not the first seat");
+        if (k > 0 && seat.id != s.opponents[size_t(k - 1)].id) refuse("seat " + std::to_string(k) + " is not its opponent");
+    }
+    if (t.over) refuse("the game is over");
+    if (t.current < 0 || !t.seats[size_t(t.current)].active) refuse("the turn belongs to no seat in play");
+    if (!t.candidates.empty()) refuse("a roll is half played");
+}
+
 }  // namespace
 
 Json SavedGame::SetupJson(const Setup& s) { return setupJson(s); }
@@ -136,6 +155,64 @@ Json SavedGame::ToJson(Json setupValue) const {
     j["faces"] = faces;
     j["table"] = table.ToJson();
     return j;
+}
+
+std::string SavedGame::ToText(const std::string& setupText) const {
+    std::string out;
+    out.reserve(setupText.size() + 1500);
+    out += "{\"version\":";
+    out += std::to_string(kVersion);
+    out += ",\"setup\":";
+    out += setupText;
+    out += ",\"turn\":";
+    out += std::to_string(turn);
+    out += ",\"botCounter\":";
+    out += std::to_string(botCounter);
+    out += ",\"faces\":[";
+    for (size_t k = 0; k < faces.size(); ++k) {
+        if (k) out += ',';
+        out += '[';
+        for (size_t f = 0; f < 6; ++f) {
+            if (f) out += ',';
+            out += std::to_string(faces[k][f]);
+        }
+        out += ']';
+    }
+    out += "],\"table\":";
+    table.AppendJson(out);
+    out += '}';
+    return out;
+}
+
+void SavedGame::Check() const {
+    auto outside = [](const char* what, long long x, long long lo, long long hi) {
+        if (x < lo || x > hi)
+            refuse(std::string(what) + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." +
+                   std::to_string(hi));
+    };
+    const Setup& s = setup;
+    outside("mode", int(s.mode), 0, 2);
+    outside("type", int(s.type), 0, 3);
+    outside("players", s.players, 2, 4);
+    outside("region", s.region, 0, 1000);
+    outside("fee", s.fee, 0, INT32_MAX);
+    outside("rotation", s.rotation, 0, 3);
+    outside("firstPrize", s.firstPrize, 0, INT32_MAX);
+    outside("secondPrize", s.secondPrize, 0, INT32_MAX);
+    for (const SavedOpponent& o : s.opponents)
+        if (o.id.empty()) refuse("an opponent has no id");
+    for (float d : s.botDelays)
+        if (!std::isfinite(d) || d < 0 || d > 3600) refuse("botDelays holds " + std::to_string(d) + ", not a number of seconds");
+    outside("difficulty", int(s.difficulty), 0, 2);
+    if (s.seatNames.size() > 4) refuse("seatNames is not a list of up to 4 names");
+    outside("turn", turn, 1, INT32_MAX);
+    outside("botCounter", botCounter, 0, INT32_MAX);
+    if (!faces.empty() && faces.size() != table.seats.size()) refuse("faces is not a list per seat");
+    for (const auto& counts : faces)
+        for (int32_t c : counts)
+            if (c < 0) refuse("faces holds a negative count");
+    table.Check();
+    fitsItsSetup(*this);
 }
 
 SavedGame SavedGame::FromJson(const Json& j) {
@@ -163,23 +240,7 @@ SavedGame SavedGame::FromJson(const Json& j) {
         }
     }
 
-    // The table must be the one the setup seats.
-    const Setup& s = g.setup;
-    const TableModel& t = g.table;
-    if (t.mode != s.mode) refuse("the table plays another mode than its setup");
-    if (int(t.seats.size()) != s.players) refuse("the table has another number of seats than its setup");
-    if (int(s.opponents.size()) != s.players - 1) refuse("the setup names another number of opponents than seats");
-    const TableModel seating = TableModel::NewGame(s.mode, s.players, 0, s.rotation);
-    for (int k = 0; k < s.players; ++k) {
-        const TableModel::Seat& seat = t.seats[size_t(k)];
-        if (seat.color != seating.seats[size_t(k)].color)
-            refuse("seat " + std::to_string(k) + " has a colour the board rotation does not give it");
-        if (seat.local != (k == 0)) refuse("the local player is not the first seat");
-        if (k > 0 && seat.id != s.opponents[size_t(k - 1)].id) refuse("seat " + std::to_string(k) + " is not its opponent");
-    }
-    if (t.over) refuse("the game is over");
-    if (t.current < 0 || !t.seats[size_t(t.current)].active) refuse("the turn belongs to no seat in play");
-    if (!t.candidates.empty()) refuse("a roll is half played");
+    fitsItsSetup(g);
     return g;
 }
 

@@ -68,6 +68,14 @@ struct SavedGame {
     // malformed member, a table that does not fit its setup, a game over.
     static SavedGame FromJson(const nlohmann::ordered_json& j);
 
+    // ToJson(setupValue).dump() written straight as text, `setupText` being
+    // SetupText(setup): the table writes its kept game at every turn.
+    std::string ToText(const std::string& setupText) const;
+    static std::string SetupText(const Setup& s) { return SetupJson(s).dump(); }
+    // Refuses (std::invalid_argument) a game that FromJson would refuse once
+    // written, without writing it.
+    void Check() const;
+
     // The kept game, if there is one the table can continue. A value that
     // cannot be read or is from another version is deleted, with a log line.
     static std::optional<SavedGame> Load(engine::Prefs& prefs);

@@ -24,12 +24,10 @@ TableModel TableModel::NewGame(GameMode mode, int players, uint64_t seed, int ro
     m.mode = mode;
     m.homeLock = mode == GameMode::Quick || mode == GameMode::Master;
     players = std::clamp(players, 2, 4);
-    const int r = ((rotation % 4) + 4) % 4;
     for (int k = 0; k < players; ++k) {
-        const int place = (players == 2 && k == 1) ? 2 : k;
         Seat s;
         s.id = k == 0 ? "Player_1" : "_BOT_" + std::to_string(k);
-        s.color = ((place - r) % 4 + 4) % 4;
+        s.color = ColorOfSeat(players, k, rotation);
         s.bot = k != 0;
         s.local = k == 0;
         s.canEnterHome = !m.homeLock;
@@ -37,6 +35,12 @@ TableModel TableModel::NewGame(GameMode mode, int players, uint64_t seed, int ro
     }
     m.SeedDice(seed);
     return m;
+}
+
+int TableModel::ColorOfSeat(int players, int seat, int rotation) {
+    const int r = ((rotation % 4) + 4) % 4;
+    const int place = (players == 2 && seat == 1) ? 2 : seat;
+    return ((place - r) % 4 + 4) % 4;
 }
 
 // ---------------------------------------------------------------- board
@@ -572,4 +576,178 @@ TableModel TableModel::FromJson(const nlohmann::ordered_json& j) {
     if (!d.is_number_unsigned() && !(d.is_number_integer() && d.get<int64_t>() >= 0)) refuse("dice is not a whole number");
     m.dice = d.get<uint64_t>();
     return m;
+}
+
+namespace {
+
+void appendInt(std::string& out, int64_t v) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = v < 0;
+    uint64_t u = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = '-';
+    out.append(p, size_t(end - p));
+}
+
+void appendUnsigned(std::string& out, uint64_t u) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    out.append(p, size_t(end - p));
+}
+
+void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
+
+void appendList(std::string& out, const std::vector<int>& v) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ',';
+        appendInt(out, v[i]);
+    }
+    out += ']';
+}
+
+// A name as the JSON writer quotes it; anything beyond plain printable
+// ASCII goes through the writer itself (escapes, and its check of UTF-8).
+void appendName(std::string& out, const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+            out += Json(s).dump();
+            return;
+        }
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+}  // namespace
+
+void TableModel::AppendJson(std::string& out) const {
+    out += "{\"mode\":";
+    appendInt(out, int(mode));
+    out += ",\"homeLock\":";
+    appendBool(out, homeLock);
+    out += ",\"current\":";
+    appendInt(out, current);
+    out += ",\"roll\":";
+    appendInt(out, roll);
+    out += ",\"sixes\":";
+    appendInt(out, sixes);
+    out += ",\"nextShot\":";
+    appendBool(out, nextShot);
+    out += ",\"candidates\":";
+    appendList(out, candidates);
+    out += ",\"order\":";
+    appendList(out, order);
+    out += ",\"over\":";
+    appendBool(out, over);
+    out += ",\"arrivals\":";
+    appendUnsigned(out, arrivals);
+    out += ",\"dice\":";
+    appendUnsigned(out, dice);
+    out += ",\"seats\":[";
+    for (size_t k = 0; k < seats.size(); ++k) {
+        const Seat& s = seats[k];
+        if (k) out += ',';
+        out += "{\"id\":";
+        appendName(out, s.id);
+        out += ",\"color\":";
+        appendInt(out, s.color);
+        out += ",\"bot\":";
+        appendBool(out, s.bot);
+        out += ",\"local\":";
+        appendBool(out, s.local);
+        out += ",\"canEnterHome\":";
+        appendBool(out, s.canEnterHome);
+        out += ",\"finishedPawns\":";
+        appendInt(out, s.finishedPawns);
+        out += ",\"active\":";
+        appendBool(out, s.active);
+        out += ",\"place\":";
+        appendInt(out, s.place);
+        out += ",\"captures\":";
+        appendInt(out, s.captures);
+        out += ",\"stuckRolls\":";
+        appendInt(out, s.stuckRolls);
+        out += ",\"pawns\":[";
+        for (size_t i = 0; i < s.pawns.size(); ++i) {
+            const Pawn& p = s.pawns[i];
+            if (i) out += ',';
+            out += "{\"pos\":";
+            appendInt(out, p.pos);
+            out += ",\"partner\":";
+            appendInt(out, p.partner);
+            out += ",\"main\":";
+            appendBool(out, p.main);
+            out += ",\"arrival\":";
+            appendUnsigned(out, p.arrival);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += "]}";
+}
+
+void TableModel::Check() const {
+    // Written to cost nothing while all is well: a message is built only for a refusal.
+    auto outside = [](auto what, int64_t x, int64_t lo, int64_t hi) {
+        if (x < lo || x > hi)
+            refuse(what() + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    };
+    auto named = [](const char* what) { return [what] { return std::string(what); }; };
+    outside(named("mode"), int(mode), 0, 2);
+    if (seats.size() < 2 || seats.size() > 4) refuse("seats is not a list of 2 to 4 seats");
+    const int n = int(seats.size());
+    uint32_t colors = 0;
+    for (int s = 0; s < n; ++s) {
+        const Seat& S = seats[size_t(s)];
+        auto where = [s] { return "seats[" + std::to_string(s) + "]"; };
+        auto of = [&where](const char* what) { return [&where, what] { return where() + what; }; };
+        if (S.id.empty()) refuse(where() + ".id is not a name");
+        outside(of(".color"), S.color, 0, kColors - 1);
+        if (colors & (1u << S.color)) refuse(where() + " repeats colour " + std::to_string(S.color));
+        colors |= 1u << S.color;
+        outside(of(".finishedPawns"), S.finishedPawns, 0, kPawns);
+        outside(of(".place"), S.place, 0, n);
+        outside(of(".captures"), S.captures, 0, INT32_MAX);
+        outside(of(".stuckRolls"), S.stuckRolls, 0, INT32_MAX);
+        for (int k = 0; k < kPawns; ++k) {
+            const Pawn& P = S.pawns[size_t(k)];
+            auto pawn = [&where, k](const char* what) {
+                return [&where, k, what] { return where() + ".pawns[" + std::to_string(k) + "]" + what; };
+            };
+            outside(pawn(".pos"), P.pos, -1, kHome);
+            outside(pawn(".partner"), P.partner, -1, kPawns - 1);
+        }
+        for (int k = 0; k < kPawns; ++k) {
+            const Pawn& P = S.pawns[size_t(k)];
+            if (P.partner < 0) {
+                if (P.main) refuse(where() + ".pawns[" + std::to_string(k) + "] is the main pawn of no joint");
+                continue;
+            }
+            const Pawn& Q = S.pawns[size_t(P.partner)];
+            if (P.partner == k || Q.partner != k || Q.pos != P.pos || P.pos < 0 || P.main == Q.main)
+                refuse(where() + ".pawns[" + std::to_string(k) + "] is in a joint that does not pair up");
+        }
+        if (S.active == (S.place != 0)) refuse(where() + " is both playing and placed, or neither");
+    }
+    outside(named("current"), current, -1, n - 1);
+    outside(named("roll"), roll, 0, 6);
+    outside(named("sixes"), sixes, 0, 3);
+    for (int c : candidates) outside(named("a candidate"), c, 0, kPawns - 1);
+    for (int o : order) outside(named("an order entry"), o, 0, n - 1);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (seats[size_t(order[i])].place != int(i) + 1) refuse("order does not match the seats' places");
+    int placed = 0;
+    for (const Seat& s : seats) placed += s.place != 0;
+    if (placed != int(order.size())) refuse("order does not match the seats' places");
 }

@@ -86,6 +86,8 @@ public:
     // A table of the local player ("Player_1") and computer players, seated
     // as the offline game seats them, the dice stream seeded from `seed`.
     static TableModel NewGame(GameMode mode, int players, uint64_t seed, int rotation = 0);
+    // The colour NewGame gives seat `seat` of `players` under a board rotation.
+    static int ColorOfSeat(int players, int seat, int rotation);
 
     // --- board ---
     // Square of a colour's path index (0 .. kRing - 1 the ring, then the
@@ -150,6 +152,11 @@ public:
     // The state written by ToJson. Anything malformed or inconsistent is
     // refused with std::invalid_argument naming what is wrong.
     static TableModel FromJson(const nlohmann::ordered_json& j);
+    // ToJson().dump(), written straight onto `out` (the per-turn save).
+    void AppendJson(std::string& out) const;
+    // Refuses (std::invalid_argument) a state that FromJson would refuse
+    // once written: the same ranges and the same consistency rules.
+    void Check() const;
     bool operator==(const TableModel& o) const;
 
 private:

@@ -140,8 +140,11 @@ PicturePtr glyph(Glyph g, float size, Color c) {
     auto k = std::make_tuple(int(g), int(size), ck);
     if (auto it = cache.find(k); it != cache.end()) return it->second;
     int s = std::max(8, int(size));
-    auto pic = std::make_shared<Picture>(s, s, "glyph");
-    Painter p(*pic);
+    // Painted when first shown, and again if needed after the renderer let
+    // its pixels go.
+    auto pic = Picture::later(s, s, "glyph", [g, s, c](Picture& out) {
+    Picture* pic = &out;
+    Painter p(out);
     float S = float(s), w = S * 0.13f;
     Vec2 m{S / 2, S / 2};
     switch (g) {
@@ -209,7 +212,7 @@ PicturePtr glyph(Glyph g, float size, Color c) {
             p.strokePolyline({{S * 0.24f, S * 0.52f}, {S * 0.42f, S * 0.7f}, {S * 0.76f, S * 0.3f}}, w * 1.2f, c);
             break;
     }
-    pic->touch();
+    });
     cache[k] = pic;
     return pic;
 }

@@ -10,6 +10,7 @@
 
 #include "economy/Art.h"
 #include "table/BoardArt.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -74,6 +75,72 @@ TEST(ArtPictures, EveryIdDrawsAPictureOfItsSizeOnceAndDistinctFromItsSiblings) {
         }
         EXPECT_EQ(hashes.size(), size_t(f.count)) << "two ids share one picture";
     }
+}
+
+// Pictures that are only shown let go of their pixels once the renderer holds
+// its copy; when they are needed again they paint the very same pixels. The
+// icons of hidden lists (emojis, pawn icons, glyphs) are among them, and a
+// pawn icon leaves the pawns it is made of as it found them.
+TEST(ArtPictures, PicturesThatLetGoOfTheirPixelsPaintTheSameAgain) {
+    auto again = [](const PicturePtr& p) {
+        p->ensure();
+        const size_t before = pixelHash(*p);
+        const uint32_t version = p->version;
+        if (!p->release()) return false;
+        EXPECT_FALSE(p->painted());
+        EXPECT_TRUE(p->pixels.empty());
+        p->ensure();
+        EXPECT_EQ(pixelHash(*p), before);
+        EXPECT_EQ(p->version, version) << "painted again, it is the same picture";
+        return true;
+    };
+    for (const Family& f : families()) {
+        SCOPED_TRACE(f.name);
+        for (int i = 0; i < f.count; ++i) {
+            const bool released = again(f.draw(i));
+            if (std::string_view(f.name) == "Emoji" || std::string_view(f.name) == "PawnIcon")
+                EXPECT_TRUE(released) << "id " << i << " keeps its pixels";
+        }
+    }
+    const PicturePtr back = Art::Pawn(2, 1), front = Art::Pawn(2, 2);
+    back->ensure();  // shown: it stays painted
+    front->ensure();
+    front->release();  // let go: it is not painted for the icon's sake
+    const PicturePtr icon = Art::PawnIcon(2);
+    icon->ensure();
+    icon->release();
+    icon->ensure();
+    EXPECT_TRUE(back->painted());
+    EXPECT_FALSE(front->painted());
+    for (Theme::Glyph g : {Theme::Glyph::Close, Theme::Glyph::Settings, Theme::Glyph::Back}) {
+        const PicturePtr p = Theme::glyph(g, 40, Color(255, 255, 255));
+        EXPECT_TRUE(again(p)) << "glyph " << int(g);
+        EXPECT_GT(opaqueCount(*p), 40) << "glyph " << int(g);
+    }
+}
+
+// A tumbling die is painted from flat faces that are kept for the last few
+// designs only: rolling every design leaves a bounded number of them, and a
+// roll frame painted again after many others is the same.
+TEST(ArtPictures, RollFramesOfEveryDesignKeepABoundedNumberOfFaces) {
+    auto facesHeld = [] {
+        for (const Picture::Owner& o : Picture::owners())
+            if (o.name == "dice_tex") return o.pictures;
+        return 0;
+    };
+    const PicturePtr frame = Art::DiceRollFrame(5, 2);
+    frame->ensure();
+    const size_t first = pixelHash(*frame);
+    for (int d = 0; d < Art::kDiceDesigns; ++d)
+        for (int f = 0; f < Art::kDiceRollFrames; ++f) {
+            const PicturePtr p = Art::DiceRollFrame(d, f);
+            p->ensure();
+            p->release();
+        }
+    EXPECT_LE(facesHeld(), 4 * 6);
+    ASSERT_FALSE(frame->painted());  // let go with the others
+    frame->ensure();
+    EXPECT_EQ(pixelHash(*frame), first);
 }
 
 TEST(ArtPictures, OutOfRangeIdsFallBackToTheFirstDesign) {

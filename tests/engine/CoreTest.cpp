@@ -44,6 +44,13 @@ struct Walker : Node {
             co_await NextFrame{};
         }
     }
+    // Notes the frame at each end of frame it sees, `n` times.
+    Routine FrameEnds(std::string tag, int n) {
+        for (int i = 0; i < n; ++i) {
+            log.push_back(tag + std::to_string(Engine::get().time.frameCount));
+            co_await EndOfFrame{};
+        }
+    }
     Routine Failing() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -187,6 +194,74 @@ TEST(Scheduler, NamedCallsRepeatAndCancelByName) {
     eng.runFor(0.5f, 100);
     EXPECT_EQ(ticks, 5);
     EXPECT_EQ(other, 1);
+}
+
+TEST(Scheduler, TimersKeepTheirOrderAsSpentOnesLeaveAndActionsMayChangeTheList) {
+    Engine eng;
+    std::vector<std::string> ran;
+    size_t pendingSeen = 0;
+    DelayHandle later, earlier;
+    earlier = eng.scheduler.delay(0.05f, [&] { ran.push_back("earlier"); });
+    eng.scheduler.delay(0.01f, [&] { ran.push_back("a"); });
+    eng.scheduler.delay(0.01f, [&] {
+        ran.push_back("b");
+        pendingSeen = eng.scheduler.pendingTimers();  // read while the pass closes up the list
+        later->cancel();
+        eng.scheduler.delay(0, [&] { ran.push_back("added"); });
+    });
+    later = eng.scheduler.delay(0.03f, [&] { ran.push_back("later"); });
+    eng.scheduler.delay(0.01f, [&] { ran.push_back("c"); });
+    auto* n = eng.root()->make<Node>("n");
+    n->invokeRepeating("Tick", 0.01f, 0.02f, [&] { ran.push_back("tick"); });
+    eng.step(0.015f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "tick"}));
+    EXPECT_EQ(pendingSeen, 4u) << "the earlier, later (cancelled just after), c and tick timers";
+    eng.step(0.02f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "tick", "tick", "added"}))
+        << "a timer set during a frame counts from the next one, after those set before it";
+    eng.step(0.02f);
+    EXPECT_EQ(ran.back(), "tick");
+    EXPECT_EQ(ran[ran.size() - 2], "earlier") << "a cancelled timer never runs; the others in the order they were set";
+    EXPECT_EQ(eng.scheduler.pendingTimers(), 1u);
+
+    // An action that empties the scheduler ends the pass; what is set after it runs later.
+    ran.clear();
+    eng.scheduler.delay(0, [&] {
+        ran.push_back("clear");
+        eng.scheduler.clear();
+        eng.scheduler.delay(0, [&] { ran.push_back("after"); });
+    });
+    eng.scheduler.delay(0, [&] { ran.push_back("gone"); });
+    eng.step(0.01f);
+    eng.step(0.01f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"clear", "after"}));
+    EXPECT_EQ(eng.scheduler.pendingTimers(), 0u);
+}
+
+// Starts a routine from its late update, once, in the frame asked for.
+struct LateStarter : Walker {
+    using Walker::Walker;
+    uint64_t atFrame = 0;
+    void lateUpdate() override {
+        if (Engine::get().time.frameCount == atFrame) startRoutine(FrameEnds("late", 3));
+    }
+};
+
+TEST(Routines, EndOfFrameWaitsResumeAtEveryFrameEndHoweverTheyBegan) {
+    Engine eng;
+    auto* w = eng.root()->make<Walker>("w");
+    eng.step(0.016f);
+    w->startRoutine(w->FrameEnds("between", 3));  // between frames 1 and 2
+    w->invoke("FromATimer", 0.02f, [w] { w->startRoutine(w->FrameEnds("timer", 3)); });  // in frame 3, before the routines
+    auto* late = eng.root()->make<LateStarter>("late");
+    late->atFrame = 4;  // in frame 4, after the routines
+    for (int i = 0; i < 8; ++i) eng.step(0.016f);
+    auto* alone = eng.root()->make<LateStarter>("alone");
+    alone->atFrame = 12;  // the only routine there is
+    for (int i = 0; i < 8; ++i) eng.step(0.016f);
+    EXPECT_EQ(alone->log, (std::vector<std::string>{"late12", "late13", "late14"}));
+    EXPECT_EQ(w->log, (std::vector<std::string>{"between1", "between2", "timer3", "between3", "timer3", "timer4"}));
+    EXPECT_EQ(late->log, (std::vector<std::string>{"late4", "late5", "late6"}));
 }
 
 TEST(Routines, WaitsNestAndFinish) {

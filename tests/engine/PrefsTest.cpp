@@ -180,6 +180,29 @@ TEST(PrefsTest, MemoryRoundTrip) {
     EXPECT_EQ(log.errors(), 0);
 }
 
+TEST(PrefsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
+    auto p = makeMemoryPrefs();
+    uint64_t last = p->changes();
+    ASSERT_NE(last, 0u) << "the store counts its changes";
+    auto step = [&](const char* what, bool changes, const std::function<void()>& act) {
+        act();
+        if (changes)
+            EXPECT_NE(p->changes(), last) << what;
+        else
+            EXPECT_EQ(p->changes(), last) << what;
+        last = p->changes();
+    };
+    step("a new key", true, [&] { p->SetInt("A", 1); });
+    step("the same value again", false, [&] { p->SetInt("A", 1); });
+    step("reads", false, [&] { (void)p->GetInt("A"); (void)p->HasKey("B"); });
+    step("another value", true, [&] { p->SetString("A", "two"); });
+    step("a float", true, [&] { p->SetFloat("F", 0.5f); });
+    step("a value too long to keep", false, [&] { p->SetString("A", std::string(2 << 20, 'x')); });
+    step("a missing key deleted", false, [&] { p->DeleteKey("B"); });
+    step("a key deleted", true, [&] { p->DeleteKey("A"); });
+    step("everything deleted", true, [&] { p->DeleteAll(); });
+}
+
 TEST(PrefsTest, SqliteRoundTripAndReopen) {
     TempDir dir;
     std::string path = dir.file("prefs.db");

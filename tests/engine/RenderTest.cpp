@@ -159,6 +159,85 @@ TEST(Renderers, ABlockyPictureShownDoubledIsItsDoubledCopy) {
     }
 }
 
+// Panels and bars are mostly runs of equal columns; the game's own
+// rasteriser keeps only two of each run. Drawn anyhow (on whole pixels,
+// scaled, turned, faded, tinted, cropped, swept), such a picture gives the
+// very frame it gives when stored whole, for less memory.
+TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
+    // A see-through panel with a vertical gradient and a border, two plain
+    // runs split by a stripe, a run at the right edge; and an opaque bar.
+    auto panel = std::make_shared<Picture>(420, 260);
+    {
+        Painter p(*panel);
+        p.fillRoundRect({0, 6, 420, 254}, 28, Color(0, 0, 0, 90));
+        p.fillRoundRect({0, 0, 400, 250}, 28, Paint::linear({0, 0}, Color(250, 240, 200), {0, 250}, Color(200, 150, 90)));
+        p.strokeRoundRect({0, 0, 400, 250}, 28, 4, Color(120, 60, 20));
+        p.fillRect({190, 20, 3, 210}, Color(30, 90, 200, 200));
+    }
+    panel->touch();
+    auto bar = std::make_shared<Picture>(600, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 600; ++x) {
+            uint8_t* d = bar->at(x, y);
+            const bool end = x < 7 || x > 590;
+            d[0] = uint8_t(end ? x * 31 : 40 + y * 5), d[1] = uint8_t(y * 6), d[2] = uint8_t(end ? 255 - x : 90), d[3] = 255;
+        }
+    bar->touch();
+    struct Case {
+        const char* what;
+        const Picture* pic;
+        Affine world;
+        Color tint;
+        float alpha;
+        FillSpec fill;
+    };
+    const FillSpec whole{};
+    const FillSpec across{FillMethod::Horizontal, 0.63f, 0, true};
+    const FillSpec swept{FillMethod::Radial360, 0.71f, 2, true};
+    const Case cases[] = {
+        {"on whole pixels", panel.get(), Affine::trs({300, 400}, 0, {1, 1}), kWhite, 1, whole},
+        {"on whole pixels, opaque", bar.get(), Affine::trs({360, 900}, 0, {1, 1}), kWhite, 1, whole},
+        {"on whole pixels, faded and tinted", panel.get(), Affine::trs({300, 400}, 0, {1, 1}), Color(200, 255, 120), 0.6f, whole},
+        {"scaled up", panel.get(), Affine::trs({360, 640}, 0, {1.37f, 1.21f}), kWhite, 1, whole},
+        {"scaled down, opaque", bar.get(), Affine::trs({351.5f, 700.25f}, 0, {0.73f, 0.9f}), kWhite, 1, whole},
+        {"popping in", panel.get(), Affine::trs({360.3f, 640.7f}, 0, {0.42f, 0.42f}), kWhite, 0.8f, whole},
+        {"turned", panel.get(), Affine::trs({360, 640}, 17, {1.1f, 1.1f}), kWhite, 1, whole},
+        {"turned, opaque", bar.get(), Affine::trs({360, 640}, -33, {1, 1}), Color(255, 180, 180), 0.9f, whole},
+        {"cropped", bar.get(), Affine::trs({360, 300}, 0, {1.05f, 1}), kWhite, 1, across},
+        {"swept", panel.get(), Affine::trs({360, 640}, 0, {1.2f, 1.2f}), kWhite, 1, swept},
+        {"swept on whole pixels", panel.get(), Affine::trs({360, 640}, 0, {1, 1}), kWhite, 1, swept},
+    };
+    auto frames = [&](bool compact, size_t& held) {
+        setCompactTextures(compact);
+        auto r = makeSoftwareRenderer();
+        std::vector<PicturePtr> out;
+        for (const Case& c : cases) {
+            r->beginFrame(kBlue);
+            const Rect local{-c.pic->width / 2.f, -c.pic->height / 2.f, float(c.pic->width), float(c.pic->height)};
+            r->drawPicture(*c.pic, c.world, local, c.tint, c.alpha, c.fill);
+            r->endFrame();
+            out.push_back(r->capture());
+        }
+        held = r->heldBytes();
+        return out;
+    };
+    size_t wholeBytes = 0, compactBytes = 0;
+    const auto want = frames(false, wholeBytes);
+    const auto got = frames(true, compactBytes);
+    setCompactTextures(true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        int differing = 0;
+        for (size_t k = 0; k < got[i]->pixels.size(); ++k) differing += got[i]->pixels[k] != want[i]->pixels[k];
+        EXPECT_EQ(differing, 0);
+    }
+    // Both pictures' textures shrink to a small part of their whole size.
+    const size_t frame = size_t(Renderer::kLogicalWidth) * Renderer::kLogicalHeight * 4;
+    const size_t wholeTextures = wholeBytes - frame, compactTextures = compactBytes - frame;
+    EXPECT_GT(wholeTextures, size_t(420 * 260 + 600 * 40) * 4);
+    EXPECT_LT(compactTextures * 4, wholeTextures);
+}
+
 TEST_P(RendererTest, RotatedAndScaledDrawsKeepAreaTintAndAlpha) {
     auto white = solid(50, 50, kWhite);
     auto f = frame([&](Renderer& rr) {
@@ -594,6 +673,61 @@ TEST(Text, RichTagsColourRunsAndUnknownTagsStay) {
     auto plain = style("<b>ab</b>");
     plain.rich = false;
     EXPECT_GT(measureText(plain).x, measureText(style("<b>ab</b>")).x);
+}
+
+// A label's picture lets go of its pixels once the renderer holds its copy and
+// draws the same ones again when asked, outline and colours included.
+TEST(Text, ALabelLetGoOfDrawsTheSamePixelsAgain) {
+    auto s = style("<color=#FF8000>Ludo</color> night 42", 36);
+    s.outline = 2;
+    s.outlineColor = Color(10, 20, 60, 220);
+    auto pic = rasterizeText(s);
+    ASSERT_FALSE(pic->pixels.empty());  // painted at once
+    const std::vector<uint8_t> first = pic->pixels;
+    EXPECT_GT(inkCount(*pic, [](Color c) { return c.a > 200; }), 200);
+    const int64_t held = Picture::liveBytes();
+    ASSERT_TRUE(pic->release());
+    EXPECT_EQ(Picture::liveBytes(), held - int64_t(first.size()));
+    pic->ensure();
+    EXPECT_EQ(pic->pixels, first);
+}
+
+// Texts of many sizes, weights and outlines in any order: each is measured
+// and drawn as it is alone, whatever size was asked for before it.
+TEST(Text, SizesInAnyOrderDrawAsEachDoesAlone) {
+    struct Ask {
+        int size;
+        bool bold;
+        int outline;
+    };
+    const Ask asks[] = {{32, false, 0}, {48, true, 0}, {17, false, 2}, {32, true, 2}, {90, false, 0}, {11, true, 1}};
+    auto styled = [](const Ask& a) {
+        auto s = style("Gg Ludo 1234", a.size);
+        s.bold = a.bold;
+        s.outline = a.outline;
+        s.outlineColor = Color(0, 0, 0, 255);
+        return s;
+    };
+    std::vector<std::vector<uint8_t>> first;
+    std::vector<Vec2> sizes;
+    for (const Ask& a : asks) {
+        first.push_back(rasterizeText(styled(a))->pixels);
+        sizes.push_back(measureText(styled(a)));
+    }
+    // Backwards, then each between two others.
+    for (size_t i = std::size(asks); i-- > 0;) {
+        SCOPED_TRACE(asks[i].size);
+        EXPECT_EQ(rasterizeText(styled(asks[i]))->pixels, first[i]);
+    }
+    for (size_t i = 0; i < std::size(asks); ++i) {
+        SCOPED_TRACE(asks[i].size);
+        measureText(styled(asks[(i + 1) % std::size(asks)]));
+        EXPECT_EQ(measureText(styled(asks[i])).x, sizes[i].x);
+        EXPECT_EQ(measureText(styled(asks[i])).y, sizes[i].y);
+        rasterizeText(styled(asks[(i + 2) % std::size(asks)]));
+        EXPECT_EQ(rasterizeText(styled(asks[i]))->pixels, first[i]);
+    }
+    EXPECT_GT(sizes[4].y, sizes[0].y * 2);  // the sizes really differ
 }
 
 TEST(Text, OutlineIsDrawnBeneathAroundTheGlyphs) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -174,4 +175,148 @@ TEST(SavedGame, TheStoreHoldsOneValueAndDropsAnUnreadableOneWithALogLine) {
     g.Write(*prefs);
     SavedGame::Clear(*prefs);
     EXPECT_FALSE(SavedGame::Exists(*prefs));
+}
+
+namespace {
+
+// Whether the next launch would take the game back.
+bool readable(const SavedGame& g) {
+    try {
+        SavedGame::FromJson(Json::parse(g.ToJson().dump()));
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+bool passesCheck(const SavedGame& g) {
+    try {
+        g.Check();
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TEST(SavedGame, TheTurnsTextIsWhatTheJsonWriterWrites) {
+    // Games stopped at many points (joints formed and broken, captures, seats
+    // finished), with names the writer has to escape.
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        SavedGame g = midGame(rotation);
+        for (int step = 0; step < 60 && !g.table.over; ++step) {
+            const auto out = g.table.Roll(g.table.DrawRoll());
+            if (!out.thirdSix && !g.table.candidates.empty()) g.table.Move(g.table.Choice());
+            if (!g.table.over) g.table.PassTurn();
+            g.table.candidates.clear();
+            g.table.roll = 0;
+            g.turn += 1;
+            const std::string text = g.ToText(SavedGame::SetupText(g.setup));
+            ASSERT_EQ(text, g.ToJson().dump()) << "rotation " << rotation << ", step " << step;
+        }
+    }
+    SavedGame g = midGame();
+    g.setup.seatNames = {"Ann \"the fox\"", "Bo\\b", "Zoë", "tab\there"};
+    g.table.seats[1].id = "_BOT_\"1\"\n";
+    g.table.seats[2].id = "Jürgen ☃";
+    g.faces.clear();
+    EXPECT_EQ(g.ToText(SavedGame::SetupText(g.setup)), g.ToJson().dump());
+    g.table.seats[3].id = std::string("bad \xff utf-8");
+    EXPECT_ANY_THROW(g.ToText(SavedGame::SetupText(g.setup))) << "as the JSON writer, no broken text is written";
+}
+
+TEST(SavedGame, TheCheckBeforeWritingRefusesWhatTheNextLaunchWouldRefuse) {
+    const SavedGame good = midGame();
+    ASSERT_TRUE(passesCheck(good));
+    ASSERT_TRUE(readable(good));
+    struct Case {
+        const char* what;
+        std::function<void(SavedGame&)> spoil;
+    };
+    const Case cases[] = {
+        {"a negative fee", [](SavedGame& g) { g.setup.fee = -1; }},
+        {"an unknown mode", [](SavedGame& g) { g.setup.mode = GameMode(7); }},
+        {"setup and table disagree on the mode", [](SavedGame& g) { g.setup.mode = GameMode::Classic; }},
+        {"another board rotation", [](SavedGame& g) { g.setup.rotation = 1; }},
+        {"a rotation off the board", [](SavedGame& g) { g.setup.rotation = 4; }},
+        {"fewer seats than the table", [](SavedGame& g) { g.setup.players = 3; }},
+        {"an opponent missing", [](SavedGame& g) { g.setup.opponents.pop_back(); }},
+        {"an opponent who is not at the table", [](SavedGame& g) { g.setup.opponents[0].id = "_BOT_9"; }},
+        {"an opponent without an id", [](SavedGame& g) { g.setup.opponents[0].id.clear(); }},
+        {"negative bot delays", [](SavedGame& g) { g.setup.botDelays[0] = -2; }},
+        {"endless bot delays", [](SavedGame& g) { g.setup.botDelays[1] = 1.0f / 0.0f; }},
+        {"an unknown difficulty", [](SavedGame& g) { g.setup.difficulty = BotDifficulty(5); }},
+        {"five seat names", [](SavedGame& g) { g.setup.seatNames = {"a", "b", "c", "d", "e"}; }},
+        {"turn 0", [](SavedGame& g) { g.turn = 0; }},
+        {"a negative bot counter", [](SavedGame& g) { g.botCounter = -1; }},
+        {"faces for three of four seats", [](SavedGame& g) { g.faces.pop_back(); }},
+        {"a negative face count", [](SavedGame& g) { g.faces[1][2] = -1; }},
+        {"a pawn off the path", [](SavedGame& g) { g.table.seats[1].pawns[0].pos = 99; }},
+        {"a pawn before the yard", [](SavedGame& g) { g.table.seats[1].pawns[0].pos = -2; }},
+        {"a partner that is no pawn", [](SavedGame& g) { g.table.seats[2].pawns[1].partner = 4; }},
+        {"a joint of one", [](SavedGame& g) {
+             g.table.seats[2].pawns[1].partner = 0;
+             g.table.seats[2].pawns[0].partner = -1;
+         }},
+        {"the main pawn of no joint", [](SavedGame& g) {
+             g.table.seats[3].pawns[2].partner = -1;
+             g.table.seats[3].pawns[2].main = true;
+         }},
+        {"a seat with no name", [](SavedGame& g) { g.table.seats[0].id.clear(); }},
+        {"two seats of one colour", [](SavedGame& g) { g.table.seats[1].color = g.table.seats[2].color; }},
+        {"five pawns home", [](SavedGame& g) { g.table.seats[1].finishedPawns = 5; }},
+        {"placed yet playing", [](SavedGame& g) { g.table.seats[1].place = 1; }},
+        {"negative captures", [](SavedGame& g) { g.table.seats[1].captures = -1; }},
+        {"a finished game", [](SavedGame& g) { g.table.over = true; }},
+        {"a roll half played", [](SavedGame& g) { g.table.candidates = {0}; }},
+        {"a seventh face", [](SavedGame& g) { g.table.roll = 7; }},
+        {"four sixes", [](SavedGame& g) { g.table.sixes = 4; }},
+        {"the turn of nobody", [](SavedGame& g) { g.table.current = -1; }},
+        {"the turn of a fifth seat", [](SavedGame& g) { g.table.current = 4; }},
+        {"an order naming a seat still playing", [](SavedGame& g) { g.table.order = {2}; }},
+        {"the local seat elsewhere", [](SavedGame& g) {
+             g.table.seats[0].local = false;
+             g.table.seats[1].local = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SavedGame g = good;
+        c.spoil(g);
+        EXPECT_FALSE(readable(g)) << c.what << ": the fixture should spoil the game";
+        EXPECT_FALSE(passesCheck(g)) << c.what;
+    }
+
+    // Many small spoils at random: the check and the next launch always agree.
+    std::mt19937 rng(5);
+    auto any = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        SavedGame g = good;
+        for (int n = any(1, 2); n > 0; --n) {
+            TableModel::Seat& s = g.table.seats[size_t(any(0, 3))];
+            TableModel::Pawn& p = s.pawns[size_t(any(0, 3))];
+            switch (any(0, 13)) {
+                case 0: p.pos = any(-3, 60); break;
+                case 1: p.partner = any(-2, 4); break;
+                case 2: p.main = !p.main; break;
+                case 3: s.color = any(-1, 4); break;
+                case 4: s.place = any(-1, 5); break;
+                case 5: s.active = !s.active; break;
+                case 6: s.finishedPawns = any(-1, 5); break;
+                case 7: g.table.current = any(-2, 4); break;
+                case 8: g.table.roll = any(-1, 7); break;
+                case 9: g.table.sixes = any(-1, 4); break;
+                case 10: g.table.order.push_back(any(-1, 4)); break;
+                case 11: g.setup.players = any(1, 5); break;
+                case 12: g.turn = any(-1, 2); break;
+                case 13: g.setup.rotation = any(-1, 4); break;
+            }
+        }
+        const bool next = readable(g);
+        refused += !next;
+        ASSERT_EQ(passesCheck(g), next) << "trial " << trial << ": " << g.ToJson().dump();
+    }
+    EXPECT_GT(refused, 300) << "the spoils should often refuse";
+    EXPECT_LT(refused, 2900) << "and sometimes still be a game";
 }
