@@ -74,10 +74,13 @@ void GameDiceController::PrepareDice(PlayerController* player) {
     auto& profile = gm()->PlayerData;
     isMyDice = profile && player->mId == profile->PlayerID();
     if (!mSides.empty()) mDiceValue->picture = mSides[0].mValueSprite;
-    // The roll's frames are kept painted while the table is open: a roll
-    // then costs no painting.
+    // The roll's frames and the faces are kept painted while the table is
+    // open: a roll then costs no painting.
     std::vector<engine::PicturePtr> frames;
-    for (const DiceSide& side : mSides) frames.push_back(side.mAnimSprite);
+    for (const DiceSide& side : mSides) {
+        frames.push_back(side.mAnimSprite);
+        frames.push_back(side.mValueSprite);
+    }
     if (engine::Engine::exists()) engine::Engine::get().holdPictures(this, std::move(frames));
     mDiceValue->setActive(true);
     mDiceAnim->setActive(false);
