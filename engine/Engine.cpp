@@ -347,26 +347,30 @@ bool Engine::render() {
     // A sweep now ends the old scene's round; the one below keeps only what
     // this frame draws.
     const DrawnScene now{this, scenes.sceneRoot(), scenes.activeIndex()};
+    bool sceneChanged = false;
     if (now.engine != g_drawnScene.engine || now.root != g_drawnScene.root || now.index != g_drawnScene.index) {
         const bool first = g_drawnScene.engine != this;
         g_drawnScene = now;
         if (!first) {
             r->collectGarbage();
             collect = true;
-            // What the new scene still holds is made again, one a frame.
+            // Pictures held by the old scene go with its textures; what the
+            // new one still holds is made again, one a frame, from the next.
             for (HeldPicture& h : held_) h.prepared = false;
+            sceneChanged = true;
         }
     }
     if (collect) {
         lastCollect_ = time.realtimeSinceStartup;
         lastCollectFrame_ = time.frameCount;
     }
-    keepHeldPictures(*r);
+    if (!sceneChanged) keepHeldPictures(*r);
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;
         if (collect) {
-            for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
+            if (!sceneChanged)
+                for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
             r->collectGarbage();
             giveBackFreePages();
         }
@@ -378,7 +382,8 @@ bool Engine::render() {
     if (collect) {
         for (const auto& c : drawList_.commands())
             if (c.pic) r->keepAlive(*c.pic);
-        for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
+        if (!sceneChanged)
+            for (const HeldPicture& h : held_) r->keepAlive(*h.pic);
         r->collectGarbage();
         giveBackFreePages();
     }
