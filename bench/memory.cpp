@@ -100,6 +100,9 @@ void printMappings() {
             std::istringstream fields(line);
             std::string range, perms, offset, dev, inode;
             fields >> range >> perms >> offset >> dev >> inode;
+            // An anonymous mapping has no name: reading one would fail and
+            // leave the previous mapping's name in place.
+            name.clear();
             std::getline(fields >> std::ws, name);
             if (name.empty()) name = "[anonymous]";
         } else if (line.rfind("Rss:", 0) == 0) {
@@ -229,10 +232,11 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             until([] { return false; }, 5);  // textures no longer shown go
             const double rss = statusMB("VmRSS");
             std::printf("after game %d: RSS %.1f MB (table up to %.1f), pictures %.1f MB, drawing %.1f MB, clips %.1f MB, "
-                        "shapes %zu\n",
+                        "shapes %zu; anonymous %.1f MB, file-backed %.1f MB\n",
                         g, rss, tableMB, MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())),
-                        MB(double(clipBytes())), ui::cachedShapes());
+                        MB(double(clipBytes())), ui::cachedShapes(), statusMB("RssAnon"), statusMB("RssFile"));
             printHeap();
+            if (std::getenv("LUDO_MEMORY_MAPS")) printMappings();
             if (g == 1 || g == games) printOwners("back home", *eng.renderer());
             std::fflush(stdout);
             if (g == 1) state.counters["after_1_game_MB"] = rss;
