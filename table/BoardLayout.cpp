@@ -122,10 +122,9 @@ void BoardLayout::SettlePawns() {
     }
     // A pawn's settling may change the tree (a joint's badge shown): the
     // list is read again then.
+    const uint64_t version = engine::Node::treeVersion;
     for (size_t i = 0; i < livePawns_.size(); ++i) {
-        const uint64_t version = engine::Node::treeVersion;
-        livePawns_[i]->SettleLate();
-        if (engine::Node::treeVersion != version) {
+        if (livePawns_[i]->SettleLate() && engine::Node::treeVersion != version) {
             livePawnsVersion_ = ~uint64_t(0);
             for (size_t k = i + 1; k < livePawns_.size(); ++k) {
                 LudoPawnController* p = livePawns_[k];

@@ -86,14 +86,16 @@ public:
     // move, side by side in a joint: run by the board once a frame, after
     // the frame's tweens (BoardLayout::lateUpdate), so that a board's pawns
     // cost one call a frame and not one each.
-    void SettleLate() {
+    // False when there was nothing to set.
+    bool SettleLate() {
         // A pawn standing alone and still: nothing to set (most pawns, most
         // frames). Looked at first and alone, as it is every frame for every pawn.
-        if (!pawnImage) return;
+        if (!pawnImage) return false;
         if (!(highlight && highlight->activeSelf()) && !(pawnInJoint != nullptr && isOnBoard) && bounceBeat_ < 0 &&
             pawnImage->position.x == 0 && pawnImage->position.y == 0 && (!jointBadge || !jointBadge->activeSelf()))
-            return;
+            return false;
         Settle();
+        return true;
     }
 
 private:
