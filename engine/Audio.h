@@ -8,18 +8,22 @@
 namespace engine {
 
 // A sound made in code: mono 16-bit samples.
-// Clips from clip() are synthesised when first heard or measured (a silent
-// run never synthesises the music); ensure() does it at once.
+// Clips from clip() are synthesised when first heard (a silent run never
+// synthesises them: it needs only their lengths); ensure() does it at once.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> samples;
+    // Seconds; a clip whose length its recipe fixes is measured without
+    // being synthesised (a silent run needs only the lengths).
     float length() const {
-        ensure();
-        return sampleRate ? float(samples.size()) / sampleRate : 0.f;
+        if (!knownSamples) ensure();
+        const size_t n = knownSamples ? knownSamples : samples.size();
+        return sampleRate ? float(n) / sampleRate : 0.f;
     }
     void ensure() const;
     std::shared_ptr<AudioClip> (*make)() = nullptr;  // the synthesis still to run
+    size_t knownSamples = 0;  // the samples synthesis gives, when known before it runs; 0 otherwise
 };
 using ClipPtr = std::shared_ptr<AudioClip>;
 
@@ -34,6 +38,8 @@ ClipPtr clip(const std::string& name);
 size_t clipBytes();
 // Every name clip() knows.
 const std::vector<std::string>& clipNames();
+// The samples a clip's recipe is known to give (0 when not known).
+size_t knownClipSamples(const std::string& name);
 
 struct PlayRecord {
     std::string clip;

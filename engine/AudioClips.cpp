@@ -688,7 +688,47 @@ const std::map<std::string, Maker>& makers() {
     return m;
 }
 
+// How many samples each recipe gives, so that a clip's length is known
+// without synthesising it. A test synthesises every clip against this list:
+// a changed recipe has its count changed here too.
+size_t samplesOf(const std::string& name) {
+    static const std::map<std::string, size_t> counts = {
+        {"banner_in", 45196},
+        {"banner_out", 25968},
+        {"capture", 26460},
+        {"card", 8820},
+        {"chest_open", 67842},
+        {"click", 2646},
+        {"coins", 26257},
+        {"dice_roll", 35280},
+        {"error", 17640},
+        {"gem", 33779},
+        {"home", 91984},
+        {"join", 27300},
+        {"joint", 14556},
+        {"level_up", 61740},
+        {"lose", 77175},
+        {"message", 11981},
+        {"music", 846720},
+        {"opp_turn", 28271},
+        {"popup", 18081},
+        {"safe", 33075},
+        {"search", 52920},
+        {"spin", 1985},
+        {"step", 7413},
+        {"tick", 112455},
+        {"toast", 20677},
+        {"turn", 53132},
+        {"whoosh", 19845},
+        {"win", 92610},
+    };
+    auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+}
+
 }  // namespace
+
+size_t knownClipSamples(const std::string& name) { return samplesOf(name); }
 
 const std::vector<std::string>& clipNames() {
     static const std::vector<std::string> names = [] {
@@ -729,6 +769,7 @@ ClipPtr clip(const std::string& name) {
         slot = std::make_shared<AudioClip>();
         slot->name = name;
         slot->make = it->second;
+        slot->knownSamples = samplesOf(name);
     }
     return slot;
 }
@@ -740,9 +781,13 @@ void AudioClip::ensure() const {
     ClipPtr made = make();
     auto& self = const_cast<AudioClip&>(*this);
     self.make = nullptr;
-    if (!made) return;
-    self.sampleRate = made->sampleRate;
+    if (!made) {
+        self.knownSamples = 0;
+        return;
+    }
+    if (self.sampleRate != made->sampleRate) self.sampleRate = made->sampleRate;
     self.samples = std::move(made->samples);
+    if (self.knownSamples != self.samples.size()) self.knownSamples = 0;  // the list is out of date: measure
 }
 
 }  // namespace engine

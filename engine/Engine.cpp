@@ -160,11 +160,14 @@ void Engine::rebuildWalk() {
         for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i].get());
     }
     walkVersion_ = Node::treeVersion;
+    walkChanged_ = true;
 }
 
 void Engine::updateTree(bool late) {
     if (walkVersion_ != Node::treeVersion) rebuildWalk();
     const uint64_t version = Node::treeVersion;
+    const uint64_t drops = Node::hookDrops;
+    bool started = false;
     std::vector<Node*>& list = late ? lateWalk_ : walk_;
     for (size_t i = 0; i < list.size(); ++i) {
         Node* n = list[i];
@@ -176,6 +179,7 @@ void Engine::updateTree(bool late) {
             } else {
                 if (!n->started_) {
                     n->started_ = true;
+                    started = true;
                     n->start();
                 }
                 if (n->hooks_ & Node::kHookUpdate) n->update();
@@ -185,12 +189,18 @@ void Engine::updateTree(bool late) {
         }
     }
     if (Node::treeVersion != version) return;
-    // Nodes that turned out to need no calls leave the lists.
-    if (!late) {
+    // Nodes that turned out to need no calls leave the lists (looked for
+    // only when one may have: a first start, or a hook turned off).
+    if (started || Node::hookDrops != drops) {
+        const size_t before = walk_.size() + lateWalk_.size();
         std::erase_if(walk_, [](Node* n) { return n->started_ && !(n->hooks_ & Node::kHookUpdate); });
-        return;
+        if (late) std::erase_if(lateWalk_, [](Node* n) { return !(n->hooks_ & Node::kHookLate); });
+        if (walk_.size() + lateWalk_.size() != before) walkChanged_ = true;
     }
-    std::erase_if(lateWalk_, [](Node* n) { return !(n->hooks_ & Node::kHookLate); });
+    if (!late || !walkChanged_) return;
+    // Whether a node answers pollsTime() is fixed for its life: the lists
+    // are asked again only when they changed.
+    walkChanged_ = false;
     pollingNodes_ = false;
     for (auto* l : {&walk_, &lateWalk_})
         for (Node* n : *l)

@@ -132,6 +132,7 @@ private:
     std::vector<Node*> walk_, lateWalk_;
     uint64_t walkVersion_ = ~uint64_t(0);
     bool pollingNodes_ = false;   // a listed node polls time
+    bool walkChanged_ = true;     // the lists changed since pollingNodes_ was found
     DrawList drawList_;
     struct HeldPicture {
         const void* owner;

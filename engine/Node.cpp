@@ -304,7 +304,7 @@ void Node::wantUpdates(bool on) {
         hooks_ |= kHookUpdate;
         ++treeVersion;  // back into the frame walk
     } else {
-        hooks_ &= ~kHookUpdate;
+        dropHook(kHookUpdate);
     }
 }
 

@@ -121,11 +121,12 @@ public:
     virtual void start() {}       // before the first update while active
     // A node that overrides neither is left out of the frame's update lists
     // after its first frame.
-    virtual void update() { hooks_ &= ~kHookUpdate; }
-    virtual void lateUpdate() { hooks_ &= ~kHookLate; }
+    virtual void update() { dropHook(kHookUpdate); }
+    virtual void lateUpdate() { dropHook(kHookLate); }
     // True when update() or lateUpdate() acts on the passing of time (a
     // countdown, a spinner), not only on input or on state others change:
-    // the idle loop then wakes now and then to let it run.
+    // the idle loop then wakes now and then to let it run. The answer is
+    // read when the frame's lists change and must not change over a node's life.
     virtual bool pollsTime() const { return true; }
     // A node that needs update() only at times (a button while held) turns
     // its calls off and on again; off, it costs nothing in the frame walk.
@@ -159,6 +160,14 @@ public:
     // Which of update() and lateUpdate() this node may override.
     static constexpr uint8_t kHookUpdate = 1, kHookLate = 2;
     uint8_t hooks_ = kHookUpdate | kHookLate;
+    // Bumped whenever a node turns a hook off, so the frame walk knows when
+    // its lists may hold nodes that need no calls.
+    static inline uint64_t hookDrops = 0;
+    void dropHook(uint8_t hook) {
+        if (!(hooks_ & hook)) return;
+        hooks_ &= uint8_t(~hook);
+        ++hookDrops;
+    }
     // Unique for the life of the process (pointers are reused, serials are not).
     const uint64_t serial = ++serials_;
 

@@ -150,6 +150,8 @@ bool Tween::step(const Time& t) {
         hold_ = beat == beat_;
         beat_ = beat;
         if (loops_ >= 0 && loopsDone_ + 1 >= loops_ && (duration_ <= 0 || elapsed_ >= duration_)) hold_ = false;
+        // Held inside a loop: nothing to apply and no callback to run.
+        if (hold_ && duration_ > 0 && elapsed_ < duration_) return true;
     }
     auto self = shared_from_this();  // callbacks may drop the last reference
     while (true) {
@@ -182,16 +184,22 @@ TweenPtr TweenManager::add(TweenPtr t) {
 void TweenManager::tick(const Time& t) {
     for (auto& n : added_) tweens_.push_back(std::move(n));
     added_.clear();
+    // A tween holds itself while its callbacks run, so the list is read
+    // through plain pointers; one that has ended says so from step(), and
+    // only then is the list closed up.
+    bool ended = false;
     for (size_t i = 0; i < tweens_.size(); ++i) {
-        auto tw = tweens_[i];
+        Tween* tw = tweens_[i].get();
         try {
-            tw->step(t);
+            if (!tw->step(t)) ended = true;
         } catch (const std::exception& e) {
             Log::error(std::string("Tween callback failed: ") + e.what());
-            tw->kill();
+            // The callback may have cleared the list (and with it the tween).
+            if (i < tweens_.size() && tweens_[i].get() == tw) tw->kill();
+            ended = true;
         }
     }
-    std::erase_if(tweens_, [](auto& tw) { return !tw->isActive(); });
+    if (ended) std::erase_if(tweens_, [](auto& tw) { return !tw->isActive(); });
 }
 
 int TweenManager::killOf(const Node* owner, bool complete) {

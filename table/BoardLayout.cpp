@@ -110,6 +110,31 @@ void BoardLayout::ApplyRotation(int rotation) {
     this->rotation = BoardAngle(rotation);
 }
 
+void BoardLayout::SettlePawns() {
+    if (livePawnsVersion_ != engine::Node::treeVersion) {
+        livePawnsVersion_ = engine::Node::treeVersion;
+        livePawns_.clear();
+        if (pawnsLayer && pawnsLayer->activeInHierarchy())
+            for (const auto& child : pawnsLayer->children())
+                if (auto* pawn = dynamic_cast<LudoPawnController*>(child.get());
+                    pawn && pawn->activeSelf() && !pawn->isDestroyed())
+                    livePawns_.push_back(pawn);
+    }
+    // A pawn's settling may change the tree (a joint's badge shown): the
+    // list is read again then.
+    const uint64_t version = engine::Node::treeVersion;
+    for (size_t i = 0; i < livePawns_.size(); ++i) {
+        if (livePawns_[i]->SettleLate() && engine::Node::treeVersion != version) {
+            livePawnsVersion_ = ~uint64_t(0);
+            for (size_t k = i + 1; k < livePawns_.size(); ++k) {
+                LudoPawnController* p = livePawns_[k];
+                if (!p->isDestroyed() && p->activeInHierarchy()) p->SettleLate();
+            }
+            return;
+        }
+    }
+}
+
 void BoardLayout::lateUpdate() {
     // The colour marks follow the setting from the next frame on: the store
     // is read again only when something in it changed, the nodes touched
@@ -138,6 +163,7 @@ void BoardLayout::lateUpdate() {
         pawnsTurned_ = pawnsLayer->children().size();
         for (const auto& child : pawnsLayer->children()) child->rotation = upright;
     }
+    SettlePawns();
     if (!boardImage) return;
     const float s = grid->worldScale().x;
     if (std::fabs(angle - drawnAngle_) < 0.01f && std::fabs(s - drawnScale_) < 1e-4f) return;

@@ -71,6 +71,10 @@ private:
     float drawnAngle_ = 0, drawnScale_ = 1;
     float pawnsUpright_ = 0;
     size_t pawnsTurned_ = 0;  // pawns in the layer when they were last turned
+    // The pawns that are up in the tree, found again whenever it changes.
+    std::vector<LudoPawnController*> livePawns_;
+    uint64_t livePawnsVersion_ = ~uint64_t(0);
+    void SettlePawns();
     int marksShown_ = -1;  // the colour-marks setting last applied; -1 before the first frame
     int marksSetting_ = 1;  // the setting as last read, with the store and its change count then
     const engine::Prefs* marksStore_ = nullptr;

@@ -452,18 +452,6 @@ void LudoPawnController::ShowAtHomeEffect() {
     invoke("HideAtHomeEffect", 1.5f, [this] { atHomeEffect->setActive(false); });
 }
 
-void LudoPawnController::lateUpdate() {
-    // Upright on screen however the board is turned: the board sets the
-    // pawns' turn when its own changes (BoardLayout::lateUpdate).
-    if (!pawnImage) return;
-    // A pawn standing alone and still: nothing to set (most pawns, most
-    // frames). Looked at first and alone, as it is every frame for every pawn.
-    if (!(highlight && highlight->activeSelf()) && !(pawnInJoint != nullptr && isOnBoard) && bounceBeat_ < 0 &&
-        pawnImage->position.x == 0 && pawnImage->position.y == 0 && (!jointBadge || !jointBadge->activeSelf()))
-        return;
-    Settle();
-}
-
 void LudoPawnController::Settle() {
     // A pawn that may move bounces, on the idle beats while the game waits
     // for the player; the pawns of a joint stand side by side.

@@ -82,9 +82,21 @@ public:
     // True from the start of a walk until its landing has been applied.
     bool isWalking() const { return walking_; }
 
-    void lateUpdate() override;
-    // The bounce asks the loop for its frames.
-    bool pollsTime() const override { return false; }
+    // Upright on screen however the board is turned, bouncing while it may
+    // move, side by side in a joint: run by the board once a frame, after
+    // the frame's tweens (BoardLayout::lateUpdate), so that a board's pawns
+    // cost one call a frame and not one each.
+    // False when there was nothing to set.
+    bool SettleLate() {
+        // A pawn standing alone and still: nothing to set (most pawns, most
+        // frames). Looked at first and alone, as it is every frame for every pawn.
+        if (!pawnImage) return false;
+        if (!(highlight && highlight->activeSelf()) && !(pawnInJoint != nullptr && isOnBoard) && bounceBeat_ < 0 &&
+            pawnImage->position.x == 0 && pawnImage->position.y == 0 && (!jointBadge || !jointBadge->activeSelf()))
+            return false;
+        Settle();
+        return true;
+    }
 
 private:
     bool walking_ = false;

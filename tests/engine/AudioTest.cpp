@@ -65,6 +65,7 @@ TEST(AudioClips, EveryNamedClipIsAudibleWithCleanEdges) {
         EXPECT_EQ(c->sampleRate, 44100);
         EXPECT_GE(c->length(), 0.03f);
         EXPECT_LE(c->length(), 25.f);
+        c->ensure();
         const auto& s = c->samples;
         int peak = 0;
         for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
@@ -77,6 +78,57 @@ TEST(AudioClips, EveryNamedClipIsAudibleWithCleanEdges) {
             EXPECT_LT(std::abs(int(s.back())), 600);
         }
     }
+}
+
+TEST(AudioClips, LengthsAreKnownBeforeSynthesisAndMatchIt) {
+    // A silent run measures clips without making them: the length a clip
+    // gives before synthesis is the length of what synthesis makes.
+    for (auto& n : clipNames()) {
+        SCOPED_TRACE(n);
+        ASSERT_GT(knownClipSamples(n), 0u) << "no known length for this recipe";
+        const float before = clip(n)->length();
+        const auto& s = heard(n);
+        EXPECT_EQ(s.size(), knownClipSamples(n));
+        EXPECT_EQ(clip(n)->length(), before);
+        EXPECT_EQ(before, float(s.size()) / 44100.f);
+    }
+    EXPECT_EQ(knownClipSamples("no such sound"), 0u);
+}
+
+namespace {
+int synthesised = 0;
+ClipPtr tenthOfASecond() {
+    ++synthesised;
+    auto c = std::make_shared<AudioClip>();
+    c->samples.assign(4410, 1000);
+    return c;
+}
+}  // namespace
+
+TEST(AudioClips, ASilentRunMeasuresClipsWithoutSynthesisingThem) {
+    synthesised = 0;
+    auto known = std::make_shared<AudioClip>();
+    known->make = tenthOfASecond;
+    known->knownSamples = 4410;
+    auto silent = makeSilentAudio();
+    silent->setRealTime(10);
+    int voice = silent->play(known, 1, false);
+    silent->setRealTime(10.09);
+    EXPECT_TRUE(silent->playing(voice));
+    silent->setRealTime(10.11);
+    EXPECT_FALSE(silent->playing(voice));
+    EXPECT_EQ(synthesised, 0);
+    EXPECT_TRUE(known->samples.empty());
+
+    // A length the recipe does not fix is found by synthesis, once.
+    auto unknown = std::make_shared<AudioClip>();
+    unknown->make = tenthOfASecond;
+    EXPECT_FLOAT_EQ(unknown->length(), 0.1f);
+    EXPECT_FLOAT_EQ(unknown->length(), 0.1f);
+    EXPECT_EQ(synthesised, 1);
+    known->ensure();
+    EXPECT_EQ(synthesised, 2);
+    EXPECT_FLOAT_EQ(known->length(), 0.1f);
 }
 
 TEST(AudioClips, CachedAndUnknownNamesGiveNone) {

@@ -371,6 +371,43 @@ TEST(Tweens, RealtimeTweensRunWhilePausedAndKillCanComplete) {
     EXPECT_FLOAT_EQ(n->alpha, 0);
 }
 
+TEST(Tweens, EndedTweensLeaveTheListWhateverEndedThem) {
+    Engine eng;
+    auto* n = eng.root()->make<Node>("n");
+    // Killed from outside, killed by another tween's callback, or still running.
+    auto outside = tween::value(n, 0, 1, 5, [](float) {});
+    auto victim = tween::value(n, 0, 1, 5, [](float) {});
+    auto killer = tween::value(n, 0, 1, 0.05f, [](float) {});
+    killer->onComplete([victim] { victim->kill(); });
+    float runner = 0;
+    tween::value(n, 0, 1, 0.5f, [&runner](float v) { runner = v; }, Ease::Linear);
+    eng.step(0.016f);
+    outside->kill();
+    eng.runFor(0.2f);
+    EXPECT_FALSE(victim->isActive());
+    EXPECT_EQ(eng.tweens.active(), 1u);
+    eng.runFor(0.4f);
+    EXPECT_FLOAT_EQ(runner, 1);
+    EXPECT_EQ(eng.tweens.active(), 0u);
+
+    // A callback that empties the manager and then fails: logged, and the
+    // frames go on with the tweens made afterwards.
+    Log::setStderr(false);
+    tween::value(n, 0, 1, 0.5f, [&eng](float v) {
+        if (v > 0.1f) {
+            eng.tweens.clear();
+            throw std::runtime_error("gone");
+        }
+    }, Ease::Linear);
+    eng.runFor(0.2f);
+    Log::setStderr(true);
+    EXPECT_EQ(eng.tweens.active(), 0u);
+    float after = 0;
+    tween::value(n, 0, 1, 0.1f, [&after](float v) { after = v; }, Ease::Linear);
+    eng.runFor(0.2f);
+    EXPECT_FLOAT_EQ(after, 1);
+}
+
 TEST(Scenes, HeldBackActivationAndKeptNodes) {
     Engine eng;
     int built = 0;

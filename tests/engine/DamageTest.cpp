@@ -263,6 +263,12 @@ TEST(IdleLoop, SleepsUntilTheNextDueTimerOrRoutineAndNotWhileSomethingMoves) {
     eng.root()->make<Spinner>("Spinner");
     eng.step(1.f / 60);
     EXPECT_LE(eng.idleSeconds(), 0.1 + 1e-9);
+    // Gone again, or only a node that needs no calls: the loop sleeps on.
+    eng.root()->find("Spinner")->destroy();
+    eng.root()->make<Node>("Plain");
+    eng.step(1.f / 60);
+    eng.step(1.f / 60);
+    EXPECT_GT(eng.idleSeconds(), 1.0);
     h->cancel();
 }
 
