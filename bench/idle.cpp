@@ -5,6 +5,7 @@
 // Needs a display; without one the benchmark starts itself under xvfb-run.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,7 +81,7 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
     const bool tracked = state.range(1) == 1;
     Log::setStderr(false);
     bench::BenchDir dir(std::filesystem::temp_directory_path(), "ludo-idle");
-    double share = 0;
+    double share = 0, userShare = 0, systemShare = 0, wakeups = 0;
     long frames = 0;
     double redrawn = 0;
     for (auto _ : state) {
@@ -105,15 +106,29 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
         constexpr double kSeconds = 3;
         const uint64_t f0 = eng.time.frameCount;
         const double c0 = cpuSeconds(), w0 = wallSeconds();
+        rusage u0{};
+        getrusage(RUSAGE_SELF, &u0);
         while (wallSeconds() - w0 < kSeconds) {
             if (!(tracked ? eng.runFrame() : everyFrameInFull(eng))) break;
             redrawn += eng.lastRedrawnPixels();
         }
         share = (cpuSeconds() - c0) / (wallSeconds() - w0);
+        rusage u1{};
+        getrusage(RUSAGE_SELF, &u1);
+        const auto secs = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec * 1e-6; };
+        const double wall = wallSeconds() - w0;
+        userShare = (secs(u1.ru_utime) - secs(u0.ru_utime)) / wall;
+        systemShare = (secs(u1.ru_stime) - secs(u0.ru_stime)) / wall;
+        wakeups = double(u1.ru_nvcsw - u0.ru_nvcsw) / wall;
         frames = long(eng.time.frameCount - f0);
         state.SetIterationTime(wallSeconds() - w0);
     }
     state.counters["cpu_percent_of_a_core"] = share * 100;
+    // Where it goes: our own code and libraries, the kernel, and how often
+    // the process gave up the core (each sleep of the loop is one).
+    state.counters["user_percent"] = userShare * 100;
+    state.counters["system_percent"] = systemShare * 100;
+    state.counters["sleeps_per_s"] = wakeups;
     state.counters["frames_per_s"] = double(frames) / 3;
     state.counters["px_per_frame"] = frames ? redrawn / double(frames) : 0;
     state.SetLabel(std::string(place == Place::Home ? "home" : "table, the player's turn") +
