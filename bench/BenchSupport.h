@@ -2,8 +2,12 @@
 // Helpers shared by the benchmarks: a scratch directory and latency figures.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +35,25 @@ inline void report(benchmark::State& state, std::vector<double>& us) {
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = us.back();
+}
+
+// The main of a benchmark that opens the game's window: with no display it
+// starts itself again under xvfb-run, on a virtual one.
+inline int runInAWindow(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("LUDO_BENCH_UNDER_XVFB")) {
+        setenv("LUDO_BENCH_UNDER_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::fprintf(stderr, "no display and no xvfb-run: %s\n", std::strerror(errno));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace bench

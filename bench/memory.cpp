@@ -252,20 +252,4 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
 
 BENCHMARK(BM_MemoryThroughTenGamesInTheWindow)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) {
-    // The window needs a display: a virtual one when there is none.
-    if (!std::getenv("DISPLAY") && !std::getenv("LUDO_BENCH_UNDER_XVFB")) {
-        setenv("LUDO_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::fprintf(stderr, "no display and no xvfb-run: %s\n", std::strerror(errno));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runInAWindow(argc, argv); }

@@ -64,6 +64,14 @@ PixelBox boxOf(const Affine& world, std::initializer_list<Vec2> pts) {
     return {lo(x0), lo(y0), hi(x1), hi(y1)};
 }
 
+// The point of rect `r`'s edge seen from its centre at `deg` degrees.
+Vec2 rectRim(const Rect& r, float deg) {
+    const float k = 3.14159265358979f / 180.f;
+    const float cs = std::cos(deg * k), sn = std::sin(deg * k);
+    const float m = std::max(std::fabs(cs), std::fabs(sn));
+    return Vec2{r.x + r.w / 2 + cs / m * r.w / 2, r.y + r.h / 2 + sn / m * r.h / 2};
+}
+
 // Only the fill amount changed: the pixels between the old and the new edge
 // of the fill, as a few boxes along it (a turn clock's ring loses a sliver a
 // frame). False when that is not worth working out.
@@ -89,17 +97,11 @@ bool fillChange(const DrawList::Command& a, const DrawList::Command& b, std::vec
     if (a.fill.method != FillMethod::Radial360) return false;
     // A full or empty ring is drawn without a wedge; a long sweep is most of it anyway.
     if (fa <= 0 || fa >= 1 || fb <= 0 || fb >= 1 || std::fabs(fa - fb) > 0.05f) return false;
-    static const float starts[4] = {90, 0, 270, 180};
-    const float start = starts[std::clamp(a.fill.origin, 0, 3)];
+    const float start = a.fill.radialStart();
     const float sign = a.fill.clockwise ? 1.f : -1.f;
     const float da = start + sign * fa * 360, db = start + sign * fb * 360;
     const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
-    auto rim = [&](float deg) {
-        const float k = 3.14159265358979f / 180.f;
-        float cs = std::cos(deg * k), sn = std::sin(deg * k);
-        float m = std::max(std::fabs(cs), std::fabs(sn));
-        return Vec2{c.x + cs / m * r.w / 2, c.y + sn / m * r.h / 2};
-    };
+    auto rim = [&r](float deg) { return rectRim(r, deg); };
     const Vec2 ea = rim(da), eb = rim(db);
     // A rect corner between the two edges belongs to the outer piece.
     const float lo = std::min(da, db), hi = std::max(da, db);
@@ -130,18 +132,12 @@ bool sectorChange(const DrawList::Command& a, const DrawList::Command& b, std::v
     const float f = std::max(std::clamp(a.fill.amount, 0.f, 1.f), std::clamp(b.fill.amount, 0.f, 1.f));
     // A full ring is drawn without a wedge; an empty one is not drawn.
     if (f <= 0 || f >= 1) return false;
-    static const float starts[4] = {90, 0, 270, 180};
-    const float start = starts[std::clamp(a.fill.origin, 0, 3)];
+    const float start = a.fill.radialStart();
     const float end = a.fill.clockwise ? start + f * 360 : start - f * 360;
     const float lo = std::min(start, end), hi = std::max(start, end);
     const Rect r = a.local;
     const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
-    auto rim = [&](float deg) {
-        const float k = 3.14159265358979f / 180.f;
-        float cs = std::cos(deg * k), sn = std::sin(deg * k);
-        float m = std::max(std::fabs(cs), std::fabs(sn));
-        return Vec2{c.x + cs / m * r.w / 2, c.y + sn / m * r.h / 2};
-    };
+    auto rim = [&r](float deg) { return rectRim(r, deg); };
     std::vector<float> cuts{lo};
     for (float q = std::floor((lo - 45) / 90) * 90 + 45; q < hi; q += 90)
         if (q > lo) cuts.push_back(q);

@@ -19,6 +19,11 @@ struct FillSpec {
     float amount = 1;        // 0..1
     int origin = 0;          // Horizontal: 0 left 1 right; Vertical: 0 bottom 1 top; Radial: 0 bottom 1 right 2 top 3 left
     bool clockwise = true;
+    // Where a radial fill begins, in degrees (0 = right, 90 = bottom).
+    float radialStart() const {
+        static constexpr float starts[4] = {90, 0, 270, 180};  // bottom, right, top, left
+        return starts[origin < 0 ? 0 : origin > 3 ? 3 : origin];
+    }
 };
 
 // Draws pictures placed by a world transform into a 720x1280 logical frame.

@@ -92,9 +92,8 @@ struct Wedge {
 };
 
 Wedge wedgeFor(const FillSpec& f) {
-    static const float starts[4] = {90, 0, 270, 180};  // bottom, right, top, left
     float a = std::isfinite(f.amount) ? std::clamp(f.amount, 0.f, 1.f) : 1.f;
-    float start = starts[std::clamp(f.origin, 0, 3)];
+    float start = f.radialStart();
     float sweep = a * 360;
     return f.clockwise ? Wedge{start, sweep} : Wedge{start - sweep, sweep};
 }

@@ -1,6 +1,8 @@
 #include "table/TableModel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <concepts>
 #include <stdexcept>
 
 namespace {
@@ -580,121 +582,85 @@ TableModel TableModel::FromJson(const nlohmann::ordered_json& j) {
 
 namespace {
 
-void appendInt(std::string& out, int64_t v) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    const bool negative = v < 0;
-    uint64_t u = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (negative) *--p = '-';
-    out.append(p, size_t(end - p));
-}
-
-void appendUnsigned(std::string& out, uint64_t u) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    out.append(p, size_t(end - p));
-}
-
-void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
-
-void appendList(std::string& out, const std::vector<int>& v) {
-    out += '[';
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (i) out += ',';
-        appendInt(out, v[i]);
+// Writes one JSON object straight into text, byte for byte as the JSON
+// writer dumps the same value: `{"a":1,"b":true}`.
+class ObjectText {
+public:
+    explicit ObjectText(std::string& out) : out_(out) { out_ += '{'; }
+    ~ObjectText() { out_ += '}'; }
+    template <class T>
+    ObjectText& operator()(const char* key, const T& value) {
+        out_ += first_ ? "\"" : ",\"";
+        first_ = false;
+        out_ += key;
+        out_ += "\":";
+        put(value);
+        return *this;
     }
-    out += ']';
-}
+    // A key whose value the caller writes next.
+    std::string& key(const char* key) {
+        (*this)(key, Raw{});
+        return out_;
+    }
 
-// A name as the JSON writer quotes it; anything beyond plain printable
-// ASCII goes through the writer itself (escapes, and its check of UTF-8).
-void appendName(std::string& out, const std::string& s) {
-    for (char c : s)
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
-            out += Json(s).dump();
-            return;
+private:
+    struct Raw {};
+    std::string& out_;
+    bool first_ = true;
+
+    void put(Raw) {}
+    void put(bool b) { out_ += b ? "true" : "false"; }
+    template <std::integral T>
+    void put(T v) {
+        char buf[24];
+        out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    }
+    void put(const std::vector<int>& v) {
+        out_ += '[';
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i) out_ += ',';
+            put(v[i]);
         }
-    out += '"';
-    out += s;
-    out += '"';
-}
+        out_ += ']';
+    }
+    // A name: anything beyond plain printable ASCII goes through the JSON
+    // writer itself (escapes, and its check of UTF-8).
+    void put(const std::string& s) {
+        for (char c : s)
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+                out_ += Json(s).dump();
+                return;
+            }
+        out_ += '"';
+        out_ += s;
+        out_ += '"';
+    }
+};
 
 }  // namespace
 
 void TableModel::AppendJson(std::string& out) const {
-    out += "{\"mode\":";
-    appendInt(out, int(mode));
-    out += ",\"homeLock\":";
-    appendBool(out, homeLock);
-    out += ",\"current\":";
-    appendInt(out, current);
-    out += ",\"roll\":";
-    appendInt(out, roll);
-    out += ",\"sixes\":";
-    appendInt(out, sixes);
-    out += ",\"nextShot\":";
-    appendBool(out, nextShot);
-    out += ",\"candidates\":";
-    appendList(out, candidates);
-    out += ",\"order\":";
-    appendList(out, order);
-    out += ",\"over\":";
-    appendBool(out, over);
-    out += ",\"arrivals\":";
-    appendUnsigned(out, arrivals);
-    out += ",\"dice\":";
-    appendUnsigned(out, dice);
-    out += ",\"seats\":[";
+    ObjectText table(out);
+    table("mode", int(mode))("homeLock", homeLock)("current", current)("roll", roll)("sixes", sixes);
+    table("nextShot", nextShot)("candidates", candidates)("order", order)("over", over);
+    table("arrivals", arrivals)("dice", dice);
+    table.key("seats") += '[';
     for (size_t k = 0; k < seats.size(); ++k) {
         const Seat& s = seats[k];
         if (k) out += ',';
-        out += "{\"id\":";
-        appendName(out, s.id);
-        out += ",\"color\":";
-        appendInt(out, s.color);
-        out += ",\"bot\":";
-        appendBool(out, s.bot);
-        out += ",\"local\":";
-        appendBool(out, s.local);
-        out += ",\"canEnterHome\":";
-        appendBool(out, s.canEnterHome);
-        out += ",\"finishedPawns\":";
-        appendInt(out, s.finishedPawns);
-        out += ",\"active\":";
-        appendBool(out, s.active);
-        out += ",\"place\":";
-        appendInt(out, s.place);
-        out += ",\"captures\":";
-        appendInt(out, s.captures);
-        out += ",\"stuckRolls\":";
-        appendInt(out, s.stuckRolls);
-        out += ",\"pawns\":[";
+        ObjectText seat(out);
+        seat("id", s.id)("color", s.color)("bot", s.bot)("local", s.local)("canEnterHome", s.canEnterHome);
+        seat("finishedPawns", s.finishedPawns)("active", s.active)("place", s.place)("captures", s.captures);
+        seat("stuckRolls", s.stuckRolls);
+        seat.key("pawns") += '[';
         for (size_t i = 0; i < s.pawns.size(); ++i) {
             const Pawn& p = s.pawns[i];
             if (i) out += ',';
-            out += "{\"pos\":";
-            appendInt(out, p.pos);
-            out += ",\"partner\":";
-            appendInt(out, p.partner);
-            out += ",\"main\":";
-            appendBool(out, p.main);
-            out += ",\"arrival\":";
-            appendUnsigned(out, p.arrival);
-            out += '}';
+            ObjectText{out}("pos", p.pos)("partner", p.partner)("main", p.main)("arrival", p.arrival);
         }
-        out += "]}";
+        out += ']';
     }
-    out += "]}";
+    out += ']';
 }
 
 void TableModel::Check() const {

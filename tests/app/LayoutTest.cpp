@@ -108,6 +108,16 @@ namespace {
 const std::string kWidest(PlayerData::kMaxNameLength, 'W');
 
 // Friends and messages whose names are as long as a player's may be.
+// Home, VS COMPUTER, four seats, PLAY: the table's scene is up.
+void openFourSeatTable(AppHarness& h) {
+    ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+    ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+    h.run(0.5f);
+    ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
+    ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+    ASSERT_TRUE(h.untilScene("GameScene"));
+}
+
 void addWideFriends() {
     PlayerData& p = *GameManager::Instance()->PlayerData;
     for (int i = 0; i < 3; ++i) {
@@ -199,12 +209,8 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
              h.run(6);
          }},
         {"the results, four seats", "CanvasManager/GameFinishWindowController", [](AppHarness& h) {
-             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
-             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
-             h.run(0.5f);
-             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
-             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
-             ASSERT_TRUE(h.untilScene("GameScene"));
+             openFourSeatTable(h);
+             if (::testing::Test::HasFatalFailure()) return;
              h.run(8);  // past the start banner and its hint
              std::vector<engine::Node*> all;
              h.engine().sceneRoot()->collect(all, true);
@@ -221,14 +227,7 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
              for (int r = 0; r < GameFinishWindowController::kRows; ++r)
                  win->ShowMessage(r, GameFinishWindowController::kCantPlay);
          }},
-        {"the table, four seats", "", [](AppHarness& h) {
-             ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
-             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
-             h.run(0.5f);
-             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/PlayerCount/4Players"));
-             ASSERT_TRUE(h.tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
-             ASSERT_TRUE(h.untilScene("GameScene"));
-         }},
+        {"the table, four seats", "", [](AppHarness& h) { openFourSeatTable(h); }},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
