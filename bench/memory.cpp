@@ -237,6 +237,15 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                         MB(double(clipBytes())), ui::cachedShapes(), statusMB("RssAnon"), statusMB("RssFile"));
             printHeap();
             if (std::getenv("LUDO_MEMORY_MAPS")) printMappings();
+            if (const char* d = std::getenv("LUDO_MEMORY_DUMP")) {
+                std::ifstream in("/proc/self/smaps");
+                std::ofstream out(std::string(d) + "/smaps." + std::to_string(g));
+                out << in.rdbuf();
+                if (FILE* f = std::fopen((std::string(d) + "/malloc." + std::to_string(g)).c_str(), "w")) {
+                    malloc_info(0, f);
+                    std::fclose(f);
+                }
+            }
             if (g == 1 || g == games) printOwners("back home", *eng.renderer());
             std::fflush(stdout);
             if (g == 1) state.counters["after_1_game_MB"] = rss;

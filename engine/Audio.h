@@ -65,8 +65,11 @@ public:
     // Unique per backend ever made, so a voice id kept from an older engine
     // is never applied to a newer one.
     uint64_t serial() const { return serial_; }
-    // Everything started so far (both backends keep it, for tests and logs;
-    // past 65536 entries the older half is dropped).
+    // The sounds started lately, oldest first (both backends keep it, for
+    // tests and logs). A game plays a few thousand sounds, so the record
+    // keeps only the newest: once it holds kKeptPlays the older half goes,
+    // and its storage never grows past that however long the session.
+    static constexpr size_t kKeptPlays = 1024;
     const std::vector<PlayRecord>& played() const { return played_; }
     void clearPlayed() { played_.clear(); }
 protected:

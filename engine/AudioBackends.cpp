@@ -26,11 +26,13 @@ float deviceVolume(float v) {
     return v > 1 ? 1.f : v;
 }
 
-// A long session keeps playing sounds; the record keeps the newest ones.
-constexpr size_t kMaxRecords = 1 << 16;
-
+// A long session keeps playing sounds; the record keeps the newest ones in
+// storage made once at its full size, so it is the same after ten games as
+// after one.
 void record(std::vector<PlayRecord>& out, const ClipPtr& c, float volume, bool loop, double at) {
-    if (out.size() >= kMaxRecords) out.erase(out.begin(), out.begin() + kMaxRecords / 2);
+    constexpr size_t kKept = AudioBackend::kKeptPlays;
+    if (out.capacity() < kKept) out.reserve(kKept);
+    if (out.size() >= kKept) out.erase(out.begin(), out.begin() + kKept / 2);
     out.push_back({c->name, volume, loop, at});
 }
 

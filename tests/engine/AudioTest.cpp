@@ -185,6 +185,29 @@ TEST(SilentAudio, RecordsEveryPlayWithItsRealTime) {
     EXPECT_TRUE(a->played().empty());
 }
 
+// A game plays thousands of sounds: the record must stay at its bound
+// however many games a session holds, and keep the newest plays in order.
+TEST(SilentAudio, RecordOfPlaysStaysBoundedThroughALongSession) {
+    auto a = makeSilentAudio();
+    constexpr size_t kKept = AudioBackend::kKeptPlays;
+    const ClipPtr step = clip("step");
+    size_t firstCapacity = 0;
+    for (int n = 1; n <= int(kKept) * 20 + 7; ++n) {
+        a->setRealTime(n);
+        a->play(step, 0.5f, false);
+        if (n == 1) firstCapacity = a->played().capacity();
+        ASSERT_LE(a->played().size(), kKept) << "after " << n << " plays";
+        ASSERT_EQ(a->played().capacity(), firstCapacity) << "the record's storage grew after " << n << " plays";
+    }
+    const auto& p = a->played();
+    ASSERT_GE(p.size(), kKept / 2);
+    EXPECT_DOUBLE_EQ(p.back().at, double(kKept * 20 + 7));
+    for (size_t i = 1; i < p.size(); ++i) ASSERT_DOUBLE_EQ(p[i].at, p[i - 1].at + 1) << "a play went missing at " << i;
+    a->clearPlayed();
+    a->play(step, 0.5f, false);
+    EXPECT_EQ(a->played().size(), 1u);
+}
+
 TEST(SilentAudio, VoicePlaysForItsClipLengthOrUntilStopped) {
     auto a = makeSilentAudio();
     ClipPtr c = clip("capture");
