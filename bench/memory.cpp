@@ -33,6 +33,7 @@
 #include "engine/Text.h"
 #include "engine/UiShapes.h"
 #include "match/OfflineConfigrationController.h"
+#include "services/Analytics.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 
@@ -232,9 +233,12 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
             until([] { return false; }, 5);  // textures no longer shown go
             const double rss = statusMB("VmRSS");
             std::printf("after game %d: RSS %.1f MB (table up to %.1f), pictures %.1f MB, drawing %.1f MB, clips %.1f MB, "
-                        "shapes %zu; anonymous %.1f MB, file-backed %.1f MB\n",
+                        "shapes %zu, sounds on record %zu (room for %zu), analytics events on record %zu; "
+                        "anonymous %.1f MB, file-backed %.1f MB\n",
                         g, rss, tableMB, MB(double(Picture::liveBytes())), MB(double(eng.renderer()->heldBytes())),
-                        MB(double(clipBytes())), ui::cachedShapes(), statusMB("RssAnon"), statusMB("RssFile"));
+                        MB(double(clipBytes())), ui::cachedShapes(), eng.audio().played().size(),
+                        eng.audio().played().capacity(), Analytics::recorded().size(), statusMB("RssAnon"),
+                        statusMB("RssFile"));
             printHeap();
             if (std::getenv("LUDO_MEMORY_MAPS")) printMappings();
             if (const char* d = std::getenv("LUDO_MEMORY_DUMP")) {
