@@ -19,6 +19,12 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include "BenchSupport.h"
 #include "app/GameApp.h"
 #include "app/MainMenu.h"
@@ -83,6 +89,7 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
     bench::BenchDir dir(std::filesystem::temp_directory_path(), "ludo-idle");
     double share = 0, userShare = 0, systemShare = 0, wakeups = 0;
     long frames = 0;
+    double seconds = 3;
     double redrawn = 0;
     for (auto _ : state) {
         GameManager::Instance()->resetAllDataOnLogout();
@@ -103,15 +110,22 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
             return;
         }
         eng.setDamageTracking(tracked);
-        constexpr double kSeconds = 3;
+        // LUDO_IDLE_SECONDS measures longer (for a profiler, or a busy machine).
+        const char* env = std::getenv("LUDO_IDLE_SECONDS");
+        const double kSeconds = env && std::atof(env) > 0 ? std::atof(env) : 3;
+        seconds = kSeconds;
         const uint64_t f0 = eng.time.frameCount;
         const double c0 = cpuSeconds(), w0 = wallSeconds();
         rusage u0{};
         getrusage(RUSAGE_SELF, &u0);
+        // Under valgrind --tool=callgrind --collect-atstart=no, only the
+        // measured seconds are counted (a count a busy machine cannot blur).
+        CALLGRIND_TOGGLE_COLLECT;
         while (wallSeconds() - w0 < kSeconds) {
             if (!(tracked ? eng.runFrame() : everyFrameInFull(eng))) break;
             redrawn += eng.lastRedrawnPixels();
         }
+        CALLGRIND_TOGGLE_COLLECT;
         share = (cpuSeconds() - c0) / (wallSeconds() - w0);
         rusage u1{};
         getrusage(RUSAGE_SELF, &u1);
@@ -129,7 +143,7 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
     state.counters["user_percent"] = userShare * 100;
     state.counters["system_percent"] = systemShare * 100;
     state.counters["sleeps_per_s"] = wakeups;
-    state.counters["frames_per_s"] = double(frames) / 3;
+    state.counters["frames_per_s"] = double(frames) / seconds;
     state.counters["px_per_frame"] = frames ? redrawn / double(frames) : 0;
     state.SetLabel(std::string(place == Place::Home ? "home" : "table, the player's turn") +
                    (tracked ? ", draws what changed" : ", every frame in full"));
