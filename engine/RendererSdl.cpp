@@ -203,6 +203,77 @@ inline uint32_t over(__m128i s, uint32_t d) {
     __m128i dd = _mm_srli_epi16(_mm_mullo_epi16(widen(d), inv), 8);
     return narrow(_mm_add_epi16(s, dd));
 }
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i alphas(__m128i s) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two widened pixels times mod (0..256 a channel), >> 8: the scalar
+// scale() and the tinted modulation, channel by channel.
+inline __m128i times(__m128i s, __m128i mod) { return _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8); }
+
+// Premultiplied source-over of four packed pixels s onto four packed d,
+// each source first times mod unless `modded` is false. Channel by
+// channel the scalar over(): s + (d * (256 - sa) >> 8), which never
+// exceeds 255 for premultiplied pixels.
+template <bool modded>
+inline __m128i over4(__m128i s, __m128i d, __m128i mod) {
+    const __m128i z = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+    __m128i slo = _mm_unpacklo_epi8(s, z), shi = _mm_unpackhi_epi8(s, z);
+    if constexpr (modded) {
+        slo = times(slo, mod);
+        shi = times(shi, mod);
+    }
+    __m128i dlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(k256, alphas(slo))), 8);
+    __m128i dhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(k256, alphas(shi))), 8);
+    return _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+}
+
+inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline bool allZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
+inline bool allOpaque(__m128i v) {
+    const __m128i a = _mm_set1_epi32(int(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, a), a)) == 0xFFFF;
+}
+
+// out[i] = over(s[i] times mod, out[i]) for n pixels; what the scalar loop
+// does a pixel at a time, four at a time. Fully clear sources leave out as
+// it is and fully opaque unmodulated ones replace it (what over gives).
+template <bool modded>
+inline void overRun(const uint32_t* s, uint32_t* out, int n, __m128i mod) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = load4(s + i);
+        if (allZero(v)) continue;
+        if (!modded && allOpaque(v)) store4(out + i, v);
+        else store4(out + i, over4<modded>(v, load4(out + i), mod));
+    }
+    if (i < n) {
+        alignas(16) uint32_t sv[4] = {0, 0, 0, 0}, dv[4] = {0, 0, 0, 0};
+        const int m = n - i;
+        std::memcpy(sv, s + i, size_t(m) * 4);
+        std::memcpy(dv, out + i, size_t(m) * 4);
+        store4(dv, over4<modded>(load4(sv), load4(dv), mod));
+        std::memcpy(out + i, dv, size_t(m) * 4);
+    }
+}
+
+// out[i] = over(s, out[i]) for one see-through colour s.
+inline void solidOver(uint32_t s, uint32_t* out, int n) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i sw = _mm_unpacklo_epi8(_mm_set1_epi32(int(s)), z);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), alphas(sw));
+    auto four = [&](__m128i d) {
+        __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), inv), 8);
+        __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), inv), 8);
+        return _mm_packus_epi16(_mm_add_epi16(sw, lo), _mm_add_epi16(sw, hi));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) store4(out + i, four(load4(out + i)));
+    for (; i < n; ++i) out[i] = uint32_t(_mm_cvtsi128_si32(four(_mm_cvtsi32_si128(int(out[i])))));
+}
 }  // namespace sse
 
 // Whether wide pictures keep only one copy of a run of equal columns.
@@ -602,6 +673,11 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
     }
     const __m128i mod = _mm_setr_epi16(short(src.mr), short(src.mg), short(src.mb), short(src.ma), short(src.mr),
                                        short(src.mg), short(src.mb), short(src.ma));
+    // Texels over the frame, modulated unless there is nothing to modulate.
+    auto blend = [&](const uint32_t* texels, uint32_t* out, int n) {
+        if (noMod) sse::overRun<false>(texels, out, n, mod);
+        else sse::overRun<true>(texels, out, n, mod);
+    };
 
     for (int y = box.y0; y < box.y1; ++y) {
         const float yc = y + 0.5f;
@@ -676,41 +752,59 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
             if (!t) {
                 const uint32_t s = src.solid;
                 if ((s >> 24) == 255) std::fill_n(out, n, s);
-                else for (int i = 0; i < n; ++i) out[i] = over(s, out[i]);
+                else sse::solidOver(s, out, n);
             } else if (aligned) {
                 int tu = std::clamp(int(std::floor(u0r + I.a * from)), 0, t->w - 1);
                 int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
                 const int m = std::min(n, t->w - tu);
+                const bool copy = t->opaque && noMod;
                 if (cmap) {
+                    // Gathered four at a time into a run, then copied or blended.
                     const uint32_t* texels = &t->px[size_t(tv) * t->stride];
                     const int32_t* at = cmap + tu;
-                    for (int i = 0; i < m; ++i) {
-                        uint32_t s = texels[at[i]];
-                        if (t->opaque && noMod) out[i] = s;
-                        else if (s) out[i] = over(modulate(s), out[i]);
+                    alignas(16) uint32_t run[64];
+                    for (int i = 0; i < m; i += 64) {
+                        const int k = std::min(64, m - i);
+                        for (int j = 0; j < k; ++j) run[j] = texels[at[i + j]];
+                        if (copy) std::memcpy(out + i, run, size_t(k) * 4);
+                        else blend(run, out + i, k);
                     }
                     return;
                 }
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
-                if (t->opaque && noMod) {
-                    std::memcpy(out, texels, size_t(m) * 4);
-                } else {
-                    for (int i = 0; i < m; ++i) {
-                        uint32_t s = texels[i];
-                        if (s) out[i] = over(modulate(s), out[i]);
-                    }
-                }
+                if (copy) std::memcpy(out, texels, size_t(m) * 4);
+                else blend(texels, out, m);
             } else if (doubled) {
-                const int k = int(std::lround(2 * I.tx));
+                // Pixel i shows texel (from + i + k) / 2, clamped to the row.
+                const int j = from + int(std::lround(2 * I.tx));
                 const int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride];
                 const bool copy = t->opaque && noMod;
-                for (int i = 0; i < n; ++i) {
-                    const int tu = std::clamp((from + i + k) >> 1, 0, t->w - 1);
-                    const uint32_t s = texels[cmap ? cmap[tu] : tu];
+                auto one = [&](int i) {
+                    const uint32_t s = texels[std::clamp((j + i) >> 1, 0, t->w - 1)];
                     if (copy) out[i] = s;
                     else if (s) out[i] = over(modulate(s), out[i]);
+                };
+                // The pixels whose texel needs no clamping, from an even j + i.
+                int lo = std::clamp(-j, 0, n), hi = std::clamp(2 * t->w - j, lo, n);
+                int i = 0;
+                for (; i < lo; ++i) one(i);
+                if (i < hi && ((j + i) & 1)) one(i++);
+                // Eight pixels from four texels, each texel twice.
+                alignas(16) uint32_t run[8];
+                for (; i + 8 <= hi; i += 8) {
+                    const __m128i v = sse::load4(texels + ((j + i) >> 1));
+                    const __m128i a = _mm_unpacklo_epi32(v, v), b = _mm_unpackhi_epi32(v, v);
+                    if (copy) {
+                        sse::store4(out + i, a);
+                        sse::store4(out + i + 4, b);
+                    } else {
+                        sse::store4(run, a);
+                        sse::store4(run + 4, b);
+                        blend(run, out + i, 8);
+                    }
                 }
+                for (; i < n; ++i) one(i);
             } else if (fixedOk) {
                 // Stepping starts where the row's inside starts on the whole
                 // screen, so a clipped redraw lands on the very same texels.
