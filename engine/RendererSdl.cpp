@@ -278,6 +278,8 @@ inline void solidOver(uint32_t s, uint32_t* out, int n) {
 
 // Whether wide pictures keep only one copy of a run of equal columns.
 bool g_compactTextures = true;
+// Whether filtered draws that come again are kept as finished pixels.
+bool g_keepDrawn = true;
 
 struct SoftTexture {
     std::vector<uint32_t> px;
@@ -290,6 +292,8 @@ struct SoftTexture {
     int w = 0, h = 0, stride = 0;  // w is the picture's width, stride the stored one
     uint32_t version = 0;
     const void* data = nullptr;
+    uint64_t id = 0;   // the picture's
+    uint64_t gen = 0;  // renderer-wide count of textures made: which pixels these are
     uint64_t lastFrame = 0;
     uint64_t lastSweep = 0;  // the garbage sweep it was last drawn or kept alive in
     bool opaque = false;
@@ -304,9 +308,54 @@ struct Source {
     bool plainMod() const { return mr == ma && mg == ma && mb == ma; }
 };
 
+// Everything that decides what a draw blends at each pixel (not where it
+// is clipped): the texture's pixels, the exact placement, crop, wedge and
+// modulation. Compared byte for byte.
+struct DrawKey {
+    uint64_t pic = 0, gen = 0;
+    float place[6] = {}, crop[4] = {}, wedge[2] = {};
+    uint32_t mod[4] = {};
+    uint32_t swept = 0, unused = 0;
+    bool operator==(const DrawKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    uint64_t hash() const {
+        unsigned char b[sizeof(DrawKey)];
+        std::memcpy(b, this, sizeof b);
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+};
+static_assert(sizeof(DrawKey) == 88, "a draw key has no padding: it is compared byte for byte");
+
+// A filtered draw's finished source pixels over its whole box on the screen:
+// premultiplied, modulated and with its edge coverage, 0 where it leaves the
+// frame alone. Drawing it again, whole or clipped, is source-over of these,
+// the very values a fresh draw blends pixel by pixel.
+struct DrawnPixels {
+    DrawKey key;
+    IRect box;
+    std::vector<uint32_t> px;  // rows of the box's width
+    std::string name;
+    uint64_t lastUse = 0;
+    size_t bytes() const { return px.capacity() * 4; }
+};
+
+// Where the rasteriser writes: pixel (x, y) is px[(y - y0) * stride + x - x0].
+struct Target {
+    uint32_t* px = nullptr;
+    int stride = 0, x0 = 0, y0 = 0;
+};
+
+// The kept filtered draws: at most this many bytes, and none larger than a
+// quarter of them.
+constexpr size_t kDrawnBytes = 1536 * 1024;
+
 class SoftRenderer final : public Renderer {
 public:
-    SoftRenderer() : fb_(size_t(kW) * kH, 0) { resetClip(); }
+    SoftRenderer() : fb_(size_t(kW) * kH, 0) {
+        resetClip();
+        dst_ = {fb_.data(), kW, 0, 0};
+    }
 
     // The clear waits for the first draw: a full-screen opaque background
     // then makes it unnecessary.
@@ -372,12 +421,13 @@ public:
     void prepare(const Picture& pic) override { texture(pic); }
 
     size_t heldBytes() const override {
-        size_t n = fb_.size() * 4 + keptPx_.capacity() * 4;
+        size_t n = fb_.size() * 4 + keptPx_.capacity() * 4 + drawnBytes_;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4 + t.cols.capacity() * 4;
         return n;
     }
     void heldByName(std::map<std::string, size_t>& out) const override {
         for (auto& [id, t] : cache_) out[t.name] += t.px.capacity() * 4 + t.cols.capacity() * 4;
+        for (auto& [h, d] : drawn_) out[d.name + " (drawn)"] += d.bytes();
     }
 
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -457,6 +507,15 @@ public:
             if (it->second.lastSweep < sweep_ || frame_ - it->second.lastFrame > kKeepFrames) it = cache_.erase(it);
             else ++it;
         }
+        // Kept draws go with their texture.
+        dropDrawn([&](const DrawnPixels& d) {
+            auto t = cache_.find(d.key.pic);
+            return t == cache_.end() || t->second.gen != d.key.gen;
+        });
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            if (frame_ - it->second > kKeepFrames) it = seen_.erase(it);
+            else ++it;
+        }
         ++sweep_;
     }
 
@@ -478,6 +537,31 @@ private:
 
     uint32_t clearColor_ = 0;
     bool clearPending_ = true;
+
+    // Filtered draws kept by what decides their pixels, and the frame each
+    // draw not yet kept was last seen on (by its key's hash).
+    std::unordered_map<uint64_t, DrawnPixels> drawn_;
+    std::unordered_map<uint64_t, uint64_t> seen_;
+    size_t drawnBytes_ = 0;
+    uint64_t uses_ = 0, textures_ = 0;
+    Target dst_;
+    bool filling_ = false;
+
+    template <class F>
+    void dropDrawn(F&& gone) {
+        for (auto it = drawn_.begin(); it != drawn_.end();) {
+            if (gone(it->second)) {
+                drawnBytes_ -= it->second.bytes();
+                it = drawn_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Draws a filtered draw from its kept pixels, keeping them first when
+    // the same draw was seen on an earlier frame. False: draw it afresh.
+    bool drawKept(const Affine& S, Crop c, const Source& src, const Wedge* wedge, IRect whole);
 
     void resetClip() { clip_ = {0, 0, kW, kH}; }
     void flushClear() {
@@ -508,6 +592,10 @@ private:
         t.version = pic.version;
         t.data = pic.dataKey();
         t.name = pic.name;
+        t.id = pic.id;
+        t.gen = ++textures_;
+        const uint64_t id = pic.id;
+        dropDrawn([id](const DrawnPixels& d) { return d.key.pic == id; });
         // Which columns are stored: all, unless a run of equal ones makes
         // leaving most of them out worth it.
         std::vector<uint8_t> keep;
@@ -598,6 +686,72 @@ inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
     xb = std::min(xb, b);
 }
 
+bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const Wedge* wedge, IRect whole) {
+    if (whole.empty() || !g_keepDrawn) return false;
+    const size_t pixels = size_t(whole.x1 - whole.x0) * size_t(whole.y1 - whole.y0);
+    if (pixels * 4 > kDrawnBytes / 4) return false;
+    DrawKey key;
+    key.pic = src.tex->id;
+    key.gen = src.tex->gen;
+    const float place[6] = {S.a, S.b, S.c, S.d, S.tx, S.ty}, crop[4] = {c.u0, c.v0, c.u1, c.v1};
+    std::memcpy(key.place, place, sizeof place);
+    std::memcpy(key.crop, crop, sizeof crop);
+    if (wedge) {
+        key.swept = 1;
+        key.wedge[0] = wedge->from;
+        key.wedge[1] = wedge->sweep;
+    }
+    key.mod[0] = src.mr, key.mod[1] = src.mg, key.mod[2] = src.mb, key.mod[3] = src.ma;
+    const uint64_t h = key.hash();
+    auto it = drawn_.find(h);
+    if (it == drawn_.end() || !(it->second.key == key)) {
+        // Kept only once the same draw comes again on another frame.
+        auto [s, fresh] = seen_.try_emplace(h, frame_);
+        if (fresh || s->second == frame_) return false;
+        seen_.erase(s);
+        if (it != drawn_.end()) {
+            drawnBytes_ -= it->second.bytes();
+            drawn_.erase(it);
+        }
+        const size_t bytes = pixels * 4;
+        while (!drawn_.empty() && drawnBytes_ + bytes > kDrawnBytes) {
+            auto oldest = drawn_.begin();
+            for (auto d = drawn_.begin(); d != drawn_.end(); ++d)
+                if (d->second.lastUse < oldest->second.lastUse) oldest = d;
+            drawnBytes_ -= oldest->second.bytes();
+            drawn_.erase(oldest);
+        }
+        DrawnPixels& d = drawn_[h];
+        d.key = key;
+        d.box = whole;
+        d.name = src.tex->name;
+        d.px.assign(pixels, 0);
+        drawnBytes_ += d.bytes();
+        // The whole draw over clear pixels: over(s, 0) is s itself.
+        const IRect clip = clip_;
+        const Target dst = dst_;
+        clip_ = whole;
+        dst_ = {d.px.data(), whole.x1 - whole.x0, whole.x0, whole.y0};
+        filling_ = true;
+        raster(S, c, src, wedge);
+        filling_ = false;
+        dst_ = dst;
+        clip_ = clip;
+        it = drawn_.find(h);
+    }
+    DrawnPixels& d = it->second;
+    d.lastUse = ++uses_;
+    flushClear();
+    const IRect b = intersect(d.box, clip_);
+    if (b.empty()) return true;
+    const int w = d.box.x1 - d.box.x0;
+    const __m128i none = _mm_setzero_si128();
+    for (int y = b.y0; y < b.y1; ++y)
+        sse::overRun<false>(&d.px[size_t(y - d.box.y0) * w + (b.x0 - d.box.x0)], &fb_[size_t(y) * kW + b.x0], b.x1 - b.x0,
+                            none);
+    return true;
+}
+
 void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge) {
     if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
     float det = S.a * S.d - S.b * S.c;
@@ -664,7 +818,14 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
                     ((s >> 24) * src.ma) >> 8);
     };
-    if (clearPending_) {
+    if (t && !aligned && !doubled && !filling_) {
+        const IRect whole = intersect({int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
+                                       int(std::ceil(std::min(maxx, float(kW + 1)))) + 1,
+                                       int(std::ceil(std::min(maxy, float(kH + 1)))) + 1},
+                                      {0, 0, kW, kH});
+        if (drawKept(S, c, src, wedge, whole)) return;
+    }
+    if (clearPending_ && !filling_) {
         const bool coversScreen = (aligned || doubled) && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
                                   clip_.x1 == kW && clip_.y1 == kH && minx <= 0 && miny <= 0 && maxx >= kW &&
                                   maxy >= kH;
@@ -703,7 +864,9 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 in1 = x1;
             }
         }
-        uint32_t* row = &fb_[size_t(y) * kW];
+        // Pixel x of this row is row[x - dst_.x0].
+        uint32_t* const line = dst_.px + ptrdiff_t(y - dst_.y0) * dst_.stride;
+        auto at = [&](int x) -> uint32_t& { return line[x - dst_.x0]; };
         // Pixels on the edges (or in a radial fill): coverage worked out per pixel.
         auto edge = [&](int from, int to) {
             for (int x = from; x <= to; ++x) {
@@ -729,7 +892,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                     __m128i m = cov >= 256 ? mod : _mm_srli_epi16(_mm_mullo_epi16(mod, _mm_set1_epi16(short(cov))), 8);
                     px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
                     if (_mm_extract_epi16(px, 3) == 0) continue;
-                    row[x] = sse::over(px, row[x]);
+                    at(x) = sse::over(px, at(x));
                     continue;
                 }
                 if (t) {
@@ -740,14 +903,14 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 }
                 if (cov < 256) s = scale(s, cov);
                 if ((s >> 24) == 0) continue;
-                row[x] = over(s, row[x]);
+                at(x) = over(s, at(x));
             }
         };
         // The inside of the row: no coverage, no clamping.
         auto inside = [&](int from, int to) {
             const int n = to - from + 1;
             if (n <= 0) return;
-            uint32_t* out = row + from;
+            uint32_t* out = &at(from);
 
             if (!t) {
                 const uint32_t s = src.solid;
@@ -1167,6 +1330,7 @@ private:
 std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
 
 void setCompactTextures(bool on) { g_compactTextures = on; }
+void setKeepDrawnPictures(bool on) { g_keepDrawn = on; }
 
 namespace {
 // Draws with the game's own rasteriser straight into the window's pixels,
