@@ -337,6 +337,8 @@ struct DrawnPixels {
     std::vector<uint32_t> px;  // rows of the box's width
     std::string name;
     uint64_t lastUse = 0;
+    uint64_t lastFrame = 0;
+    uint32_t uses = 0;  // frames it was drawn on
     size_t bytes() const { return px.capacity() * 4; }
 };
 
@@ -347,8 +349,13 @@ struct Target {
 };
 
 // The kept filtered draws: at most this many bytes, and none larger than a
-// quarter of them.
+// quarter of them. Small ones (a pawn, a mark on the board) cost little to
+// draw afresh and would only push out the large ones.
 constexpr size_t kDrawnBytes = 1536 * 1024;
+constexpr size_t kDrawnMinPixels = 64 * 64;
+// Draws seen once are remembered this many frames, at most this many.
+constexpr uint64_t kSeenFrames = 3600;
+constexpr size_t kSeenDraws = 512;
 
 class SoftRenderer final : public Renderer {
 public:
@@ -512,8 +519,10 @@ public:
             auto t = cache_.find(d.key.pic);
             return t == cache_.end() || t->second.gen != d.key.gen;
         });
+        // A draw seen once is remembered for a while: a seat's box may be
+        // drawn again only when the turn comes round.
         for (auto it = seen_.begin(); it != seen_.end();) {
-            if (frame_ - it->second > kKeepFrames) it = seen_.erase(it);
+            if (frame_ - it->second > kSeenFrames) it = seen_.erase(it);
             else ++it;
         }
         ++sweep_;
@@ -689,7 +698,7 @@ inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
 bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const Wedge* wedge, IRect whole) {
     if (whole.empty() || !g_keepDrawn) return false;
     const size_t pixels = size_t(whole.x1 - whole.x0) * size_t(whole.y1 - whole.y0);
-    if (pixels * 4 > kDrawnBytes / 4) return false;
+    if (pixels * 4 > kDrawnBytes / 4 || pixels < kDrawnMinPixels) return false;
     DrawKey key;
     key.pic = src.tex->id;
     key.gen = src.tex->gen;
@@ -705,7 +714,16 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
     const uint64_t h = key.hash();
     auto it = drawn_.find(h);
     if (it == drawn_.end() || !(it->second.key == key)) {
-        // Kept only once the same draw comes again on another frame.
+        // Kept only once the same draw comes again on another frame. Draws
+        // that change every frame (a draining ring) are seen only once each:
+        // past a bound their records go, the oldest first.
+        if (seen_.size() >= kSeenDraws) {
+            for (auto s = seen_.begin(); s != seen_.end();) {
+                if (frame_ - s->second > 2) s = seen_.erase(s);
+                else ++s;
+            }
+            if (seen_.size() >= kSeenDraws) seen_.clear();
+        }
         auto [s, fresh] = seen_.try_emplace(h, frame_);
         if (fresh || s->second == frame_) return false;
         seen_.erase(s);
@@ -714,10 +732,16 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
             drawn_.erase(it);
         }
         const size_t bytes = pixels * 4;
+        // Room is made by the least recently used draw, those never drawn
+        // again since they were kept first (a dice's roll frame goes before
+        // a seat's avatar that comes back every turn).
         while (!drawn_.empty() && drawnBytes_ + bytes > kDrawnBytes) {
             auto oldest = drawn_.begin();
+            auto before = [](const DrawnPixels& a, const DrawnPixels& b) {
+                return (a.uses > 1) != (b.uses > 1) ? b.uses > 1 : a.lastUse < b.lastUse;
+            };
             for (auto d = drawn_.begin(); d != drawn_.end(); ++d)
-                if (d->second.lastUse < oldest->second.lastUse) oldest = d;
+                if (before(d->second, oldest->second)) oldest = d;
             drawnBytes_ -= oldest->second.bytes();
             drawn_.erase(oldest);
         }
@@ -741,6 +765,8 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
     }
     DrawnPixels& d = it->second;
     d.lastUse = ++uses_;
+    if (d.lastFrame != frame_ || d.uses == 0) ++d.uses;
+    d.lastFrame = frame_;
     flushClear();
     const IRect b = intersect(d.box, clip_);
     if (b.empty()) return true;
@@ -818,7 +844,9 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
                     ((s >> 24) * src.ma) >> 8);
     };
-    if (t && !aligned && !doubled && !filling_) {
+    // A part swept of a radial fill is left out: a turn clock's ring sweeps
+    // a little less every frame, and keeping each would push out the rest.
+    if (t && !aligned && !doubled && !wedge && !filling_) {
         const IRect whole = intersect({int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
                                        int(std::ceil(std::min(maxx, float(kW + 1)))) + 1,
                                        int(std::ceil(std::min(maxy, float(kH + 1)))) + 1},
@@ -1032,10 +1060,36 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 const bool full = wedgeUnion ? fullA || fullB : fullA && fullB;
                 return full && x >= c0 && x <= c1 ? Fast : Work;
             };
-            for (int x = x0; x <= x1;) {
+            // Each of the four tests above is monotonic along the row (a
+            // linear function, rounded), so each flips at most once: where,
+            // is found by halving. Between those places and c0, c1 the kind
+            // stays the same; runs of one kind are then handled whole.
+            int cuts[8], nc = 0;
+            auto flip = [&](auto test) {
+                const bool first = test(x0);
+                if (test(x1) == first) return;
+                int lo = x0, hi = x1;  // test(lo) == first, test(hi) != first
+                while (hi - lo > 1) {
+                    const int mid = lo + (hi - lo) / 2;
+                    (test(mid) == first ? lo : hi) = mid;
+                }
+                cuts[nc++] = hi;
+            };
+            flip([&](int x) { return pa + qa * float(x) >= 1.01f; });
+            flip([&](int x) { return pa + qa * float(x) <= -0.01f; });
+            flip([&](int x) { return pb + qb * float(x) >= 1.01f; });
+            flip([&](int x) { return pb + qb * float(x) <= -0.01f; });
+            if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
+            if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
+            std::sort(cuts, cuts + nc);
+            cuts[nc++] = x1 + 1;
+            for (int x = x0, i = 0; x <= x1;) {
                 const int k = kind(x);
                 int e = x;
-                while (e < x1 && kind(e + 1) == k) ++e;
+                // The run goes on through every piece of the same kind.
+                while (i < nc && cuts[i] <= e) ++i;
+                while (i < nc && cuts[i] <= x1 && kind(cuts[i]) == k) ++i;
+                e = std::min(x1, cuts[i] - 1);
                 if (k == Fast) inside(x, e);
                 else if (k == Work) edge(x, e);
                 x = e + 1;
