@@ -1062,23 +1062,23 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
             };
             // Each of the four tests above is monotonic along the row (a
             // linear function, rounded), so each flips at most once: where,
-            // is found by halving. Between those places and c0, c1 the kind
-            // stays the same; runs of one kind are then handled whole.
+            // is worked out and then checked against the test itself, a
+            // pixel or so either way. Between those places and c0, c1 the
+            // kind stays the same; runs of one kind are then handled whole.
             int cuts[8], nc = 0;
-            auto flip = [&](auto test) {
+            auto flip = [&](float p, float q, float at, auto test) {
                 const bool first = test(x0);
                 if (test(x1) == first) return;
-                int lo = x0, hi = x1;  // test(lo) == first, test(hi) != first
-                while (hi - lo > 1) {
-                    const int mid = lo + (hi - lo) / 2;
-                    (test(mid) == first ? lo : hi) = mid;
-                }
-                cuts[nc++] = hi;
+                const float guess = (at - p) / q;
+                int h = std::isfinite(guess) ? int(std::clamp(guess, float(x0 + 1), float(x1))) : x0 + 1;
+                while (h < x1 && test(h) == first) ++h;
+                while (h > x0 + 1 && test(h - 1) != first) --h;
+                cuts[nc++] = h;  // the first pixel where the test differs from x0's
             };
-            flip([&](int x) { return pa + qa * float(x) >= 1.01f; });
-            flip([&](int x) { return pa + qa * float(x) <= -0.01f; });
-            flip([&](int x) { return pb + qb * float(x) >= 1.01f; });
-            flip([&](int x) { return pb + qb * float(x) <= -0.01f; });
+            flip(pa, qa, 1.01f, [&](int x) { return pa + qa * float(x) >= 1.01f; });
+            flip(pa, qa, -0.01f, [&](int x) { return pa + qa * float(x) <= -0.01f; });
+            flip(pb, qb, 1.01f, [&](int x) { return pb + qb * float(x) >= 1.01f; });
+            flip(pb, qb, -0.01f, [&](int x) { return pb + qb * float(x) <= -0.01f; });
             if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
             if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
             std::sort(cuts, cuts + nc);
