@@ -309,13 +309,12 @@ struct Source {
 };
 
 // Everything that decides what a draw blends at each pixel (not where it
-// is clipped): the texture's pixels, the exact placement, crop, wedge and
+// is clipped): the texture's pixels, the exact placement, crop and
 // modulation. Compared byte for byte.
 struct DrawKey {
     uint64_t pic = 0, gen = 0;
-    float place[6] = {}, crop[4] = {}, wedge[2] = {};
+    float place[6] = {}, crop[4] = {};
     uint32_t mod[4] = {};
-    uint32_t swept = 0, unused = 0;
     bool operator==(const DrawKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
     uint64_t hash() const {
         unsigned char b[sizeof(DrawKey)];
@@ -325,7 +324,7 @@ struct DrawKey {
         return h;
     }
 };
-static_assert(sizeof(DrawKey) == 88, "a draw key has no padding: it is compared byte for byte");
+static_assert(sizeof(DrawKey) == 72, "a draw key has no padding: it is compared byte for byte");
 
 // A filtered draw's finished source pixels over its whole box on the screen:
 // premultiplied, modulated and with its edge coverage, 0 where it leaves the
@@ -568,9 +567,11 @@ private:
         }
     }
 
-    // Draws a filtered draw from its kept pixels, keeping them first when
-    // the same draw was seen on an earlier frame. False: draw it afresh.
-    bool drawKept(const Affine& S, Crop c, const Source& src, const Wedge* wedge, IRect whole);
+    // The kept pixels of a filtered draw (wholly swept), kept now when the
+    // same draw was seen on an earlier frame; null when there are none.
+    const DrawnPixels* keptPixels(const Affine& S, Crop c, const Source& src, IRect whole);
+    // Draws a filtered draw from its kept pixels. False: draw it afresh.
+    bool drawKept(const Affine& S, Crop c, const Source& src, IRect whole);
 
     void resetClip() { clip_ = {0, 0, kW, kH}; }
     void flushClear() {
@@ -695,21 +696,16 @@ inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
     xb = std::min(xb, b);
 }
 
-bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const Wedge* wedge, IRect whole) {
-    if (whole.empty() || !g_keepDrawn) return false;
+const DrawnPixels* SoftRenderer::keptPixels(const Affine& S, Crop c, const Source& src, IRect whole) {
+    if (whole.empty() || !g_keepDrawn) return nullptr;
     const size_t pixels = size_t(whole.x1 - whole.x0) * size_t(whole.y1 - whole.y0);
-    if (pixels * 4 > kDrawnBytes / 4 || pixels < kDrawnMinPixels) return false;
+    if (pixels * 4 > kDrawnBytes / 4 || pixels < kDrawnMinPixels) return nullptr;
     DrawKey key;
     key.pic = src.tex->id;
     key.gen = src.tex->gen;
     const float place[6] = {S.a, S.b, S.c, S.d, S.tx, S.ty}, crop[4] = {c.u0, c.v0, c.u1, c.v1};
     std::memcpy(key.place, place, sizeof place);
     std::memcpy(key.crop, crop, sizeof crop);
-    if (wedge) {
-        key.swept = 1;
-        key.wedge[0] = wedge->from;
-        key.wedge[1] = wedge->sweep;
-    }
     key.mod[0] = src.mr, key.mod[1] = src.mg, key.mod[2] = src.mb, key.mod[3] = src.ma;
     const uint64_t h = key.hash();
     auto it = drawn_.find(h);
@@ -725,7 +721,7 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
             if (seen_.size() >= kSeenDraws) seen_.clear();
         }
         auto [s, fresh] = seen_.try_emplace(h, frame_);
-        if (fresh || s->second == frame_) return false;
+        if (fresh || s->second == frame_) return nullptr;
         seen_.erase(s);
         if (it != drawn_.end()) {
             drawnBytes_ -= it->second.bytes();
@@ -757,7 +753,7 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
         clip_ = whole;
         dst_ = {d.px.data(), whole.x1 - whole.x0, whole.x0, whole.y0};
         filling_ = true;
-        raster(S, c, src, wedge);
+        raster(S, c, src, nullptr);
         filling_ = false;
         dst_ = dst;
         clip_ = clip;
@@ -767,6 +763,13 @@ bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, const We
     d.lastUse = ++uses_;
     if (d.lastFrame != frame_ || d.uses == 0) ++d.uses;
     d.lastFrame = frame_;
+    return &d;
+}
+
+bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, IRect whole) {
+    const DrawnPixels* kept = keptPixels(S, c, src, whole);
+    if (!kept) return false;
+    const DrawnPixels& d = *kept;
     flushClear();
     const IRect b = intersect(d.box, clip_);
     if (b.empty()) return true;
@@ -844,14 +847,17 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
                     ((s >> 24) * src.ma) >> 8);
     };
-    // A part swept of a radial fill is left out: a turn clock's ring sweeps
-    // a little less every frame, and keeping each would push out the rest.
-    if (t && !aligned && !doubled && !wedge && !filling_) {
+    // A radial fill sweeping part of the picture (a turn clock's ring,
+    // a little less every frame) keeps the whole one's pixels: where its
+    // row lies well inside the sweep they are the very same.
+    const DrawnPixels* kept = nullptr;
+    if (t && !aligned && !doubled && (!wedge || fixedOk) && !filling_) {
         const IRect whole = intersect({int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
                                        int(std::ceil(std::min(maxx, float(kW + 1)))) + 1,
                                        int(std::ceil(std::min(maxy, float(kH + 1)))) + 1},
                                       {0, 0, kW, kH});
-        if (drawKept(S, c, src, wedge, whole)) return;
+        if (!wedge && drawKept(S, c, src, whole)) return;
+        if (wedge) kept = keptPixels(S, c, src, whole);
     }
     if (clearPending_ && !filling_) {
         const bool coversScreen = (aligned || doubled) && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
@@ -1081,7 +1087,8 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
             flip(pb, qb, -0.01f, [&](int x) { return pb + qb * float(x) <= -0.01f; });
             if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
             if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
-            std::sort(cuts, cuts + nc);
+            for (int i = 1; i < nc; ++i)  // at most six: in order by insertion
+                for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
             cuts[nc++] = x1 + 1;
             for (int x = x0, i = 0; x <= x1;) {
                 const int k = kind(x);
@@ -1090,7 +1097,10 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 while (i < nc && cuts[i] <= e) ++i;
                 while (i < nc && cuts[i] <= x1 && kind(cuts[i]) == k) ++i;
                 e = std::min(x1, cuts[i] - 1);
-                if (k == Fast) inside(x, e);
+                if (k == Fast && kept)
+                    sse::overRun<false>(&kept->px[size_t(y - kept->box.y0) * (kept->box.x1 - kept->box.x0) + (x - kept->box.x0)],
+                                        &at(x), e - x + 1, mod);
+                else if (k == Fast) inside(x, e);
                 else if (k == Work) edge(x, e);
                 x = e + 1;
             }

@@ -372,6 +372,41 @@ TEST(Renderers, RepeatedAndClippedDrawsGiveTheVeryPixelsOfAFreshWholeDraw) {
     setKeepDrawnPictures(true);
 }
 
+// A turn clock's ring drains a little every frame, from every starting side
+// and both ways round, drawn whole and through the boxes its sliver
+// damages: once its whole picture is kept, each frame is still pixel for
+// pixel the fresh draw of that sweep.
+TEST(Renderers, ADrainingRingFromKeptPixelsIsEachFrameDrawnAfresh) {
+    auto background = noise(720, 1280, 11, true);
+    auto ring = noise(150, 150, 12, false);
+    const Rect local{-75, -75, 150, 150};
+    const Affine at = Affine::trs({360.5f, 640.25f}, 0, {1.1333f, 1.1333f});
+    auto drawn = [&](Renderer& r, const FillSpec& fill, const Rect* clip) {
+        r.beginFrame(kBlue);
+        r.drawPicture(*background, Affine{}, {0, 0, 720, 1280}, kWhite, 1);
+        if (clip) r.pushClip(*clip);
+        r.drawPicture(*ring, at, local, Color(90, 231, 120), 0.9f, fill);
+        if (clip) r.popClip();
+        r.endFrame();
+        return r.capture();
+    };
+    auto kept = makeSoftwareRenderer();
+    for (int origin = 0; origin < 4; ++origin)
+        for (bool clockwise : {true, false}) {
+            SCOPED_TRACE("from side " + std::to_string(origin) + (clockwise ? ", clockwise" : ", anticlockwise"));
+            for (int k = 0; k < 7; ++k) {
+                const FillSpec fill{FillMethod::Radial360, 0.97f - 0.137f * float(k), origin, clockwise};
+                const Rect sliver{float(300 + 11 * k), float(560 + 7 * k), float(61 + 2 * k), float(97 - 3 * k)};
+                const Rect* clip = k % 2 ? &sliver : nullptr;
+                setKeepDrawnPictures(false);
+                auto fresh = makeSoftwareRenderer();
+                const auto want = drawn(*fresh, fill, clip);
+                setKeepDrawnPictures(true);
+                EXPECT_EQ(differingPixels(*drawn(*kept, fill, clip), *want), 0) << "frame " << k;
+            }
+        }
+}
+
 // A kept draw never outlives what it shows: the picture's pixels changing
 // (also in a copy that keeps its id), another picture in its place, its
 // texture swept. And the kept pixels stay within their budget however many
