@@ -19,6 +19,12 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include "BenchSupport.h"
 #include "app/GameApp.h"
 #include "app/MainMenu.h"
@@ -112,10 +118,14 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
         const double c0 = cpuSeconds(), w0 = wallSeconds();
         rusage u0{};
         getrusage(RUSAGE_SELF, &u0);
+        // Under valgrind --tool=callgrind --collect-atstart=no, only the
+        // measured seconds are counted (a count a busy machine cannot blur).
+        CALLGRIND_TOGGLE_COLLECT;
         while (wallSeconds() - w0 < kSeconds) {
             if (!(tracked ? eng.runFrame() : everyFrameInFull(eng))) break;
             redrawn += eng.lastRedrawnPixels();
         }
+        CALLGRIND_TOGGLE_COLLECT;
         share = (cpuSeconds() - c0) / (wallSeconds() - w0);
         rusage u1{};
         getrusage(RUSAGE_SELF, &u1);

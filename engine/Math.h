@@ -72,8 +72,13 @@ struct Affine {
         return r;
     }
     static Affine trs(Vec2 t, float rotDeg, Vec2 s) {
-        float r = rotDeg * 3.14159265358979f / 180.f;
-        float cs = std::cos(r), sn = std::sin(r);
+        // Most nodes are not turned: cos 0 and sin 0 are exactly 1 and 0.
+        float cs = 1, sn = 0;
+        if (rotDeg != 0) {
+            const float r = rotDeg * 3.14159265358979f / 180.f;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }
     float angleDeg() const { return std::atan2(b, a) * 180.f / 3.14159265358979f; }

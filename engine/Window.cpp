@@ -117,7 +117,10 @@ bool Window::pump(Input& input, double waitSeconds) {
     // millisecond clock: waking before a timer is due only costs a frame.
     const int ms = waitSeconds > 0 ? int(std::ceil(std::min(waitSeconds, 3600.0) * 1000)) + 1 : 0;
     hadEvents_ = false;
-    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) {
+    if (ms > 0) {
+        // A wait that ran out has just looked at the queue and found it
+        // empty: looking again would only cost another trip to the display.
+        if (!SDL_WaitEventTimeout(&e, ms)) return open;
         hadEvents_ = true;
         handle(e, input, open, converted);
     }
