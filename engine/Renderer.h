@@ -75,6 +75,10 @@ std::unique_ptr<Renderer> makeSoftwareRenderer();
 // panel's or a bar's plain middle) once instead of whole: on by default; the
 // frames are the same either way. Textures made from then on follow it.
 void setCompactTextures(bool on);
+// Whether the game's own rasteriser keeps the finished pixels of a scaled or
+// turned picture drawn again and again at the same place (on by default;
+// the frames are the same either way).
+void setKeepDrawnPictures(bool on);
 // The window's SDL renderer (GPU when there is one), scaled and letterboxed.
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
 // The window shows frames drawn by the software rasteriser (no GPU needed).

@@ -203,10 +203,83 @@ inline uint32_t over(__m128i s, uint32_t d) {
     __m128i dd = _mm_srli_epi16(_mm_mullo_epi16(widen(d), inv), 8);
     return narrow(_mm_add_epi16(s, dd));
 }
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i alphas(__m128i s) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two widened pixels times mod (0..256 a channel), >> 8: the scalar
+// scale() and the tinted modulation, channel by channel.
+inline __m128i times(__m128i s, __m128i mod) { return _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8); }
+
+// Premultiplied source-over of four packed pixels s onto four packed d,
+// each source first times mod unless `modded` is false. Channel by
+// channel the scalar over(): s + (d * (256 - sa) >> 8), which never
+// exceeds 255 for premultiplied pixels.
+template <bool modded>
+inline __m128i over4(__m128i s, __m128i d, __m128i mod) {
+    const __m128i z = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+    __m128i slo = _mm_unpacklo_epi8(s, z), shi = _mm_unpackhi_epi8(s, z);
+    if constexpr (modded) {
+        slo = times(slo, mod);
+        shi = times(shi, mod);
+    }
+    __m128i dlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(k256, alphas(slo))), 8);
+    __m128i dhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(k256, alphas(shi))), 8);
+    return _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+}
+
+inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline bool allZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
+inline bool allOpaque(__m128i v) {
+    const __m128i a = _mm_set1_epi32(int(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, a), a)) == 0xFFFF;
+}
+
+// out[i] = over(s[i] times mod, out[i]) for n pixels; what the scalar loop
+// does a pixel at a time, four at a time. Fully clear sources leave out as
+// it is and fully opaque unmodulated ones replace it (what over gives).
+template <bool modded>
+inline void overRun(const uint32_t* s, uint32_t* out, int n, __m128i mod) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = load4(s + i);
+        if (allZero(v)) continue;
+        if (!modded && allOpaque(v)) store4(out + i, v);
+        else store4(out + i, over4<modded>(v, load4(out + i), mod));
+    }
+    if (i < n) {
+        alignas(16) uint32_t sv[4] = {0, 0, 0, 0}, dv[4] = {0, 0, 0, 0};
+        const int m = n - i;
+        std::memcpy(sv, s + i, size_t(m) * 4);
+        std::memcpy(dv, out + i, size_t(m) * 4);
+        store4(dv, over4<modded>(load4(sv), load4(dv), mod));
+        std::memcpy(out + i, dv, size_t(m) * 4);
+    }
+}
+
+// out[i] = over(s, out[i]) for one see-through colour s.
+inline void solidOver(uint32_t s, uint32_t* out, int n) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i sw = _mm_unpacklo_epi8(_mm_set1_epi32(int(s)), z);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), alphas(sw));
+    auto four = [&](__m128i d) {
+        __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), inv), 8);
+        __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), inv), 8);
+        return _mm_packus_epi16(_mm_add_epi16(sw, lo), _mm_add_epi16(sw, hi));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) store4(out + i, four(load4(out + i)));
+    for (; i < n; ++i) out[i] = uint32_t(_mm_cvtsi128_si32(four(_mm_cvtsi32_si128(int(out[i])))));
+}
 }  // namespace sse
 
 // Whether wide pictures keep only one copy of a run of equal columns.
 bool g_compactTextures = true;
+// Whether filtered draws that come again are kept as finished pixels.
+bool g_keepDrawn = true;
 
 struct SoftTexture {
     std::vector<uint32_t> px;
@@ -219,6 +292,8 @@ struct SoftTexture {
     int w = 0, h = 0, stride = 0;  // w is the picture's width, stride the stored one
     uint32_t version = 0;
     const void* data = nullptr;
+    uint64_t id = 0;   // the picture's
+    uint64_t gen = 0;  // renderer-wide count of textures made: which pixels these are
     uint64_t lastFrame = 0;
     uint64_t lastSweep = 0;  // the garbage sweep it was last drawn or kept alive in
     bool opaque = false;
@@ -233,9 +308,60 @@ struct Source {
     bool plainMod() const { return mr == ma && mg == ma && mb == ma; }
 };
 
+// Everything that decides what a draw blends at each pixel (not where it
+// is clipped): the texture's pixels, the exact placement, crop and
+// modulation. Compared byte for byte.
+struct DrawKey {
+    uint64_t pic = 0, gen = 0;
+    float place[6] = {}, crop[4] = {};
+    uint32_t mod[4] = {};
+    bool operator==(const DrawKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    uint64_t hash() const {
+        unsigned char b[sizeof(DrawKey)];
+        std::memcpy(b, this, sizeof b);
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+};
+static_assert(sizeof(DrawKey) == 72, "a draw key has no padding: it is compared byte for byte");
+
+// A filtered draw's finished source pixels over its whole box on the screen:
+// premultiplied, modulated and with its edge coverage, 0 where it leaves the
+// frame alone. Drawing it again, whole or clipped, is source-over of these,
+// the very values a fresh draw blends pixel by pixel.
+struct DrawnPixels {
+    DrawKey key;
+    IRect box;
+    std::vector<uint32_t> px;  // rows of the box's width
+    std::string name;
+    uint64_t lastUse = 0;
+    uint64_t lastFrame = 0;
+    uint32_t uses = 0;  // frames it was drawn on
+    size_t bytes() const { return px.capacity() * 4; }
+};
+
+// Where the rasteriser writes: pixel (x, y) is px[(y - y0) * stride + x - x0].
+struct Target {
+    uint32_t* px = nullptr;
+    int stride = 0, x0 = 0, y0 = 0;
+};
+
+// The kept filtered draws: at most this many bytes, and none larger than a
+// quarter of them. Small ones (a pawn, a mark on the board) cost little to
+// draw afresh and would only push out the large ones.
+constexpr size_t kDrawnBytes = 1536 * 1024;
+constexpr size_t kDrawnMinPixels = 64 * 64;
+// Draws seen once are remembered this many frames, at most this many.
+constexpr uint64_t kSeenFrames = 3600;
+constexpr size_t kSeenDraws = 512;
+
 class SoftRenderer final : public Renderer {
 public:
-    SoftRenderer() : fb_(size_t(kW) * kH, 0) { resetClip(); }
+    SoftRenderer() : fb_(size_t(kW) * kH, 0) {
+        resetClip();
+        dst_ = {fb_.data(), kW, 0, 0};
+    }
 
     // The clear waits for the first draw: a full-screen opaque background
     // then makes it unnecessary.
@@ -301,12 +427,13 @@ public:
     void prepare(const Picture& pic) override { texture(pic); }
 
     size_t heldBytes() const override {
-        size_t n = fb_.size() * 4 + keptPx_.capacity() * 4;
+        size_t n = fb_.size() * 4 + keptPx_.capacity() * 4 + drawnBytes_;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4 + t.cols.capacity() * 4;
         return n;
     }
     void heldByName(std::map<std::string, size_t>& out) const override {
         for (auto& [id, t] : cache_) out[t.name] += t.px.capacity() * 4 + t.cols.capacity() * 4;
+        for (auto& [h, d] : drawn_) out[d.name + " (drawn)"] += d.bytes();
     }
 
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -386,6 +513,17 @@ public:
             if (it->second.lastSweep < sweep_ || frame_ - it->second.lastFrame > kKeepFrames) it = cache_.erase(it);
             else ++it;
         }
+        // Kept draws go with their texture.
+        dropDrawn([&](const DrawnPixels& d) {
+            auto t = cache_.find(d.key.pic);
+            return t == cache_.end() || t->second.gen != d.key.gen;
+        });
+        // A draw seen once is remembered for a while: a seat's box may be
+        // drawn again only when the turn comes round.
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            if (frame_ - it->second > kSeenFrames) it = seen_.erase(it);
+            else ++it;
+        }
         ++sweep_;
     }
 
@@ -407,6 +545,33 @@ private:
 
     uint32_t clearColor_ = 0;
     bool clearPending_ = true;
+
+    // Filtered draws kept by what decides their pixels, and the frame each
+    // draw not yet kept was last seen on (by its key's hash).
+    std::unordered_map<uint64_t, DrawnPixels> drawn_;
+    std::unordered_map<uint64_t, uint64_t> seen_;
+    size_t drawnBytes_ = 0;
+    uint64_t uses_ = 0, textures_ = 0;
+    Target dst_;
+    bool filling_ = false;
+
+    template <class F>
+    void dropDrawn(F&& gone) {
+        for (auto it = drawn_.begin(); it != drawn_.end();) {
+            if (gone(it->second)) {
+                drawnBytes_ -= it->second.bytes();
+                it = drawn_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The kept pixels of a filtered draw (wholly swept), kept now when the
+    // same draw was seen on an earlier frame; null when there are none.
+    const DrawnPixels* keptPixels(const Affine& S, Crop c, const Source& src, IRect whole);
+    // Draws a filtered draw from its kept pixels. False: draw it afresh.
+    bool drawKept(const Affine& S, Crop c, const Source& src, IRect whole);
 
     void resetClip() { clip_ = {0, 0, kW, kH}; }
     void flushClear() {
@@ -437,6 +602,10 @@ private:
         t.version = pic.version;
         t.data = pic.dataKey();
         t.name = pic.name;
+        t.id = pic.id;
+        t.gen = ++textures_;
+        const uint64_t id = pic.id;
+        dropDrawn([id](const DrawnPixels& d) { return d.key.pic == id; });
         // Which columns are stored: all, unless a run of equal ones makes
         // leaving most of them out worth it.
         std::vector<uint8_t> keep;
@@ -527,6 +696,91 @@ inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
     xb = std::min(xb, b);
 }
 
+const DrawnPixels* SoftRenderer::keptPixels(const Affine& S, Crop c, const Source& src, IRect whole) {
+    if (whole.empty() || !g_keepDrawn) return nullptr;
+    const size_t pixels = size_t(whole.x1 - whole.x0) * size_t(whole.y1 - whole.y0);
+    if (pixels * 4 > kDrawnBytes / 4 || pixels < kDrawnMinPixels) return nullptr;
+    DrawKey key;
+    key.pic = src.tex->id;
+    key.gen = src.tex->gen;
+    const float place[6] = {S.a, S.b, S.c, S.d, S.tx, S.ty}, crop[4] = {c.u0, c.v0, c.u1, c.v1};
+    std::memcpy(key.place, place, sizeof place);
+    std::memcpy(key.crop, crop, sizeof crop);
+    key.mod[0] = src.mr, key.mod[1] = src.mg, key.mod[2] = src.mb, key.mod[3] = src.ma;
+    const uint64_t h = key.hash();
+    auto it = drawn_.find(h);
+    if (it == drawn_.end() || !(it->second.key == key)) {
+        // Kept only once the same draw comes again on another frame. Draws
+        // that change every frame (a draining ring) are seen only once each:
+        // past a bound their records go, the oldest first.
+        if (seen_.size() >= kSeenDraws) {
+            for (auto s = seen_.begin(); s != seen_.end();) {
+                if (frame_ - s->second > 2) s = seen_.erase(s);
+                else ++s;
+            }
+            if (seen_.size() >= kSeenDraws) seen_.clear();
+        }
+        auto [s, fresh] = seen_.try_emplace(h, frame_);
+        if (fresh || s->second == frame_) return nullptr;
+        seen_.erase(s);
+        if (it != drawn_.end()) {
+            drawnBytes_ -= it->second.bytes();
+            drawn_.erase(it);
+        }
+        const size_t bytes = pixels * 4;
+        // Room is made by the least recently used draw, those never drawn
+        // again since they were kept first (a dice's roll frame goes before
+        // a seat's avatar that comes back every turn).
+        while (!drawn_.empty() && drawnBytes_ + bytes > kDrawnBytes) {
+            auto oldest = drawn_.begin();
+            auto before = [](const DrawnPixels& a, const DrawnPixels& b) {
+                return (a.uses > 1) != (b.uses > 1) ? b.uses > 1 : a.lastUse < b.lastUse;
+            };
+            for (auto d = drawn_.begin(); d != drawn_.end(); ++d)
+                if (before(d->second, oldest->second)) oldest = d;
+            drawnBytes_ -= oldest->second.bytes();
+            drawn_.erase(oldest);
+        }
+        DrawnPixels& d = drawn_[h];
+        d.key = key;
+        d.box = whole;
+        d.name = src.tex->name;
+        d.px.assign(pixels, 0);
+        drawnBytes_ += d.bytes();
+        // The whole draw over clear pixels: over(s, 0) is s itself.
+        const IRect clip = clip_;
+        const Target dst = dst_;
+        clip_ = whole;
+        dst_ = {d.px.data(), whole.x1 - whole.x0, whole.x0, whole.y0};
+        filling_ = true;
+        raster(S, c, src, nullptr);
+        filling_ = false;
+        dst_ = dst;
+        clip_ = clip;
+        it = drawn_.find(h);
+    }
+    DrawnPixels& d = it->second;
+    d.lastUse = ++uses_;
+    if (d.lastFrame != frame_ || d.uses == 0) ++d.uses;
+    d.lastFrame = frame_;
+    return &d;
+}
+
+bool SoftRenderer::drawKept(const Affine& S, Crop c, const Source& src, IRect whole) {
+    const DrawnPixels* kept = keptPixels(S, c, src, whole);
+    if (!kept) return false;
+    const DrawnPixels& d = *kept;
+    flushClear();
+    const IRect b = intersect(d.box, clip_);
+    if (b.empty()) return true;
+    const int w = d.box.x1 - d.box.x0;
+    const __m128i none = _mm_setzero_si128();
+    for (int y = b.y0; y < b.y1; ++y)
+        sse::overRun<false>(&d.px[size_t(y - d.box.y0) * w + (b.x0 - d.box.x0)], &fb_[size_t(y) * kW + b.x0], b.x1 - b.x0,
+                            none);
+    return true;
+}
+
 void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge) {
     if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
     float det = S.a * S.d - S.b * S.c;
@@ -593,7 +847,19 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
         return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
                     ((s >> 24) * src.ma) >> 8);
     };
-    if (clearPending_) {
+    // A radial fill sweeping part of the picture (a turn clock's ring,
+    // a little less every frame) keeps the whole one's pixels: where its
+    // row lies well inside the sweep they are the very same.
+    const DrawnPixels* kept = nullptr;
+    if (t && !aligned && !doubled && (!wedge || fixedOk) && !filling_) {
+        const IRect whole = intersect({int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
+                                       int(std::ceil(std::min(maxx, float(kW + 1)))) + 1,
+                                       int(std::ceil(std::min(maxy, float(kH + 1)))) + 1},
+                                      {0, 0, kW, kH});
+        if (!wedge && drawKept(S, c, src, whole)) return;
+        if (wedge) kept = keptPixels(S, c, src, whole);
+    }
+    if (clearPending_ && !filling_) {
         const bool coversScreen = (aligned || doubled) && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
                                   clip_.x1 == kW && clip_.y1 == kH && minx <= 0 && miny <= 0 && maxx >= kW &&
                                   maxy >= kH;
@@ -602,6 +868,11 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
     }
     const __m128i mod = _mm_setr_epi16(short(src.mr), short(src.mg), short(src.mb), short(src.ma), short(src.mr),
                                        short(src.mg), short(src.mb), short(src.ma));
+    // Texels over the frame, modulated unless there is nothing to modulate.
+    auto blend = [&](const uint32_t* texels, uint32_t* out, int n) {
+        if (noMod) sse::overRun<false>(texels, out, n, mod);
+        else sse::overRun<true>(texels, out, n, mod);
+    };
 
     for (int y = box.y0; y < box.y1; ++y) {
         const float yc = y + 0.5f;
@@ -627,7 +898,9 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 in1 = x1;
             }
         }
-        uint32_t* row = &fb_[size_t(y) * kW];
+        // Pixel x of this row is row[x - dst_.x0].
+        uint32_t* const line = dst_.px + ptrdiff_t(y - dst_.y0) * dst_.stride;
+        auto at = [&](int x) -> uint32_t& { return line[x - dst_.x0]; };
         // Pixels on the edges (or in a radial fill): coverage worked out per pixel.
         auto edge = [&](int from, int to) {
             for (int x = from; x <= to; ++x) {
@@ -653,7 +926,7 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                     __m128i m = cov >= 256 ? mod : _mm_srli_epi16(_mm_mullo_epi16(mod, _mm_set1_epi16(short(cov))), 8);
                     px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
                     if (_mm_extract_epi16(px, 3) == 0) continue;
-                    row[x] = sse::over(px, row[x]);
+                    at(x) = sse::over(px, at(x));
                     continue;
                 }
                 if (t) {
@@ -664,53 +937,71 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 }
                 if (cov < 256) s = scale(s, cov);
                 if ((s >> 24) == 0) continue;
-                row[x] = over(s, row[x]);
+                at(x) = over(s, at(x));
             }
         };
         // The inside of the row: no coverage, no clamping.
         auto inside = [&](int from, int to) {
             const int n = to - from + 1;
             if (n <= 0) return;
-            uint32_t* out = row + from;
+            uint32_t* out = &at(from);
 
             if (!t) {
                 const uint32_t s = src.solid;
                 if ((s >> 24) == 255) std::fill_n(out, n, s);
-                else for (int i = 0; i < n; ++i) out[i] = over(s, out[i]);
+                else sse::solidOver(s, out, n);
             } else if (aligned) {
                 int tu = std::clamp(int(std::floor(u0r + I.a * from)), 0, t->w - 1);
                 int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
                 const int m = std::min(n, t->w - tu);
+                const bool copy = t->opaque && noMod;
                 if (cmap) {
+                    // Gathered four at a time into a run, then copied or blended.
                     const uint32_t* texels = &t->px[size_t(tv) * t->stride];
                     const int32_t* at = cmap + tu;
-                    for (int i = 0; i < m; ++i) {
-                        uint32_t s = texels[at[i]];
-                        if (t->opaque && noMod) out[i] = s;
-                        else if (s) out[i] = over(modulate(s), out[i]);
+                    alignas(16) uint32_t run[64];
+                    for (int i = 0; i < m; i += 64) {
+                        const int k = std::min(64, m - i);
+                        for (int j = 0; j < k; ++j) run[j] = texels[at[i + j]];
+                        if (copy) std::memcpy(out + i, run, size_t(k) * 4);
+                        else blend(run, out + i, k);
                     }
                     return;
                 }
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
-                if (t->opaque && noMod) {
-                    std::memcpy(out, texels, size_t(m) * 4);
-                } else {
-                    for (int i = 0; i < m; ++i) {
-                        uint32_t s = texels[i];
-                        if (s) out[i] = over(modulate(s), out[i]);
-                    }
-                }
+                if (copy) std::memcpy(out, texels, size_t(m) * 4);
+                else blend(texels, out, m);
             } else if (doubled) {
-                const int k = int(std::lround(2 * I.tx));
+                // Pixel i shows texel (from + i + k) / 2, clamped to the row.
+                const int j = from + int(std::lround(2 * I.tx));
                 const int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
                 const uint32_t* texels = &t->px[size_t(tv) * t->stride];
                 const bool copy = t->opaque && noMod;
-                for (int i = 0; i < n; ++i) {
-                    const int tu = std::clamp((from + i + k) >> 1, 0, t->w - 1);
-                    const uint32_t s = texels[cmap ? cmap[tu] : tu];
+                auto one = [&](int i) {
+                    const uint32_t s = texels[std::clamp((j + i) >> 1, 0, t->w - 1)];
                     if (copy) out[i] = s;
                     else if (s) out[i] = over(modulate(s), out[i]);
+                };
+                // The pixels whose texel needs no clamping, from an even j + i.
+                int lo = std::clamp(-j, 0, n), hi = std::clamp(2 * t->w - j, lo, n);
+                int i = 0;
+                for (; i < lo; ++i) one(i);
+                if (i < hi && ((j + i) & 1)) one(i++);
+                // Eight pixels from four texels, each texel twice.
+                alignas(16) uint32_t run[8];
+                for (; i + 8 <= hi; i += 8) {
+                    const __m128i v = sse::load4(texels + ((j + i) >> 1));
+                    const __m128i a = _mm_unpacklo_epi32(v, v), b = _mm_unpackhi_epi32(v, v);
+                    if (copy) {
+                        sse::store4(out + i, a);
+                        sse::store4(out + i + 4, b);
+                    } else {
+                        sse::store4(run, a);
+                        sse::store4(run + 4, b);
+                        blend(run, out + i, 8);
+                    }
                 }
+                for (; i < n; ++i) one(i);
             } else if (fixedOk) {
                 // Stepping starts where the row's inside starts on the whole
                 // screen, so a clipped redraw lands on the very same texels.
@@ -775,11 +1066,41 @@ void SoftRenderer::raster(const Affine& S, Crop c, const Source& src, const Wedg
                 const bool full = wedgeUnion ? fullA || fullB : fullA && fullB;
                 return full && x >= c0 && x <= c1 ? Fast : Work;
             };
-            for (int x = x0; x <= x1;) {
+            // Each of the four tests above is monotonic along the row (a
+            // linear function, rounded), so each flips at most once: where,
+            // is worked out and then checked against the test itself, a
+            // pixel or so either way. Between those places and c0, c1 the
+            // kind stays the same; runs of one kind are then handled whole.
+            int cuts[8], nc = 0;
+            auto flip = [&](float p, float q, float at, auto test) {
+                const bool first = test(x0);
+                if (test(x1) == first) return;
+                const float guess = (at - p) / q;
+                int h = std::isfinite(guess) ? int(std::clamp(guess, float(x0 + 1), float(x1))) : x0 + 1;
+                while (h < x1 && test(h) == first) ++h;
+                while (h > x0 + 1 && test(h - 1) != first) --h;
+                cuts[nc++] = h;  // the first pixel where the test differs from x0's
+            };
+            flip(pa, qa, 1.01f, [&](int x) { return pa + qa * float(x) >= 1.01f; });
+            flip(pa, qa, -0.01f, [&](int x) { return pa + qa * float(x) <= -0.01f; });
+            flip(pb, qb, 1.01f, [&](int x) { return pb + qb * float(x) >= 1.01f; });
+            flip(pb, qb, -0.01f, [&](int x) { return pb + qb * float(x) <= -0.01f; });
+            if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
+            if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
+            for (int i = 1; i < nc; ++i)  // at most six: in order by insertion
+                for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+            cuts[nc++] = x1 + 1;
+            for (int x = x0, i = 0; x <= x1;) {
                 const int k = kind(x);
                 int e = x;
-                while (e < x1 && kind(e + 1) == k) ++e;
-                if (k == Fast) inside(x, e);
+                // The run goes on through every piece of the same kind.
+                while (i < nc && cuts[i] <= e) ++i;
+                while (i < nc && cuts[i] <= x1 && kind(cuts[i]) == k) ++i;
+                e = std::min(x1, cuts[i] - 1);
+                if (k == Fast && kept)
+                    sse::overRun<false>(&kept->px[size_t(y - kept->box.y0) * (kept->box.x1 - kept->box.x0) + (x - kept->box.x0)],
+                                        &at(x), e - x + 1, mod);
+                else if (k == Fast) inside(x, e);
                 else if (k == Work) edge(x, e);
                 x = e + 1;
             }
@@ -1073,6 +1394,7 @@ private:
 std::unique_ptr<Renderer> makeSoftwareRenderer() { return std::make_unique<SoftRenderer>(); }
 
 void setCompactTextures(bool on) { g_compactTextures = on; }
+void setKeepDrawnPictures(bool on) { g_keepDrawn = on; }
 
 namespace {
 // Draws with the game's own rasteriser straight into the window's pixels,

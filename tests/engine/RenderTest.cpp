@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -236,6 +237,250 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
     const size_t wholeTextures = wholeBytes - frame, compactTextures = compactBytes - frame;
     EXPECT_GT(wholeTextures, size_t(420 * 260 + 600 * 40) * 4);
     EXPECT_LT(compactTextures * 4, wholeTextures);
+}
+
+namespace {
+// Seeded noise; alpha 255 when opaque, else some clear, some solid, some in between.
+PicturePtr noise(int w, int h, uint32_t seed, bool opaque) {
+    auto p = std::make_shared<Picture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (seed * 83492791u);
+            v ^= v >> 13;
+            v *= 0x5bd1e995u;
+            v ^= v >> 15;
+            uint8_t* d = p->at(x, y);
+            d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16);
+            d[3] = opaque ? 255 : (x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 0 ? 255 : uint8_t(v >> 24);
+        }
+    p->touch();
+    return p;
+}
+
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4) n += std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0;
+    return n;
+}
+}  // namespace
+
+// Every way the game's own rasteriser fills a picture (on whole pixels,
+// doubled, filtered up and down, turned, swept, cropped, tinted, faded),
+// drawn again frame after frame, whole and through odd clip boxes, with the
+// finished pixels of repeated draws kept and without: inside the clip the
+// very pixels of one fresh whole draw, outside it the frame untouched.
+TEST(Renderers, RepeatedAndClippedDrawsGiveTheVeryPixelsOfAFreshWholeDraw) {
+    auto background = noise(720, 1280, 1, true);
+    auto seeThrough = noise(150, 150, 2, false);
+    auto opaque = noise(174, 174, 3, true);
+    auto frame = noise(300, 300, 4, false);
+    for (int y = 90; y < 210; ++y)  // a clear middle, as a frame has
+        for (int x = 90; x < 210; ++x) std::memset(frame->at(x, y), 0, 4);
+    frame->touch();
+    auto panel = std::make_shared<Picture>(330, 132);
+    {
+        Painter p(*panel);
+        p.fillRoundRect({0, 0, 330, 132}, 24, Paint::linear({0, 0}, Color(250, 240, 200), {0, 132}, Color(30, 90, 160, 170)));
+        p.fillRect({160, 10, 3, 112}, Color(200, 40, 40, 220));
+    }
+    panel->touch();
+    auto blocky = noise(90, 70, 5, false);
+    blocky->doubled = true;
+    blocky->touch();
+    struct Case {
+        const char* what;
+        const Picture* pic;
+        Affine world;
+        Color tint;
+        float alpha;
+        FillSpec fill;
+    };
+    const FillSpec whole{};
+    const FillSpec across{FillMethod::Horizontal, 0.58f, 1, true};
+    const FillSpec down{FillMethod::Vertical, 0.41f, 0, true};
+    const FillSpec swept{FillMethod::Radial360, 0.37f, 2, true};
+    const FillSpec sweptBack{FillMethod::Radial360, 0.83f, 1, false};
+    const Color tint(90, 231, 120);
+    const Case cases[] = {
+        {"on whole pixels, see-through", seeThrough.get(), Affine::trs({301, 403}, 0, {1, 1}), kWhite, 1, whole},
+        {"on whole pixels, opaque", opaque.get(), Affine::trs({300, 400}, 0, {1, 1}), kWhite, 1, whole},
+        {"on whole pixels, tinted and faded", seeThrough.get(), Affine::trs({301, 403}, 0, {1, 1}), tint, 0.7f, whole},
+        {"on whole pixels, opaque and faded", opaque.get(), Affine::trs({300, 400}, 0, {1, 1}), kWhite, 0.55f, whole},
+        {"a panel of equal columns on whole pixels", panel.get(), Affine::trs({365, 600}, 0, {1, 1}), kWhite, 1, whole},
+        {"a panel, tinted", panel.get(), Affine::trs({365, 600}, 0, {1, 1}), tint, 1, whole},
+        {"doubled", blocky.get(), Affine::trs({300, 500}, 0, {2, 2}), kWhite, 1, whole},
+        {"doubled from an odd pixel, faded", blocky.get(), Affine::trs({300.5f, 499.5f}, 0, {2, 2}), kWhite, 0.6f, whole},
+        {"scaled down (an avatar)", seeThrough.get(), Affine::trs({100.3f, 200.6f}, 0, {0.4375f, 0.4375f}), kWhite, 1, whole},
+        {"scaled down (a frame)", frame.get(), Affine::trs({97.59f, 200.59f}, 0, {0.4828f, 0.4828f}), kWhite, 1, whole},
+        {"scaled up, opaque", opaque.get(), Affine::trs({360, 640}, 0, {1.1333f, 1.1333f}), kWhite, 1, whole},
+        {"scaled, tinted and faded", frame.get(), Affine::trs({360.25f, 640.75f}, 0, {0.73f, 0.91f}), tint, 0.8f, whole},
+        {"turned", seeThrough.get(), Affine::trs({360, 640}, 23, {1.2f, 1.2f}), kWhite, 1, whole},
+        {"mirrored", opaque.get(), Affine::trs({360, 640}, 0, {-0.9f, 0.9f}), kWhite, 1, whole},
+        {"cropped across", panel.get(), Affine::trs({360.4f, 640}, 0, {0.78f, 0.78f}), kWhite, 1, across},
+        {"cropped down, on whole pixels", opaque.get(), Affine::trs({360, 640}, 0, {1, 1}), kWhite, 1, down},
+        {"swept (a ring)", seeThrough.get(), Affine::trs({360, 640}, 0, {1.1333f, 1.1333f}), tint, 1, swept},
+        {"swept the other way, faded", frame.get(), Affine::trs({360, 640}, 0, {0.5f, 0.5f}), kWhite, 0.5f, sweptBack},
+        {"swept on whole pixels", opaque.get(), Affine::trs({360, 640}, 0, {1, 1}), kWhite, 1, swept},
+        {"partly off the screen", frame.get(), Affine::trs({700.5f, 20.25f}, 0, {0.6f, 0.6f}), kWhite, 1, whole},
+    };
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "finished pixels kept" : "drawn afresh");
+        setKeepDrawnPictures(keep);
+        std::unique_ptr<Renderer> fresh;   // one per case: nothing repeats in it
+        auto r = makeSoftwareRenderer();  // every case frame after frame
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Rect local{-c.pic->width / 2.f, -c.pic->height / 2.f, float(c.pic->width), float(c.pic->height)};
+            auto drawn = [&](Renderer& rr, const Rect* clip) {
+                rr.beginFrame(kBlue);
+                rr.drawPicture(*background, Affine{}, {0, 0, 720, 1280}, kWhite, 1);
+                if (clip) rr.pushClip(*clip);
+                rr.drawPicture(*c.pic, c.world, local, c.tint, c.alpha, c.fill);
+                if (clip) rr.popClip();
+                rr.endFrame();
+                return rr.capture();
+            };
+            fresh = makeSoftwareRenderer();
+            const auto want = drawn(*fresh, nullptr);
+            fresh->beginFrame(kBlue);
+            fresh->drawPicture(*background, Affine{}, {0, 0, 720, 1280}, kWhite, 1);
+            const auto under = fresh->capture();
+            const Vec2 o = c.world.apply({0, 0});
+            const int cx = int(o.x), cy = int(o.y);
+            // Whole, then clipped at odd places and sizes (the last a single
+            // pixel), then whole again.
+            const Rect clips[] = {{0, 0, 720, 1280},
+                                  {float(cx - 41), float(cy - 17), 37, 23},
+                                  {float(cx - 3), float(cy - 60), 83, 121},
+                                  {float(cx - 70), float(cy + 1), 141, 5},
+                                  {float(cx + 5), float(cy + 3), 1, 1},
+                                  {0, 0, 720, 1280}};
+            for (size_t k = 0; k < std::size(clips); ++k) {
+                SCOPED_TRACE("frame " + std::to_string(k));
+                const Rect& b = clips[k];
+                const auto got = drawn(*r, &b);
+                int differing = 0;
+                for (int y = 0; y < 1280; ++y)
+                    for (int x = 0; x < 720; ++x) {
+                        const bool in = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+                        differing += std::memcmp(got->at(x, y), (in ? want : under)->at(x, y), 4) != 0;
+                    }
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
+    setKeepDrawnPictures(true);
+}
+
+// A turn clock's ring drains a little every frame, from every starting side
+// and both ways round, drawn whole and through the boxes its sliver
+// damages: once its whole picture is kept, each frame is still pixel for
+// pixel the fresh draw of that sweep.
+TEST(Renderers, ADrainingRingFromKeptPixelsIsEachFrameDrawnAfresh) {
+    auto background = noise(720, 1280, 11, true);
+    auto ring = noise(150, 150, 12, false);
+    const Rect local{-75, -75, 150, 150};
+    const Affine at = Affine::trs({360.5f, 640.25f}, 0, {1.1333f, 1.1333f});
+    auto drawn = [&](Renderer& r, const FillSpec& fill, const Rect* clip) {
+        r.beginFrame(kBlue);
+        r.drawPicture(*background, Affine{}, {0, 0, 720, 1280}, kWhite, 1);
+        if (clip) r.pushClip(*clip);
+        r.drawPicture(*ring, at, local, Color(90, 231, 120), 0.9f, fill);
+        if (clip) r.popClip();
+        r.endFrame();
+        return r.capture();
+    };
+    auto kept = makeSoftwareRenderer();
+    for (int origin = 0; origin < 4; ++origin)
+        for (bool clockwise : {true, false}) {
+            SCOPED_TRACE("from side " + std::to_string(origin) + (clockwise ? ", clockwise" : ", anticlockwise"));
+            for (int k = 0; k < 7; ++k) {
+                const FillSpec fill{FillMethod::Radial360, 0.97f - 0.137f * float(k), origin, clockwise};
+                const Rect sliver{float(300 + 11 * k), float(560 + 7 * k), float(61 + 2 * k), float(97 - 3 * k)};
+                const Rect* clip = k % 2 ? &sliver : nullptr;
+                setKeepDrawnPictures(false);
+                auto fresh = makeSoftwareRenderer();
+                const auto want = drawn(*fresh, fill, clip);
+                setKeepDrawnPictures(true);
+                EXPECT_EQ(differingPixels(*drawn(*kept, fill, clip), *want), 0) << "frame " << k;
+            }
+        }
+}
+
+// A kept draw never outlives what it shows: the picture's pixels changing
+// (also in a copy that keeps its id), another picture in its place, its
+// texture swept. And the kept pixels stay within their budget however many
+// draws repeat.
+TEST(Renderers, KeptDrawsFollowTheirPictureAndStayWithinTheirBudget) {
+    auto r = makeSoftwareRenderer();
+    auto plain = makeSoftwareRenderer();  // draws with nothing kept
+    auto pic = noise(150, 150, 7, false);
+    const Affine at = Affine::trs({200.3f, 300.6f}, 0, {0.75f, 0.75f});
+    const Rect local{-75, -75, 150, 150};
+    auto frameOf = [&](Renderer& rr, const Picture& p) {
+        rr.beginFrame(kBlack);
+        rr.drawPicture(p, at, local, kWhite, 1);
+        rr.endFrame();
+        return rr.capture();
+    };
+    auto afresh = [&](const Picture& p) {
+        setKeepDrawnPictures(false);
+        auto f = frameOf(*makeSoftwareRenderer(), p);
+        setKeepDrawnPictures(true);
+        return f;
+    };
+    for (int i = 0; i < 3; ++i) frameOf(*r, *pic);  // seen, kept, drawn from what is kept
+    {
+        SCOPED_TRACE("its pixels changed");
+        Painter(*pic).fillRect({20, 30, 90, 40}, Color(250, 20, 200));
+        pic->touch();
+        EXPECT_EQ(differingPixels(*frameOf(*r, *pic), *afresh(*pic)), 0);
+        frameOf(*r, *pic);
+    }
+    {
+        SCOPED_TRACE("a copy with the same id, changed");
+        auto copy = std::make_shared<Picture>(*pic);
+        Painter(*copy).fillRect({0, 0, 150, 20}, Color(20, 250, 20));
+        copy->touch();
+        ASSERT_EQ(copy->id, pic->id);
+        EXPECT_EQ(differingPixels(*frameOf(*r, *copy), *afresh(*copy)), 0);
+        EXPECT_EQ(differingPixels(*frameOf(*r, *pic), *afresh(*pic)), 0);
+    }
+    {
+        SCOPED_TRACE("another picture in its place");
+        auto other = noise(150, 150, 8, false);
+        EXPECT_EQ(differingPixels(*frameOf(*r, *other), *afresh(*other)), 0);
+    }
+    const size_t frameBytes = size_t(Renderer::kLogicalWidth) * Renderer::kLogicalHeight * 4;
+    // Many repeated draws of the same picture at as many places: what is
+    // kept beside the texture stays under 1.5 MB, and shows in the report.
+    auto drawMany = [&](Renderer& rr) {
+        for (int f = 0; f < 3; ++f) {
+            rr.beginFrame(kBlack);
+            for (int i = 0; i < 60; ++i)
+                rr.drawPicture(*pic, Affine::trs({100.5f + i * 9, 200.25f + i * 15}, 0, {0.8f, 0.8f}), local, kWhite, 1);
+            rr.endFrame();
+        }
+    };
+    auto many = makeSoftwareRenderer();
+    drawMany(*many);
+    setKeepDrawnPictures(false);
+    drawMany(*plain);
+    setKeepDrawnPictures(true);
+    const size_t kept = many->heldBytes() - plain->heldBytes();
+    EXPECT_GT(kept, size_t(100 * 100 * 4));
+    EXPECT_LE(kept, size_t(1536 * 1024));
+    std::map<std::string, size_t> byName;
+    many->heldByName(byName);
+    size_t reported = 0;
+    for (auto& [name, bytes] : byName)
+        if (name.find("(drawn)") != std::string::npos) reported += bytes;
+    EXPECT_EQ(reported, kept);
+    // Not drawn nor kept alive across two sweeps: texture and kept draws go.
+    r->beginFrame(kBlack);
+    r->collectGarbage();
+    r->collectGarbage();
+    EXPECT_EQ(r->heldBytes(), frameBytes);
 }
 
 TEST_P(RendererTest, RotatedAndScaledDrawsKeepAreaTintAndAlpha) {
