@@ -269,7 +269,7 @@ bool Engine::runUntil(const std::function<bool()>& pred, float maxSeconds, float
 }
 
 void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, DrawList* rec) {
-    if (!n->activeSelf() || n->isDestroyed()) return;
+    if (!n->activeSelf() || n->drawsNothing || n->isDestroyed()) return;
     Affine world = parent * n->localTransform();
     float a = alpha * n->alpha;
     if (a <= 0.002f) return;
@@ -288,6 +288,13 @@ void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, D
             y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
         }
         r.pushClip({x0, y0, x1 - x0, y1 - y0});
+    }
+    // Between two idle frames the nodes have left the caches: asking for all
+    // the children at once lets their trips to memory overlap.
+    for (auto& c : n->children()) {
+        const char* p = reinterpret_cast<const char*>(c.get());
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 128);
     }
     for (auto& c : n->children()) drawNode(c.get(), world, a, r, rec);
     if (clip) r.popClip();

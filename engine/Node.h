@@ -84,6 +84,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     float alpha = 1;        // multiplied down the tree
     bool clipChildren = false;  // children drawn only inside this node's rect
+    // Neither this node nor anything below it is ever drawn (a layer of
+    // places that are only positions): the frame walk passes it by.
+    bool drawsNothing = false;
 
     Affine localTransform() const { return Affine::trs(position, rotation, scale); }
     Affine worldTransform() const;

@@ -29,6 +29,9 @@ BoardLayout::BoardLayout() : engine::Node("LudoBoard") {
     grid->rotation = kArtTurn;
     boardImage = grid->make<engine::Image>("BoardImage", BoardArt::Board(int(kSize)), size);
     squaresLayer = grid->make<engine::Node>("Squares");
+    // The board picture shows the squares; the square nodes only hold places
+    // (and their markers stay hidden), so drawing passes them by.
+    squaresLayer->drawsNothing = true;
     pawnsLayer = grid->make<engine::Node>("Pawns");
     make<BoardScaller>(this);
 

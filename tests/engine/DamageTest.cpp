@@ -136,6 +136,27 @@ TEST(Damage, TrackedFramesMatchAWholeRedrawPixelForPixel) {
     EXPECT_TRUE(sameAsWholeRedraw(eng));
 }
 
+// A layer of places that is never drawn (the board's squares): what moves
+// or changes inside it costs no frame, and the screen stays as a whole
+// redraw draws it.
+TEST(Damage, ALayerThatDrawsNothingIsPassedBy) {
+    Engine eng;
+    eng.setDamageTracking(true);
+    Scene s = build(eng);
+    Node* places = eng.root()->make<Node>("Places");
+    places->drawsNothing = true;
+    Image* spot = places->make<Image>("Spot", s.art, Vec2{80, 80});
+    spot->position = {300, 500};
+    ASSERT_TRUE(eng.render());
+    ASSERT_TRUE(sameAsWholeRedraw(eng));
+    spot->position += Vec2{40, 12};
+    spot->color = Color(255, 0, 0);
+    places->make<Image>("Another", s.art, Vec2{50, 50});
+    EXPECT_FALSE(eng.render());
+    EXPECT_EQ(eng.lastRedrawnPixels(), 0);
+    EXPECT_TRUE(sameAsWholeRedraw(eng));
+}
+
 // A ring draining frame after frame over layers of pictures: once it has
 // changed alone twice, what lies under it is kept and put back instead of
 // drawn again. Whatever changes under it, over it or next to it, every
