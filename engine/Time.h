@@ -39,8 +39,10 @@ struct Time {
 // Animations that run while the game waits for the player (a hint that
 // bobs, a clock ring that drains) change the picture only on these beats of
 // game time, all on the same ones: a waiting screen draws a few small frames
-// a second instead of sixty, and the loop sleeps in between.
-constexpr double kIdleBeatsPerSecond = 20;
+// a second instead of sixty, and the loop sleeps in between. Sixteen keep a
+// gentle bob and a slow drain smooth (a step is under two pixels) and keep a
+// waiting table under one per cent of a core.
+constexpr double kIdleBeatsPerSecond = 16;
 inline int64_t idleBeat(double seconds) { return int64_t(std::floor(seconds * kIdleBeatsPerSecond)); }
 // Seconds from `seconds` to the next beat (never 0).
 inline double toNextIdleBeat(double seconds) { return double(idleBeat(seconds) + 1) / kIdleBeatsPerSecond - seconds; }
