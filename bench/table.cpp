@@ -114,6 +114,12 @@ double usSince(std::chrono::steady_clock::time_point t0) {
 
 // Frames of play while pawns walk: the frame drawn as it is in the window
 // (only what changed) against the same frame drawn whole, each timed alone.
+static double threadCpuUs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) * 1e-3;
+}
+
 static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
     Log::setStderr(false);
     Random::instance().seed(9);
@@ -126,7 +132,7 @@ static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
     auto whole = makeSoftwareRenderer();
     eng.render();
     eng.drawTree(*whole);
-    std::vector<double> tracked, full;
+    std::vector<double> tracked, full, cpu;
     for (auto _ : state) {
         table->mAutoPlay = true;
         eng.step(1.f / 60);
@@ -134,14 +140,23 @@ static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
         // A walk is under way while tweens run on the board.
         const bool walking = eng.tweens.active() > 0;
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuUs();
         eng.render();
         if (!walking) continue;
         tracked.push_back(usSince(t0));
+        cpu.push_back(threadCpuUs() - c0);
         t0 = std::chrono::steady_clock::now();
         eng.drawTree(*whole);
         full.push_back(usSince(t0));
     }
     bench::report(state, tracked);
+    // The same frames in the thread's own CPU time: what the frame costs,
+    // without the moments another process had the core.
+    std::sort(cpu.begin(), cpu.end());
+    if (!cpu.empty()) {
+        state.counters["cpu_p99_us"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+        state.counters["cpu_max_us"] = cpu.back();
+    }
     std::sort(full.begin(), full.end());
     if (!full.empty()) state.counters["whole_redraw_median_us"] = full[full.size() / 2];
     state.counters["frames_measured"] = double(tracked.size());
