@@ -695,6 +695,7 @@ int ScriptRunner::main(const CommandLine& cl) {
             if (eng.quitRequested()) return false;
             eng.frame();
             eng.render();
+            eng.prepareAhead();
             eng.prefs().idle();
             const uint32_t spent = SDL_GetTicks() - t0;
             if (spent < 16) SDL_Delay(16 - spent);

@@ -54,6 +54,7 @@ bool everyFrameInFull(Engine& eng) {
     if (!eng.window()->pump(eng.input)) return false;
     eng.frame();
     eng.render();
+    eng.prepareAhead();
     eng.prefs().idle();
     const uint32_t spent = SDL_GetTicks() - t0;
     if (spent < 16) SDL_Delay(16 - spent);

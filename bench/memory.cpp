@@ -159,6 +159,7 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
         auto frame = [&] {
             eng.step(kDt);
             eng.render();
+            eng.prepareAhead();
             eng.prefs().idle();
             if (traced) {
                 if (phase == traced.prefix + "back home" && ++traced.framesBack == 1)

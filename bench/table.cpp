@@ -39,7 +39,9 @@ GameGUIController* openTable(Engine& eng, bool drawn = false) {
         for (int i = 0; i < 60 * 40; ++i) {  // 40 s in: banners gone, pawns out
             table->mAutoPlay = true;
             eng.step(1.f / 60);
-            if (drawn) eng.render();
+            if (!drawn) continue;
+            eng.render();
+            eng.prepareAhead();
         }
     }
     return table;
@@ -142,9 +144,12 @@ static void BM_TableFrameDuringAPawnWalk(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         const double c0 = threadCpuUs();
         eng.render();
+        const double us = usSince(t0), cpuUs = threadCpuUs() - c0;
+        // As the loop does once the frame is shown.
+        eng.prepareAhead();
         if (!walking) continue;
-        tracked.push_back(usSince(t0));
-        cpu.push_back(threadCpuUs() - c0);
+        tracked.push_back(us);
+        cpu.push_back(cpuUs);
         t0 = std::chrono::steady_clock::now();
         eng.drawTree(*whole);
         full.push_back(usSince(t0));
@@ -196,6 +201,7 @@ static void BM_TableFrameOnlyTheRingChanges(benchmark::State& state) {
         eng.render();
         us.push_back(usSince(t0));
         pixels += eng.lastRedrawnPixels();
+        eng.prepareAhead();
     }
     bench::report(state, us);
     state.counters["pixels_redrawn"] = double(pixels) / double(state.iterations());

@@ -350,6 +350,12 @@ void Engine::keepHeldPictures(Renderer& r) {
     }
 }
 
+void Engine::prepareAhead() {
+    // Not on another scene's first frame: what the old scene held went with
+    // its textures, and the new one's holds are made from the next frame.
+    if (Renderer* r = renderer(); r && !sceneJustChanged_) keepHeldPictures(*r);
+}
+
 bool Engine::render() {
     Renderer* r = renderer();
     if (!r) return false;
@@ -381,7 +387,7 @@ bool Engine::render() {
         lastCollect_ = time.realtimeSinceStartup;
         lastCollectFrame_ = time.frameCount;
     }
-    if (!sceneChanged) keepHeldPictures(*r);
+    sceneJustChanged_ = sceneChanged;
     if (!damage_) {
         drawTree(*r);
         redrawn_ = kScreen;
@@ -505,6 +511,7 @@ bool Engine::runFrame() {
     loopFrameStart_ = clock_->now();
     frame();
     loopMoving_ = render() && !planned;
+    prepareAhead();
     prefs_->idle();
     return !quitRequested();
 }

@@ -97,11 +97,14 @@ public:
     void requestFrameIn(double gameSeconds);
     bool screenshot(const std::string& path);
     // Pictures shown in short bursts (a dice roll's frames): while `owner`
-    // holds them, the renderer makes their textures ahead of need, one a
-    // frame, and keeps them through its sweeps, so no burst paints them
-    // again. Holding again replaces the owner's pictures.
+    // holds them, the renderer makes their textures ahead of need, one after
+    // each frame (prepareAhead), and keeps them through its sweeps, so no
+    // burst paints them again. Holding again replaces the owner's pictures.
     void holdPictures(const void* owner, std::vector<PicturePtr> pics);
     void releasePictures(const void* owner);
+    // Work that no frame on screen waits for: one held picture made a
+    // texture. The loop calls it once a frame has been shown.
+    void prepareAhead();
     // The window's main loop until quit; returns the exit code.
     int run();
     // One turn of that loop: waits as long as the screen may stay as it is
@@ -141,6 +144,7 @@ private:
     };
     std::vector<HeldPicture> held_;
     void keepHeldPictures(Renderer& r);
+    bool sceneJustChanged_ = false;  // the last render drew another scene's first frame
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;
     double lastCollect_ = 0;  // when the renderer last let go of textures no longer shown

@@ -466,3 +466,28 @@ TEST(LazyPictures, PaintedOnceWhenFirstDrawnOrRead) {
     EXPECT_EQ(other->at(1, 1)[2], 255);
     EXPECT_EQ(read, 1);
 }
+
+// Held pictures (a dice roll's frames) are painted ahead of need, one at a
+// time, only once the frame is drawn: no frame on screen waits for them.
+TEST(LazyPictures, HeldPicturesArePaintedAfterTheFrameOneAtATime) {
+    int painted = 0;
+    auto paint = [&](Picture& p) {
+        ++painted;
+        Painter(p).clear(Color(0, 200, 0));
+    };
+    std::vector<PicturePtr> held = {Picture::later(32, 32, "roll1", paint), Picture::later(32, 32, "roll2", paint)};
+    Engine eng;
+    eng.setDamageTracking(true);
+    eng.root()->make<Image>("Board", gradient(64, 64), Vec2{64, 64})->position = {200, 200};
+    eng.holdPictures(&held, held);
+    eng.render();
+    EXPECT_EQ(painted, 0) << "the frame itself paints nothing it does not show";
+    eng.prepareAhead();
+    EXPECT_EQ(painted, 1);
+    eng.render();
+    eng.prepareAhead();
+    EXPECT_EQ(painted, 2);
+    eng.prepareAhead();
+    EXPECT_EQ(painted, 2) << "each is painted once";
+    eng.releasePictures(&held);
+}
