@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Text.h"
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "table/GameGUIController.h"
@@ -75,12 +76,14 @@ void GameDiceController::PrepareDice(PlayerController* player) {
     isMyDice = profile && player->mId == profile->PlayerID();
     if (!mSides.empty()) mDiceValue->picture = mSides[0].mValueSprite;
     // The roll's frames and the faces are kept painted while the table is
-    // open: a roll then costs no painting.
+    // open: a roll then costs no painting. So is the tap hint, which comes
+    // back each turn after being hidden for longer than textures are kept.
     std::vector<engine::PicturePtr> frames;
     for (const DiceSide& side : mSides) {
         frames.push_back(side.mAnimSprite);
         frames.push_back(side.mValueSprite);
     }
+    if (auto* hint = dynamic_cast<engine::Text*>(mHintPointer)) frames.push_back(hint->picture());
     if (engine::Engine::exists()) engine::Engine::get().holdPictures(this, std::move(frames));
     mDiceValue->setActive(true);
     mDiceAnim->setActive(false);
