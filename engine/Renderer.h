@@ -79,6 +79,9 @@ void setCompactTextures(bool on);
 // turned picture drawn again and again at the same place (on by default;
 // the frames are the same either way).
 void setKeepDrawnPictures(bool on);
+// At most this many bytes of such kept pixels: enough for every seat's clock
+// ring, avatar and frame, and the dice, so that a turn passing finds them.
+constexpr size_t kKeptDrawnBytes = 2560 * 1024;
 // The window's SDL renderer (GPU when there is one), scaled and letterboxed.
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
 // The window shows frames drawn by the software rasteriser (no GPU needed).

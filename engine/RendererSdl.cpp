@@ -350,7 +350,7 @@ struct Target {
 // The kept filtered draws: at most this many bytes, and none larger than a
 // quarter of them. Small ones (a pawn, a mark on the board) cost little to
 // draw afresh and would only push out the large ones.
-constexpr size_t kDrawnBytes = 1536 * 1024;
+constexpr size_t kDrawnBytes = kKeptDrawnBytes;
 constexpr size_t kDrawnMinPixels = 64 * 64;
 // Draws seen once are remembered this many frames, at most this many.
 constexpr uint64_t kSeenFrames = 3600;

@@ -453,7 +453,7 @@ TEST(Renderers, KeptDrawsFollowTheirPictureAndStayWithinTheirBudget) {
     }
     const size_t frameBytes = size_t(Renderer::kLogicalWidth) * Renderer::kLogicalHeight * 4;
     // Many repeated draws of the same picture at as many places: what is
-    // kept beside the texture stays under 1.5 MB, and shows in the report.
+    // kept beside the texture stays within its budget, and shows in the report.
     auto drawMany = [&](Renderer& rr) {
         for (int f = 0; f < 3; ++f) {
             rr.beginFrame(kBlack);
@@ -469,7 +469,7 @@ TEST(Renderers, KeptDrawsFollowTheirPictureAndStayWithinTheirBudget) {
     setKeepDrawnPictures(true);
     const size_t kept = many->heldBytes() - plain->heldBytes();
     EXPECT_GT(kept, size_t(100 * 100 * 4));
-    EXPECT_LE(kept, size_t(1536 * 1024));
+    EXPECT_LE(kept, kKeptDrawnBytes);
     std::map<std::string, size_t> byName;
     many->heldByName(byName);
     size_t reported = 0;
