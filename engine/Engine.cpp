@@ -289,8 +289,9 @@ void Engine::drawNode(Node* n, const Affine& parent, float alpha, Renderer& r, D
         }
         r.pushClip({x0, y0, x1 - x0, y1 - y0});
     }
-    // Between two idle frames the nodes have left the caches: asking for all
-    // the children at once lets their trips to memory overlap.
+    // Between two idle frames the nodes have left the caches: asking for the
+    // lines the walk reads of all the children at once (their placement and
+    // their flags) lets their trips to memory overlap.
     for (auto& c : n->children()) {
         const char* p = reinterpret_cast<const char*>(c.get());
         __builtin_prefetch(p);
@@ -338,22 +339,21 @@ void Engine::releasePictures(const void* owner) {
     std::erase_if(held_, [owner](const HeldPicture& h) { return h.owner == owner; });
 }
 
-// One held picture not yet made a texture becomes one (painting it costs a
-// few milliseconds: one a frame keeps every frame short).
-void Engine::keepHeldPictures(Renderer& r) {
+// Work that no frame on screen waits for, done once a frame has been shown:
+// one held picture not yet made a texture becomes one (painting it costs a
+// few milliseconds: one a frame keeps every frame short). Not on another
+// scene's first frame: what the old scene held went with its textures, and
+// the new one's holds are made from the next frame.
+void Engine::prepareAhead() {
+    Renderer* r = renderer();
+    if (!r || sceneJustChanged_) return;
     for (HeldPicture& h : held_) {
         if (h.prepared) continue;
-        r.prepare(*h.pic);
+        r->prepare(*h.pic);
         for (HeldPicture& same : held_)
             if (same.pic == h.pic) same.prepared = true;
         break;
     }
-}
-
-void Engine::prepareAhead() {
-    // Not on another scene's first frame: what the old scene held went with
-    // its textures, and the new one's holds are made from the next frame.
-    if (Renderer* r = renderer(); r && !sceneJustChanged_) keepHeldPictures(*r);
 }
 
 bool Engine::render() {

@@ -143,7 +143,6 @@ private:
         bool prepared;
     };
     std::vector<HeldPicture> held_;
-    void keepHeldPictures(Renderer& r);
     bool sceneJustChanged_ = false;  // the last render drew another scene's first frame
     bool damage_ = false, changed_ = true;
     long redrawn_ = 0;

@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/Text.h"
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "table/GameGUIController.h"
@@ -83,7 +82,7 @@ void GameDiceController::PrepareDice(PlayerController* player) {
         frames.push_back(side.mAnimSprite);
         frames.push_back(side.mValueSprite);
     }
-    if (auto* hint = dynamic_cast<engine::Text*>(mHintPointer)) frames.push_back(hint->picture());
+    frames.push_back(mHintPointer->picture());
     if (engine::Engine::exists()) engine::Engine::get().holdPictures(this, std::move(frames));
     mDiceValue->setActive(true);
     mDiceAnim->setActive(false);

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/Text.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "engine/Routine.h"
@@ -26,7 +27,7 @@ public:
     ~GameDiceController() override;
 
     engine::Image* mBackground = nullptr;
-    engine::Node* mHintPointer = nullptr;
+    engine::Text* mHintPointer = nullptr;
     engine::Image* mDiceValue = nullptr;
     engine::Image* mDiceAnim = nullptr;
     engine::Node* mNotInteractable = nullptr;

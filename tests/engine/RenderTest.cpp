@@ -75,6 +75,40 @@ protected:
     }
 };
 
+// Seeded noise; alpha 255 when opaque, else some clear, some solid, some in between.
+PicturePtr noise(int w, int h, uint32_t seed, bool opaque) {
+    auto p = std::make_shared<Picture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (seed * 83492791u);
+            v ^= v >> 13;
+            v *= 0x5bd1e995u;
+            v ^= v >> 15;
+            uint8_t* d = p->at(x, y);
+            d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16);
+            d[3] = opaque ? 255 : (x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 0 ? 255 : uint8_t(v >> 24);
+        }
+    p->touch();
+    return p;
+}
+
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4) n += std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0;
+    return n;
+}
+
+// One way of drawing a picture, placed about its centre.
+struct DrawCase {
+    const char* what;
+    const Picture* pic;
+    Affine world;
+    Color tint;
+    float alpha;
+    FillSpec fill;
+    Rect centred() const { return {-pic->width / 2.f, -pic->height / 2.f, float(pic->width), float(pic->height)}; }
+};
+
 }  // namespace
 
 TEST_P(RendererTest, ClearsAndCapturesTheLogicalFrame) {
@@ -154,9 +188,7 @@ TEST(Renderers, ABlockyPictureShownDoubledIsItsDoubledCopy) {
         const Picture& big = c.opaque ? *full : *seeThroughFull;
         auto got = frame([&](Renderer& rr) { rr.drawPicture(small, c.world, c.local, kWhite, c.alpha); }, kRed);
         auto want = frame([&](Renderer& rr) { rr.drawPicture(big, c.world, c.local, kWhite, c.alpha); }, kRed);
-        int differing = 0;
-        for (size_t i = 0; i < got->pixels.size(); ++i) differing += got->pixels[i] != want->pixels[i];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(*got, *want), 0);
     }
 }
 
@@ -184,18 +216,10 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
             d[0] = uint8_t(end ? x * 31 : 40 + y * 5), d[1] = uint8_t(y * 6), d[2] = uint8_t(end ? 255 - x : 90), d[3] = 255;
         }
     bar->touch();
-    struct Case {
-        const char* what;
-        const Picture* pic;
-        Affine world;
-        Color tint;
-        float alpha;
-        FillSpec fill;
-    };
     const FillSpec whole{};
     const FillSpec across{FillMethod::Horizontal, 0.63f, 0, true};
     const FillSpec swept{FillMethod::Radial360, 0.71f, 2, true};
-    const Case cases[] = {
+    const DrawCase cases[] = {
         {"on whole pixels", panel.get(), Affine::trs({300, 400}, 0, {1, 1}), kWhite, 1, whole},
         {"on whole pixels, opaque", bar.get(), Affine::trs({360, 900}, 0, {1, 1}), kWhite, 1, whole},
         {"on whole pixels, faded and tinted", panel.get(), Affine::trs({300, 400}, 0, {1, 1}), Color(200, 255, 120), 0.6f, whole},
@@ -212,10 +236,9 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
         setCompactTextures(compact);
         auto r = makeSoftwareRenderer();
         std::vector<PicturePtr> out;
-        for (const Case& c : cases) {
+        for (const DrawCase& c : cases) {
             r->beginFrame(kBlue);
-            const Rect local{-c.pic->width / 2.f, -c.pic->height / 2.f, float(c.pic->width), float(c.pic->height)};
-            r->drawPicture(*c.pic, c.world, local, c.tint, c.alpha, c.fill);
+            r->drawPicture(*c.pic, c.world, c.centred(), c.tint, c.alpha, c.fill);
             r->endFrame();
             out.push_back(r->capture());
         }
@@ -228,9 +251,7 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
     setCompactTextures(true);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        int differing = 0;
-        for (size_t k = 0; k < got[i]->pixels.size(); ++k) differing += got[i]->pixels[k] != want[i]->pixels[k];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(*got[i], *want[i]), 0);
     }
     // Both pictures' textures shrink to a small part of their whole size.
     const size_t frame = size_t(Renderer::kLogicalWidth) * Renderer::kLogicalHeight * 4;
@@ -239,30 +260,6 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
     EXPECT_LT(compactTextures * 4, wholeTextures);
 }
 
-namespace {
-// Seeded noise; alpha 255 when opaque, else some clear, some solid, some in between.
-PicturePtr noise(int w, int h, uint32_t seed, bool opaque) {
-    auto p = std::make_shared<Picture>(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t v = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (seed * 83492791u);
-            v ^= v >> 13;
-            v *= 0x5bd1e995u;
-            v ^= v >> 15;
-            uint8_t* d = p->at(x, y);
-            d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16);
-            d[3] = opaque ? 255 : (x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 0 ? 255 : uint8_t(v >> 24);
-        }
-    p->touch();
-    return p;
-}
-
-int differingPixels(const Picture& a, const Picture& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.pixels.size(); i += 4) n += std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0;
-    return n;
-}
-}  // namespace
 
 // Every way the game's own rasteriser fills a picture (on whole pixels,
 // doubled, filtered up and down, turned, swept, cropped, tinted, faded),
@@ -287,21 +284,13 @@ TEST(Renderers, RepeatedAndClippedDrawsGiveTheVeryPixelsOfAFreshWholeDraw) {
     auto blocky = noise(90, 70, 5, false);
     blocky->doubled = true;
     blocky->touch();
-    struct Case {
-        const char* what;
-        const Picture* pic;
-        Affine world;
-        Color tint;
-        float alpha;
-        FillSpec fill;
-    };
     const FillSpec whole{};
     const FillSpec across{FillMethod::Horizontal, 0.58f, 1, true};
     const FillSpec down{FillMethod::Vertical, 0.41f, 0, true};
     const FillSpec swept{FillMethod::Radial360, 0.37f, 2, true};
     const FillSpec sweptBack{FillMethod::Radial360, 0.83f, 1, false};
     const Color tint(90, 231, 120);
-    const Case cases[] = {
+    const DrawCase cases[] = {
         {"on whole pixels, see-through", seeThrough.get(), Affine::trs({301, 403}, 0, {1, 1}), kWhite, 1, whole},
         {"on whole pixels, opaque", opaque.get(), Affine::trs({300, 400}, 0, {1, 1}), kWhite, 1, whole},
         {"on whole pixels, tinted and faded", seeThrough.get(), Affine::trs({301, 403}, 0, {1, 1}), tint, 0.7f, whole},
@@ -328,9 +317,9 @@ TEST(Renderers, RepeatedAndClippedDrawsGiveTheVeryPixelsOfAFreshWholeDraw) {
         setKeepDrawnPictures(keep);
         std::unique_ptr<Renderer> fresh;   // one per case: nothing repeats in it
         auto r = makeSoftwareRenderer();  // every case frame after frame
-        for (const Case& c : cases) {
+        for (const DrawCase& c : cases) {
             SCOPED_TRACE(c.what);
-            const Rect local{-c.pic->width / 2.f, -c.pic->height / 2.f, float(c.pic->width), float(c.pic->height)};
+            const Rect local = c.centred();
             auto drawn = [&](Renderer& rr, const Rect* clip) {
                 rr.beginFrame(kBlue);
                 rr.drawPicture(*background, Affine{}, {0, 0, 720, 1280}, kWhite, 1);
