@@ -22,8 +22,7 @@ Engine* g_current = nullptr;
 // The scene the last frame drew, to see when another has come.
 struct DrawnScene {
     const Engine* engine = nullptr;
-    const Node* root = nullptr;
-    int index = -1;
+    uint64_t generation = 0;
 };
 DrawnScene g_drawnScene;
 }
@@ -369,9 +368,9 @@ bool Engine::render() {
     // one's are made, so the two scenes' pictures are never held together.
     // A sweep now ends the old scene's round; the one below keeps only what
     // this frame draws.
-    const DrawnScene now{this, scenes.sceneRoot(), scenes.activeIndex()};
+    const DrawnScene now{this, scenes.generation()};
     bool sceneChanged = false;
-    if (now.engine != g_drawnScene.engine || now.root != g_drawnScene.root || now.index != g_drawnScene.index) {
+    if (now.engine != g_drawnScene.engine || now.generation != g_drawnScene.generation) {
         const bool first = g_drawnScene.engine != this;
         g_drawnScene = now;
         if (!first) {

@@ -215,13 +215,13 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpee
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->activeSelf());
 
-    engine::Node* oldRoot = h.engine().sceneRoot();
+    const uint64_t oldScene = h.engine().scenes.generation();
     // The app is away and game time crawls: the load goes on regardless.
     h.engine().time.timeScale = ApplicationManager::kAwayTimeScale;
     Events::RequestLoading.Call(1);
     EXPECT_TRUE(screen->activeInHierarchy());
     int framesHeld = 0;
-    for (int i = 0; i < 60 && h.engine().sceneRoot() == oldRoot; ++i) {
+    for (int i = 0; i < 60 && h.engine().scenes.generation() == oldScene; ++i) {
         if (auto op = screen->operation) {
             if (op->progress < 0.9f) {
                 EXPECT_FALSE(op->allowSceneActivation) << "at progress " << op->progress;
@@ -231,7 +231,7 @@ TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpee
         h.frames(1);
     }
     h.engine().time.timeScale = 1;
-    EXPECT_NE(h.engine().sceneRoot(), oldRoot);
+    EXPECT_NE(h.engine().scenes.generation(), oldScene);
     EXPECT_EQ(h.engine().scenes.activeName(), "MenuScene");
     EXPECT_GE(framesHeld, 1);
 }
