@@ -63,7 +63,7 @@ Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
         std::error_code ec;
         std::filesystem::create_directories(opts_.dataDir, ec);
         if (ec) Log::error("Cannot create the data directory " + opts_.dataDir + ": " + ec.message());
-        prefs_ = openSqlitePrefs((std::filesystem::path(opts_.dataDir) / "prefs.db").string());
+        prefs_ = openStore(opts_.dataDir);
     }
     audio_ = opts_.realAudio ? makeMixerAudio() : makeSilentAudio();
 
@@ -484,29 +484,38 @@ int Engine::run() {
 }
 
 bool Engine::runFrame() {
+    if (!window_ || quitRequested()) return false;
+    const double sleep = loopWait();
+    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    return loopTurn(sleep);
+}
+
+double Engine::loopWait() {
     // Something moving is drawn about 60 times a second; a still screen is
     // not drawn at all, and the loop sleeps until an input or the next due
     // timer, routine or time-polling node.
     constexpr double kFrameSeconds = 1.0 / 60, kLongestSleep = 0.5;
-    if (!window_ || quitRequested()) return false;
     if (loopFrameStart_ < 0) {
         setDamageTracking(true);
         loopFrameStart_ = clock_->now() - kFrameSeconds;
     }
     const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
-    bool beatsOnly = false;
-    const double idle = loopMoving_ ? 0.0 : idleSeconds(beatsOnly);
-    const double sleep = std::min(kLongestSleep, std::max(pace, idle));
-    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    loopBeatsOnly_ = false;
+    loopIdle_ = loopMoving_ ? 0.0 : idleSeconds(loopBeatsOnly_);
+    return std::min(kLongestSleep, std::max(pace, loopIdle_));
+}
+
+bool Engine::loopTurn(double slept) {
+    if (!window_ || quitRequested()) return false;
     // Woken only for an idle beat, with no input: what changes now was
     // asked for, and the next change is already known, so no frame follows
     // to see whether something goes on moving.
-    const bool planned = beatsOnly && sleep >= idle && !window_->hadEvents();
+    const bool planned = loopBeatsOnly_ && slept >= loopIdle_ && !window_->hadEvents();
     if (window_->takeExposed()) {
         drawList_.invalidate();
         if (Renderer* r = renderer()) r->showWholeNextFrame();
     }
-    plannedSleep_ = sleep;
+    plannedSleep_ = slept;
     loopFrameStart_ = clock_->now();
     frame();
     loopMoving_ = render() && !planned;

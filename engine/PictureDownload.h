@@ -51,6 +51,9 @@ public:
     static bool allowedAddress(const std::string& url);
     // Decodes a PNG or JPEG body, refusing pictures over `maxSide` a side.
     static PicturePtr decode(const std::string& body, int maxSide, std::string& error);
+    // The browser build: the browser's fetch of download `id` ended with
+    // `body`, or `error` when it failed.
+    void fetched(int id, const std::string& body, const std::string& error);
 
 private:
     struct Job {
