@@ -30,7 +30,8 @@ run: build
 	./$(BUILD)/ludo $(ARGS)
 
 test: build web
-	bash scripts/run-tests.sh $(BUILD)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS) --target web_tests
+	bash scripts/run-tests.sh $(BUILD) $(WEB)
 
 # The browser build: its C libraries from Debian's sources (cached outside
 # the clone), the game as WebAssembly, then the site's folder.

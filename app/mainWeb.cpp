@@ -163,7 +163,13 @@ EMSCRIPTEN_KEEPALIVE void ludo_autoplay(int on) {
     ludo_wake();
 }
 
-// "turns drawn turnMs": loop turns run, and the milliseconds they took.
+// Game time runs `scale` times as fast (a whole game in a test's time).
+EMSCRIPTEN_KEEPALIVE void ludo_time_scale(float scale) {
+    if (g_loop.eng && scale > 0) g_loop.eng->time.timeScale = scale;
+    ludo_wake();
+}
+
+// "turns turnMs": loop turns run, and the milliseconds they took.
 EMSCRIPTEN_KEEPALIVE const char* ludo_loop_stats() {
     g_answer = std::to_string(g_loop.turns) + " " + std::to_string(g_loop.turnMs);
     return g_answer.c_str();

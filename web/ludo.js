@@ -2,7 +2,7 @@
 // emscripten JS library. Every function runs on the page's main thread.
 mergeInto(LibraryManager.library, {
   // Our SDL2 (not emscripten's own) needs these two, which that one would pull in.
-  $ludoHost__deps: ['$autoResumeAudioContext', '$dynCall'],
+  $ludoHost__deps: ['$autoResumeAudioContext', '$dynCall', '$FS'],
   $ludoHost: {
     stores: {},      // data folder -> Map(key -> text), the records as read or written
     db: null,        // the open IndexedDB of the page's store, when there is one
@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
       return p;
     },
     store: function (dir) {
-      if (ludoHost.stores[dir]) return ludoHost.stores[dir];
+      if (dir === ludoHost.dbDir && ludoHost.stores[dir]) return ludoHost.stores[dir];
       var g = ludoHost.g();
       // The page's own folder: the records the page read from IndexedDB
       // before the game started (web/shell.html).
@@ -25,10 +25,14 @@ mergeInto(LibraryManager.library, {
         return ludoHost.stores[dir] = g.ludoPreloaded.values;
       }
       // Any other folder (Node, the unit tests): a map kept for the life of
-      // the process, so a store opened again finds what was written.
+      // the process, so a store opened again finds what was written - as
+      // long as the folder stays: a folder removed and made again starts
+      // empty, as the desktop's store file goes with its folder.
       if (!g.ludoNodeStores) g.ludoNodeStores = {};
-      if (!g.ludoNodeStores[dir]) g.ludoNodeStores[dir] = new Map();
-      return ludoHost.stores[dir] = g.ludoNodeStores[dir];
+      var mark = dir + '/prefs.web';
+      if (!g.ludoNodeStores[dir] || !FS.analyzePath(mark).exists) g.ludoNodeStores[dir] = new Map();
+      try { if (!FS.analyzePath(mark).exists) FS.writeFile(mark, 'the records are kept by the page\n'); } catch (e) {}
+      return g.ludoNodeStores[dir];
     },
   },
 

@@ -8,7 +8,7 @@ const path = require('path');
 const os = require('os');
 
 const root = path.resolve(process.argv[2] || 'build-web/site');
-const port = Number(process.argv[3] || process.env.PORT || 8080);
+const port = Number(process.argv[3] === undefined || process.argv[3] === '' ? process.env.PORT || 8080 : process.argv[3]);
 const host = process.argv[4] || '0.0.0.0';
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };

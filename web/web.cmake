@@ -58,19 +58,20 @@ set(WEB_DATA "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
     "SHELL:--preload-file ${FONTS}/DejaVuSans-Bold.ttf@${FONTS}/DejaVuSans-Bold.ttf")
 add_executable(ludo app/mainWeb.cpp)
 target_link_libraries(ludo PRIVATE game)
-target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_loop_stats']"
+target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_loop_stats']"
                     "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']" "SHELL:-s ENVIRONMENT=web,worker")
 
 # The unit tests, run under Node (web/run-node-tests.sh; `make test` builds
 # them). Files of tests that cannot be built here at all:
 #   PrefsTest.cpp - the desktop's SQLite file store (the page's store has
 #                   its own tests, in the browser);
-#   PictureDownloadTest.cpp - a socket server of its own in the test.
+#   PictureDownloadTest.cpp - a socket server of its own in the test;
+#   ResumeKillTest.cpp - kills a forked copy of the game.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 file(GLOB_RECURSE ENGINE_TEST_SRC CONFIGURE_DEPENDS tests/engine/*.cpp)
 list(FILTER ENGINE_TEST_SRC EXCLUDE REGEX ".*/tests/engine/(PrefsTest|PictureDownloadTest)\\.cpp$")
 file(GLOB_RECURSE GAME_TEST_SRC CONFIGURE_DEPENDS tests/*.cpp)
-list(FILTER GAME_TEST_SRC EXCLUDE REGEX ".*/tests/engine/.*")
+list(FILTER GAME_TEST_SRC EXCLUDE REGEX ".*/tests/engine/.*|.*/tests/app/ResumeKillTest\\.cpp$")
 add_custom_target(web_tests DEPENDS engine_tests game_tests)
 add_executable(engine_tests EXCLUDE_FROM_ALL ${ENGINE_TEST_SRC})
 target_link_libraries(engine_tests PRIVATE engine gtest gtest_main gmock)
@@ -80,3 +81,8 @@ foreach(t engine_tests game_tests)
   target_compile_definitions(${t} PRIVATE LUDO_BUILD_DIR="/tmp")
   target_link_options(${t} PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched']" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
 endforeach()
+
+# The float conversions of web/compat/charconv against the desktop library's.
+add_executable(charconv_table EXCLUDE_FROM_ALL tools/charconv_table.cpp)
+target_link_options(charconv_table PRIVATE "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s NODERAWFS=1")
+add_dependencies(web_tests charconv_table)
