@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C libraries the browser build links (SDL2, FreeType, SDL2_ttf,
-# SDL2_image, SDL2_mixer) for WebAssembly from Debian's source packages, at
+# Builds the C libraries the browser build links (SDL2, FreeType, HarfBuzz,
+# SDL2_ttf, SDL2_image, SDL2_mixer) for WebAssembly from Debian's source packages, at
 # the versions the desktop build uses. The sources come through a private
 # apt configuration (deb-src lists of its own; nothing in /etc changes) and
 # the result is kept outside the clone, keyed by the versions and flags, so
@@ -12,7 +12,7 @@ jobs=${JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # Source package = version, read off the desktop's -dev packages.
-pkgs=(libsdl2-dev libfreetype-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev)
+pkgs=(libsdl2-dev libfreetype-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev)
 srcs=()
 for p in "${pkgs[@]}"; do
   v=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$p" 2>/dev/null) || {
@@ -55,6 +55,13 @@ srcdir() {  # unpacks a source package (Debian's patches applied) and prints its
 }
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags")
+pids=()
+waitall() {  # waits for the builds started since the last call; fails if any failed
+  local ok=0
+  for p in "${pids[@]}"; do wait "$p" || ok=1; done
+  pids=()
+  return $ok
+}
 build() {  # build NAME SRC cmake-args...
   local name=$1 src=$2; shift 2
   echo "build-deps: building $name" >&2
@@ -65,24 +72,29 @@ build() {  # build NAME SRC cmake-args...
 }
 
 sdl=$(srcdir "${srcs[0]}"); ft=$(srcdir "${srcs[1]}"); ttf=$(srcdir "${srcs[2]}")
-img=$(srcdir "${srcs[3]}"); mix=$(srcdir "${srcs[4]}")
+img=$(srcdir "${srcs[3]}"); mix=$(srcdir "${srcs[4]}"); hb=$(srcdir "${srcs[5]}")
 # SDL2 and FreeType need nothing of each other: side by side.
-build sdl2 "$sdl" -DSDL_THREADS=OFF -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF &
+build sdl2 "$sdl" -DSDL_THREADS=OFF -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF & pids+=($!)
 build freetype "$ft" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-  -DFT_DISABLE_BROTLI=ON &
-wait %1 && wait %2 || exit 1
+  -DFT_DISABLE_BROTLI=ON & pids+=($!)
+waitall || exit 1
 sdlcfg=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
-build sdl2_ttf "$ttf" "${sdlcfg[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-  -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" &
+ftcfg=(-DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2")
+# Text is shaped by HarfBuzz, as the desktop's SDL2_ttf does (kerning and
+# all): the same fonts then give the same pixels in both builds.
+build harfbuzz "$hb" "${ftcfg[@]}" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+  -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF & pids+=($!)
 build sdl2_image "$img" "${sdlcfg[@]}" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF \
   -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_JPG_SAVE=OFF &
+  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_JPG_SAVE=OFF & pids+=($!)
 build sdl2_mixer "$mix" "${sdlcfg[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON &
-wait %1 && wait %2 && wait %3 || exit 1
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON & pids+=($!)
+waitall || exit 1
+build sdl2_ttf "$ttf" "${sdlcfg[@]}" "${ftcfg[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF \
+  -Dharfbuzz_LIBRARY="$prefix/lib/libharfbuzz.a" -Dharfbuzz_INCLUDE_PATH="$prefix/include/harfbuzz"
 rm -rf "$work"
 touch "$prefix/.done"
 echo "$prefix"
