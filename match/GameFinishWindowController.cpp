@@ -626,7 +626,11 @@ void GameFinishWindowController::CheckForLevelUp() {
     const int level = pd.PlayerLevel();
     const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
     if (reached > level) {
-        pd.PlayerLevel(reached);
+        // The new level and its reward: one commit; the popup only shows it.
+        pd.Transact([&] {
+            pd.PlayerLevel(reached);
+            LevelUp::GrantReward();
+        });
         if (Events::RequestLevelUp.count() > 0) {
             std::weak_ptr<void> alive = lifeToken();
             const uint64_t serial = serial_;
@@ -635,7 +639,6 @@ void GameFinishWindowController::CheckForLevelUp() {
             });
             return;
         }
-        LevelUp::GrantReward();  // no popup in this scene to hand it out
     }
     AfterLevelCheck();
 }
@@ -703,8 +706,10 @@ void GameFinishWindowController::Settle() {
         const int level = pd.PlayerLevel();
         const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
         if (reached > level) {
-            pd.PlayerLevel(reached);
-            LevelUp::GrantReward();
+            pd.Transact([&] {
+                pd.PlayerLevel(reached);
+                LevelUp::GrantReward();
+            });
         }
     }
 }

@@ -44,16 +44,20 @@ public:
     CurrencyController* mCurrency = nullptr;
     Chest mChest;
     bool mChestStored = false;  // false when the slots were full and the chest was lost
+    static inline Chest sGranted;  // what the last GrantReward stored
+    static inline bool sGrantedStored = false;
     std::function<void()> onComplete;
 
     void Subscribe() override;
     void Unsubscribe() override;
     void OnStartShowing() override;
-    void onDestroy() override;
 
     // The level reward straight into the profile, for a level reached where
     // no popup can hand it out.
-    static void GrantReward();
+    // Stores the level's reward (coins, gems, a chest when a slot is free)
+    // in one commit, joining the caller's transaction; the popup shown after
+    // shows that reward. True when the chest found a slot.
+    static bool GrantReward();
 
     void OnRequestLevelUp(std::function<void()> continuation);
     // Runs the continuation once, forgets it and hides the popup.
