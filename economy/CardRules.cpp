@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/Log.h"
 #include "engine/Random.h"
 
 namespace CardRules {
 
 namespace {
-// A whole number from lo to hi, both included (lo when hi < lo).
-int draw(engine::Random& rnd, int lo, int hi) { return hi <= lo ? lo : rnd.range(lo, hi + 1); }
+// A whole number from lo to hi, both included (lo when hi < lo). A ceiling
+// at the largest int (a damaged stored chest) draws up to one below it
+// rather than overflowing the exclusive end.
+int draw(engine::Random& rnd, int lo, int hi) {
+    if (hi <= lo) return lo;
+    if (hi == INT_MAX) {
+        static bool said = false;
+        if (!said) engine::Log::warning("Cards: a reward ceiling of the largest whole number; drawn up to one below it");
+        said = true;
+        return rnd.range(lo, hi);
+    }
+    return rnd.range(lo, hi + 1);
+}
 }  // namespace
 
 const char* KindName(CardKind k) {

@@ -81,6 +81,21 @@ TEST(CardRules, RewardRangesFollowTheChest) {
         EXPECT_EQ(lo, c.lo);
         EXPECT_EQ(hi, c.hi);
     }
+    // A stored chest whose ceilings are the largest int draws within range
+    // (no overflow of the exclusive end), above the floor.
+    Chest huge;
+    huge.mCoins = INT_MAX;
+    huge.mGmes = INT_MAX;
+    int highest = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int coins = CoinAmount(&huge, rnd()), gems = GemAmount(&huge, rnd());
+        EXPECT_GE(coins, 50);
+        EXPECT_LT(coins, INT_MAX);
+        EXPECT_GE(gems, 2);
+        EXPECT_LT(gems, INT_MAX);
+        highest = std::max({highest, coins, gems});
+    }
+    EXPECT_GT(highest, 1000000) << "drawn over the whole range, not stuck at the floor";
 }
 
 TEST(CardRules, DiceDesignsDrawnByChestKind) {

@@ -253,3 +253,50 @@ TEST(FreeRewardsRules, CountdownsShowWholeHoursAndNeverGoNegative) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unreadable gift time is written afresh (as the log says), so the gift
+// falls due three hours later instead of never.
+TEST_F(FreeRewardsTest, AnUnreadableGiftTimeIsWrittenAfreshAndTheGiftFallsDue) {
+    prefs().SetString(Config::NEXT_FREE_COINS_TIME_NAME, "yesterday-ish");
+    open();
+    EXPECT_EQ(stored(Config::NEXT_FREE_COINS_TIME_NAME), Ticks::Now() + FreeRewards::kGiftHours * Ticks::PerHour);
+    EXPECT_FALSE(popup->isFreeCoinsAvailable);
+    close();
+    Ticks::AdvanceForTesting(FreeRewards::kGiftHours * Ticks::PerHour + Ticks::PerSecond);
+    open();
+    EXPECT_TRUE(popup->isFreeCoinsAvailable);
+}
+
+// A reward is in the store the moment it is decided: the gift as COLLECT is
+// tapped, the ladder's coins as the video ends; a relaunch during the
+// flights shows them credited.
+TEST_F(FreeRewardsTest, RewardsAreStoredBeforeTheirCoinsFly) {
+    prefs().SetString(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::ToText(Ticks::Now() - Ticks::PerMinute));
+    prefs().SetInt(Config::LAST_AD_REWARD, 1);
+    open();
+    ASSERT_TRUE(popup->isFreeCoinsAvailable);
+    const int before = coins();
+    popup->OnCollectCoins(popup->mCoins[0]);
+    EXPECT_EQ(coins(), before + 200) << "stored at the tap";
+    EXPECT_GT(stored(Config::NEXT_FREE_COINS_TIME_NAME), Ticks::Now()) << "with its next due time";
+
+    EventSpy<std::string, std::function<void()>, std::function<void()>> videos(Events::RequestRewardedVideo);
+    popup->OnRewardedAd();
+    ASSERT_EQ(videos.count, 1);
+    std::get<1>(videos.last)();  // the video was watched to its end
+    EXPECT_EQ(coins(), before + 200 + 250) << "stored as the video ends, before the coins fly";
+    EXPECT_EQ(prefs().GetInt(Config::LAST_AD_REWARD, 0), 2);
+
+    // The game closed during the flights: the next launch has both.
+    const std::string dir = h->dataDir();
+    AppHarness::Options o;
+    o.dataDir = dir;
+    h->shutdown();
+    AppHarness again(o);
+    ASSERT_TRUE(again.untilScene("MenuScene"));
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), before + 450);
+}
+
+}  // namespace
