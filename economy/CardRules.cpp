@@ -82,6 +82,43 @@ int DicePieces(int chestPieces, engine::Random& rnd) { return draw(rnd, 4, chest
 
 int PawnPieces(int chestPieces, engine::Random& rnd) { return draw(rnd, 3, chestPieces - 1); }
 
+Range HandPieces(int chestKind, const std::vector<CardKind>& templates, int chestPieces) {
+    const int n = int(templates.size());
+    auto cardRange = [&](int t) -> Range {
+        switch (templates[size_t(t)]) {
+            case CardKind::Dice: return {4, std::max(4, chestPieces / 2 - 1)};
+            case CardKind::Pawn: return {3, std::max(3, chestPieces - 1)};
+            default: return {0, 0};
+        }
+    };
+    // Every hand DealTemplates can make: its fixed part, and each possible
+    // drawn extra.
+    std::vector<int> fixed;
+    std::vector<int> extras;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) fixed.push_back(i);
+    } else if (chestKind == 0) {
+        for (int i = 1; i < n; ++i) fixed.push_back(i);
+    } else {
+        for (int i = 0; i <= n - 2; ++i) fixed.push_back(i);
+        for (int e = 2; e <= std::max(2, n - 3); ++e) extras.push_back(e);
+    }
+    Range base;
+    for (int t : fixed) {
+        const Range r = cardRange(t);
+        base.lo += r.lo;
+        base.hi += r.hi;
+    }
+    if (extras.empty()) return base;
+    Range out{INT_MAX, 0};
+    for (int e : extras) {
+        const Range r = cardRange(e);
+        out.lo = std::min(out.lo, base.lo + r.lo);
+        out.hi = std::max(out.hi, base.hi + r.hi);
+    }
+    return out;
+}
+
 int CoinAmount(const Chest* chest, engine::Random& rnd) { return chest ? draw(rnd, 50, chest->mCoins) : 50; }
 
 int GemAmount(const Chest* chest, engine::Random& rnd) { return chest ? draw(rnd, 2, chest->mGmes) : draw(rnd, 5, 30); }

@@ -213,7 +213,8 @@ TEST_F(ChestTest, ChestsUnlockingDecideWhatALockedChestOffers) {
         EXPECT_TRUE(info->mOpenByGems->activeSelf());
         EXPECT_FALSE(info->mSkipTime->activeSelf());
         EXPECT_EQ(info->mCoinsText->text, "Up to <color=yellow>100</color>");
-        EXPECT_EQ(info->mPiecesText->text, " <color=yellow>x3-8 </color>Pieces");
+        // A wooden chest (pieces figure 8) deals a dice card (4) and a pawn card (3 to 7).
+        EXPECT_EQ(info->mPiecesText->text, " <color=yellow>x7-11 </color>Pieces");
         EXPECT_FALSE(info->mGemsRow->activeSelf());  // the wooden chest holds no gems
     }
 }
