@@ -158,13 +158,16 @@ void LevelUp::OnStartShowing() {
     mCurrency->setActive(true);
     if (Events::RequesCoinsColectionAnimation.count() > 1) mCurrency->setActive(false);
     PlayerData& pd = profile();
-    mChest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
-    // AddToChests works on the list as last read: read it first.
-    const size_t before = pd.ChestList().size();
-    pd.AddToChests(mChest);
-    mChestStored = pd.mChestList.size() > before;
-    if (!mChestStored) Log::info("Level-up chest dropped: every chest slot is taken");
-
+    // The reward was stored with the level; the popup shows it.
+    if (granted_) {
+        mChest = granted_->chest;
+        mChestStored = granted_->chestStored;
+        granted_.reset();
+    } else {
+        Log::warning("Level-up popup shown without a reward stored for it");
+        mChest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
+        mChestStored = false;
+    }
     const int level = pd.PlayerLevel();
     mLevelText->text = std::to_string(level);
     mRankText->text = "Rank: " + StaticDataController::Instance()->mConfig.GetRankName(level);
@@ -190,26 +193,19 @@ void LevelUp::OnStartShowing() {
     sequence_ = startRoutine(RewardSequence());
 }
 
+// The coins and gems fly to the balance, which holds them already.
 void LevelUp::GiveCoins() {
     if (coinsGiven_) return;
     coinsGiven_ = true;
-    if (Events::RequesCoinsColectionAnimation.count() > 0) {
-        Events::RequesCoinsColectionAnimation.Call(collectedCoinPosition, kRewardCoins, nullptr);
-    } else {
-        PlayerData& pd = profile();  // no balance on screen to fly to
-        pd.AddCoins(kRewardCoins);
-    }
+    if (Events::RequesCoinsColectionAnimation.count() > 0)
+        Events::RequesCoinsColectionAnimation.Call(collectedCoinPosition, 0, nullptr);
 }
 
 void LevelUp::GiveGems() {
     if (gemsGiven_) return;
     gemsGiven_ = true;
-    if (Events::RequesGemsColectionAnimation.count() > 0) {
-        Events::RequesGemsColectionAnimation.Call(collectedGemPosition, kRewardGems, nullptr);
-    } else {
-        PlayerData& pd = profile();
-        pd.AddGems(kRewardGems);
-    }
+    if (Events::RequesGemsColectionAnimation.count() > 0)
+        Events::RequesGemsColectionAnimation.Call(collectedGemPosition, 0, nullptr);
 }
 
 Routine LevelUp::RewardSequence() {
@@ -239,25 +235,21 @@ Routine LevelUp::RewardSequence() {
     Close();
 }
 
-void LevelUp::GrantReward() {
+LevelUp::Reward LevelUp::GrantReward() {
     PlayerData& pd = profile();
-    pd.AddCoins(kRewardCoins);
-    pd.AddGems(kRewardGems);
-    const Chest chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
-    pd.ChestList();
-    pd.AddToChests(chest);
-}
-
-void LevelUp::onDestroy() {
-    // Gone with its scene while open: what it had not handed out yet goes
-    // straight to the profile (flying icons are credited by the bar).
-    if (isShown() && !closing_) {
-        PlayerData& pd = profile();
-        if (!coinsGiven_) pd.AddCoins(kRewardCoins);
-        if (!gemsGiven_) pd.AddGems(kRewardGems);
-        coinsGiven_ = gemsGiven_ = true;
-    }
-    CanvasElement::onDestroy();
+    Reward r;
+    engine::Engine::get().prefs().Transact([&] {
+        pd.AddCoins(kRewardCoins);
+        pd.AddGems(kRewardGems);
+        r.chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
+        // AddToChests works on the list as last read: read it first.
+        const size_t before = pd.ChestList().size();
+        pd.AddToChests(r.chest);
+        r.chestStored = pd.mChestList.size() > before;
+    });
+    if (!r.chestStored) Log::info("Level-up chest dropped: every chest slot is taken");
+    granted_ = r;
+    return r;
 }
 
 void LevelUp::Close() {
@@ -267,9 +259,6 @@ void LevelUp::Close() {
         stopRoutine(sequence_);
         sequence_.reset();
     }
-    // Whatever the sequence had not handed out yet.
-    GiveCoins();
-    GiveGems();
     auto next = std::move(onComplete);
     onComplete = nullptr;
     if (next) next();

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "economy/Chest.h"
 #include "engine/Button.h"
@@ -13,11 +14,11 @@
 class CurrencyController;
 
 // The level-up popup (Events::RequestLevelUp): the new level on its emblem
-// and the level reward, 1000 coins, 10 gems and a wooden chest, handed out
-// one after another. The coins and gems fly to the popup's own balance bar.
-// Closing it, by its button or at the end of the sequence, runs the caller's
-// continuation once; a reward the sequence had not reached yet is credited
-// then, so closing early loses nothing.
+// and the level reward, 1000 coins, 10 gems and a wooden chest, shown one
+// after another. The reward is stored when the level is (GrantReward); the
+// coins and gems fly to the popup's own balance bar, which already holds
+// them. Closing it, by its button or at the end of the sequence, runs the
+// caller's continuation once.
 class LevelUp : public BasePopup {
 public:
     static constexpr int kRewardCoins = 1000;
@@ -49,17 +50,21 @@ public:
     void Subscribe() override;
     void Unsubscribe() override;
     void OnStartShowing() override;
-    void onDestroy() override;
 
-    // The level reward straight into the profile, for a level reached where
-    // no popup can hand it out.
-    static void GrantReward();
+    struct Reward {
+        Chest chest;
+        bool chestStored = false;  // false when the slots were full
+    };
+    // Stores the level reward (coins, gems, chest) in one commit, or in the
+    // caller's when it runs inside one; the next popup shown shows it.
+    static Reward GrantReward();
 
     void OnRequestLevelUp(std::function<void()> continuation);
     // Runs the continuation once, forgets it and hides the popup.
     void Close();
 
 private:
+    static inline std::optional<Reward> granted_;  // stored, not shown yet
     bool coinsGiven_ = false, gemsGiven_ = false, closing_ = false;
     std::shared_ptr<engine::RoutineState> sequence_;
     engine::Routine RewardSequence();
