@@ -146,28 +146,23 @@ void LevelUp::Unsubscribe() { Events::RequestLevelUp -= Handler(this, &LevelUp::
 
 void LevelUp::OnRequestLevelUp(std::function<void()> continuation) {
     onComplete = std::move(continuation);
+    // The reward is stored by whoever raised the level (GrantReward, in the
+    // commit of the new level); the popup only shows it.
+    mChest = sGranted;
+    mChestStored = sGrantedStored;
+    coinsGiven_ = gemsGiven_ = false;
     AnimateShow();
     SetAsLastSibling();
 }
 
 void LevelUp::OnStartShowing() {
     closing_ = false;
-    coinsGiven_ = gemsGiven_ = false;
     // One bar credits a collection: when another one is listening already,
     // the reward flies to that one and this popup's bar stays away.
     mCurrency->setActive(true);
     if (Events::RequesCoinsColectionAnimation.count() > 1) mCurrency->setActive(false);
     PlayerData& pd = profile();
-    // The reward was stored with the level; the popup shows it.
-    if (granted_) {
-        mChest = granted_->chest;
-        mChestStored = granted_->chestStored;
-        granted_.reset();
-    } else {
-        Log::warning("Level-up popup shown without a reward stored for it");
-        mChest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
-        mChestStored = false;
-    }
+
     const int level = pd.PlayerLevel();
     mLevelText->text = std::to_string(level);
     mRankText->text = "Rank: " + StaticDataController::Instance()->mConfig.GetRankName(level);
@@ -197,15 +192,13 @@ void LevelUp::OnStartShowing() {
 void LevelUp::GiveCoins() {
     if (coinsGiven_) return;
     coinsGiven_ = true;
-    if (Events::RequesCoinsColectionAnimation.count() > 0)
-        Events::RequesCoinsColectionAnimation.Call(collectedCoinPosition, 0, nullptr);
+    CurrencyController::Show(false, collectedCoinPosition, kRewardCoins, nullptr);
 }
 
 void LevelUp::GiveGems() {
     if (gemsGiven_) return;
     gemsGiven_ = true;
-    if (Events::RequesGemsColectionAnimation.count() > 0)
-        Events::RequesGemsColectionAnimation.Call(collectedGemPosition, 0, nullptr);
+    CurrencyController::Show(true, collectedGemPosition, kRewardGems, nullptr);
 }
 
 Routine LevelUp::RewardSequence() {
@@ -235,22 +228,23 @@ Routine LevelUp::RewardSequence() {
     Close();
 }
 
-LevelUp::Reward LevelUp::GrantReward() {
+bool LevelUp::GrantReward() {
     PlayerData& pd = profile();
-    Reward r;
-    engine::Engine::get().prefs().Transact([&] {
+    const Chest chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
+    size_t before = 0;
+    pd.Transact([&] {
         pd.AddCoins(kRewardCoins);
         pd.AddGems(kRewardGems);
-        r.chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
         // AddToChests works on the list as last read: read it first.
-        const size_t before = pd.ChestList().size();
-        pd.AddToChests(r.chest);
-        r.chestStored = pd.mChestList.size() > before;
+        before = pd.ChestList().size();
+        pd.AddToChests(chest);
     });
-    if (!r.chestStored) Log::info("Level-up chest dropped: every chest slot is taken");
-    granted_ = r;
-    return r;
+    sGranted = chest;
+    sGrantedStored = pd.mChestList.size() > before;
+    if (!sGrantedStored) Log::info("Level-up chest dropped: every chest slot is taken");
+    return sGrantedStored;
 }
+
 
 void LevelUp::Close() {
     if (closing_ || !isShown()) return;

@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "economy/Chest.h"
 #include "engine/Button.h"
@@ -45,26 +44,24 @@ public:
     CurrencyController* mCurrency = nullptr;
     Chest mChest;
     bool mChestStored = false;  // false when the slots were full and the chest was lost
+    static inline Chest sGranted;  // what the last GrantReward stored
+    static inline bool sGrantedStored = false;
     std::function<void()> onComplete;
 
     void Subscribe() override;
     void Unsubscribe() override;
     void OnStartShowing() override;
 
-    struct Reward {
-        Chest chest;
-        bool chestStored = false;  // false when the slots were full
-    };
-    // Stores the level reward (coins, gems, chest) in one commit, or in the
-    // caller's when it runs inside one; the next popup shown shows it.
-    static Reward GrantReward();
+    // Stores the level's reward (coins, gems, a chest when a slot is free)
+    // in one commit, joining the caller's transaction; the popup shown after
+    // shows that reward. True when the chest found a slot.
+    static bool GrantReward();
 
     void OnRequestLevelUp(std::function<void()> continuation);
     // Runs the continuation once, forgets it and hides the popup.
     void Close();
 
 private:
-    static inline std::optional<Reward> granted_;  // stored, not shown yet
     bool coinsGiven_ = false, gemsGiven_ = false, closing_ = false;
     std::shared_ptr<engine::RoutineState> sequence_;
     engine::Routine RewardSequence();

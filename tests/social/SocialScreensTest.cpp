@@ -25,6 +25,7 @@
 #include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
 #include "social/AvatarItem.h"
+#include "social/FrameItem.h"
 #include "social/EditProfileController.h"
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
@@ -393,11 +394,19 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
         int gems;
         bool unlocks;
     };
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : {Case{"one gem short", price - 1, false}, Case{"exactly the price", price, true}}) {
         SCOPED_TRACE(c.what);
         profile().Gems(c.gems);
+        const int asked = asks.count;
         pc->Button_UnlockItem->invokeClick();
         EXPECT_EQ(profile().Gems(), c.unlocks ? 0 : c.gems);
+        // Short: told so, with the way to the shop.
+        EXPECT_EQ(asks.count - asked, c.unlocks ? 0 : 1);
+        if (!c.unlocks) {
+            EXPECT_EQ(std::get<0>(asks.last), "Not enough gems");
+            EXPECT_EQ(std::get<1>(asks.last), "You need 1 gem more. Open the shop?");
+        }
         EXPECT_EQ(pc->itemLockedPopUp->activeSelf(), !c.unlocks);
         bool open = false;
         for (const auto& a : profile().AvatarsList())
@@ -410,6 +419,20 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
     locked->invokeClick();
     EXPECT_EQ(profile().AvatarIndex(), locked->mId);
     EXPECT_TRUE(locked->selectorObj->activeSelf());
+
+    // A bought frame is put in use at once.
+    FrameItem* frame = nullptr;
+    for (auto* f : pc->frameItems)
+        if (f->isLocked) frame = f;
+    ASSERT_NE(frame, nullptr);
+    profile().Gems(frame->mPrice + 5);
+    pc->ShowTab(2);
+    frame->invokeClick();
+    ASSERT_TRUE(pc->itemLockedPopUp->activeSelf());
+    pc->Button_UnlockItem->invokeClick();
+    EXPECT_EQ(profile().Gems(), 5);
+    EXPECT_EQ(profile().AvatarFrameIndex(), frame->mId);
+    EXPECT_TRUE(frame->isSelected);
 }
 
 TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
