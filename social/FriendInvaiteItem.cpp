@@ -34,6 +34,7 @@ void FriendInvaiteItem::OnInvite() {
     // No room service carries the invitation; the row only shows it went.
     Log::info("Invited " + mFriend.mId + " to room " + mRoomId);
     if (inviteButton) inviteButton->setActive(false);
+    if (onInvited) onInvited();
 }
 
 FriendInvaiteItem* FriendInvaiteItem::Create(Node* parent) {

@@ -50,6 +50,7 @@ void InboxListItem::RemoveMessage() {
     auto& prefs = Engine::get().prefs();
     prefs.SetString(Config::INBOX_MESSAGES_KEY, SocialRules::InboxJson(inbox));
     prefs.Save();
+    if (onRemoved) onRemoved();
 }
 
 InboxListItem* InboxListItem::Create(Node* parent) {
@@ -69,6 +70,8 @@ InboxListItem* InboxListItem::Create(Node* parent) {
     row->messageIcon->preserveAspect = true;
     row->messageText = Theme::leftLabel(row, "Message", "", 22, {left + 185 + 130, 14}, {260, 70}, Color(90, 80, 110), false);
     row->messageText->wrap = true;
+    row->messageText->bestFit = true;  // the longest message kept still fits the row
+    row->messageText->minFontSize = 14;
     row->actionButton = Theme::button(row, "ActionButton", "Open", {250, -26}, {150, 62}, Theme::kGreen, 26);
     row->actionButton->addListener([row] { row->Accept(); });
     row->rejectButton = Theme::button(row, "RejectButton", "Reject", {250, 42}, {150, 54}, Theme::kRed, 22);

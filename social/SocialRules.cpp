@@ -7,6 +7,7 @@
 
 #include "economy/Ticks.h"
 #include "framework/Format.h"
+#include "framework/TextRules.h"
 #include "match/MatchController.h"
 
 namespace SocialRules {
@@ -146,30 +147,13 @@ std::string InboxJson(const std::vector<InboxMessage>& inbox) {
     return a.dump(2);
 }
 
-size_t CharacterCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+size_t CharacterCount(const std::string& s) { return TextRules::Characters(s); }
 
 NameCheck CheckName(const std::string& typed) {
     NameCheck r;
-    // Drop C0 controls, DEL and the C1 controls (U+0080..U+009F, "\xC2\x80".."\xC2\x9F").
-    for (size_t i = 0; i < typed.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(typed[i]);
-        if (c < 0x20 || c == 0x7F) continue;
-        if (c == 0xC2 && i + 1 < typed.size()) {
-            const unsigned char d = static_cast<unsigned char>(typed[i + 1]);
-            if (d >= 0x80 && d <= 0x9F) {
-                ++i;
-                continue;
-            }
-        }
-        r.name += static_cast<char>(c);
-    }
-    const auto first = r.name.find_first_not_of(' ');
-    r.name = first == std::string::npos ? std::string() : r.name.substr(first, r.name.find_last_not_of(' ') - first + 1);
+    // Broken bytes and control characters are taken out; a name spelled
+    // with combining accents is kept composed, as a keyboard would type it.
+    r.name = TextRules::Trimmed(TextRules::Composed(TextRules::WithoutControls(TextRules::Valid(typed))));
     const size_t n = CharacterCount(r.name);
     if (n < kMinNameLength)
         r.message = "Name must be at least " + std::to_string(kMinNameLength) + " characters long.";

@@ -64,8 +64,10 @@ std::vector<InboxMessage> WithoutMessage(const std::vector<InboxMessage>& inbox,
 // The stored form of the inbox ("INBOX_MESSAGES"), 2-space indented.
 std::string InboxJson(const std::vector<InboxMessage>& inbox);
 
-// The name editor's check. Control characters are taken out first; what is
-// left must be 3 to kMaxNameLength characters.
+// The name editor's check. Control characters are taken out, the name is
+// composed (NFC) and trimmed of white space; what is left must be 3 to
+// kMaxNameLength characters as a player counts them (a letter with its
+// accent is one).
 inline constexpr size_t kMinNameLength = 3;
 // as long as the stored name keeps: nothing typed is cut away later
 inline constexpr size_t kMaxNameLength = PlayerData::kMaxNameLength;
@@ -75,7 +77,7 @@ struct NameCheck {
     std::string message;  // why it was refused
 };
 NameCheck CheckName(const std::string& typed);
-size_t CharacterCount(const std::string& utf8);
+size_t CharacterCount(const std::string& utf8);  // characters a player sees
 
 // Invitation shares.
 inline constexpr const char* kWhatsAppTarget = "com.whatsapp";

@@ -109,7 +109,7 @@ TEST_F(SocialScreensTest, WithoutSocialFileEveryTabShowsItsEmptyState) {
     FriendsController* list = page()->friends;
     EXPECT_TRUE(list->placeholder->activeSelf());
     EXPECT_TRUE(list->shown.empty());
-    EXPECT_TRUE(list->mFriends.empty());
+    EXPECT_TRUE(list->rows.rows().empty());
     EXPECT_FALSE(page()->onlineBadge->badge->activeSelf());
 
     openTab(FriendsPage::kGiftsTab);
@@ -129,7 +129,7 @@ TEST_F(SocialScreensTest, WithoutSocialFileEveryTabShowsItsEmptyState) {
     h->run(0.5f);
     auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
     EXPECT_EQ(popup->titleText->text, "REQUEST GIFTS");
-    EXPECT_TRUE(popup->items.empty());
+    EXPECT_TRUE(popup->rows.rows().empty());
     EXPECT_TRUE(popup->emptyText->activeSelf());
 }
 
@@ -237,16 +237,16 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
 
     openTab(FriendsPage::kInboxTab);
     FriendsInboxController* inbox = page()->inbox;
-    ASSERT_EQ(inbox->mMessages.size(), 3u);
+    ASSERT_EQ(inbox->rows.rows().size(), 3u);
     const char* buttons[] = {"Collect", "Accept", "Send"};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(inbox->mMessages[i]->actionButton->label->text, buttons[i]);
-        EXPECT_EQ(inbox->mMessages[i]->rejectButton->activeSelf(), i == 1);
+        EXPECT_EQ(inbox->rows.rows()[i]->actionButton->label->text, buttons[i]);
+        EXPECT_EQ(inbox->rows.rows()[i]->rejectButton->activeSelf(), i == 1);
     }
-    EXPECT_EQ(inbox->mMessages[1]->levelText->text, "1");
+    EXPECT_EQ(inbox->rows.rows()[1]->levelText->text, "1");
     // Omar's friend request and Lena's gift request share Id 2: rejecting one takes both.
-    inbox->mMessages[1]->rejectButton->invokeClick();
+    inbox->rows.rows()[1]->rejectButton->invokeClick();
     ASSERT_EQ(profile().mMessageList.size(), 1u);
     EXPECT_EQ(profile().mMessageList[0].Id, 1);
     const auto stored = h->engine().prefs().GetString("INBOX_MESSAGES");
@@ -258,19 +258,19 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
     h->run(0.5f);
     auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
     EXPECT_EQ(popup->titleText->text, "SEND A GIFT");
-    ASSERT_EQ(popup->items.size(), 5u);
+    ASSERT_EQ(popup->rows.rows().size(), 5u);
     EXPECT_TRUE(popup->selectAllToggle->isOn());
-    popup->items[2]->UpdateUI(false);
+    popup->rows.rows()[2]->UpdateUI(false);
     EXPECT_FALSE(popup->selectAllToggle->isOn());
-    EXPECT_TRUE(popup->items[0]->isSelected());
-    popup->items[2]->UpdateUI(true);
+    EXPECT_TRUE(popup->rows.rows()[0]->isSelected());
+    popup->rows.rows()[2]->UpdateUI(true);
     EXPECT_TRUE(popup->selectAllToggle->isOn());
     popup->selectAllToggle->setIsOn(false);
-    for (auto* row : popup->items) EXPECT_FALSE(row->isSelected());
+    for (auto* row : popup->rows.rows()) EXPECT_FALSE(row->isSelected());
     popup->OnSend();  // nothing selected: stays
     h->run(0.5f);
     EXPECT_TRUE(popup->isShown());
-    popup->items[3]->UpdateUI(true);
+    popup->rows.rows()[3]->UpdateUI(true);
     popup->OnSend();
     h->run(0.5f);
     EXPECT_FALSE(popup->isShown());
@@ -322,7 +322,7 @@ TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
     Events::RequestInvite.Call("QX7P2");
     h->run(0.5f);
     auto* popup = screen<InviteFriendsPopup>("InviteFriendsPopup");
-    ASSERT_EQ(popup->items.size(), 5u);
+    ASSERT_EQ(popup->rows.rows().size(), 5u);
     struct Row {
         const char* status;
         engine::Color color;
@@ -332,13 +332,13 @@ TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
                         {"Offline", FriendInvaiteItem::kOfflineColor}};
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
-        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->items[i]);
+        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->rows.rows()[i]);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->statusText->text, rows[i].status);
         EXPECT_EQ(row->statusImage->color, rows[i].color);
         EXPECT_EQ(row->mRoomId, "QX7P2");
     }
-    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->items[1]);
+    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->rows.rows()[1]);
     EXPECT_EQ(omar->levelText->text, "1");
     omar->inviteButton->invokeClick();
     EXPECT_FALSE(omar->inviteButton->activeSelf());
@@ -496,7 +496,7 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
     openTab(FriendsPage::kFriendsTab);
     FriendsController* list = page()->friends;
     EXPECT_EQ(list->shown.size(), 10000u);
-    EXPECT_LE(list->mFriends.size(), 10u);
+    EXPECT_LE(list->rows.rows().size(), 10u);
     for (float y : {0.f, 130.f * 5000 + 20, list->friendsList->maxOffset().y}) {
         SCOPED_TRACE(y);
         list->friendsList->setScrollOffset({0, y});
@@ -509,7 +509,7 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
             EXPECT_EQ(row->nameText->text, "Friend " + std::to_string(i));
         }
     }
-    EXPECT_LE(list->mFriends.size(), 10u);
+    EXPECT_LE(list->rows.rows().size(), 10u);
 }
 
 TEST_F(SocialScreensTest, FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar) {
