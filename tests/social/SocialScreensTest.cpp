@@ -512,6 +512,142 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
     EXPECT_LE(list->rows.rows().size(), 10u);
 }
 
+// Many friends and messages: each list makes only the rows in view, and
+// what the player picks belongs to the friends, not to the rows.
+class LongListsTest : public SocialScreensTest {
+protected:
+    void addFriends(int n) {
+        auto& friends = profile().mFriendsList;
+        for (int i = 0; i < n; ++i) {
+            PlayerFriend f;
+            f.mId = "f" + std::to_string(i);
+            f.mName = "Friend " + std::to_string(i);
+            f.mRank = 1000 + i;
+            friends.push_back(f);
+        }
+    }
+    size_t activeRows(engine::Node* content) const {
+        size_t n = 0;
+        for (const auto& c : content->children()) n += c->activeSelf() && !c->isDestroyed();
+        return n;
+    }
+    std::string lastLog(const engine::LogCapture& log) const { return log.entries().empty() ? std::string() : log.entries().back().message; }
+};
+
+TEST_F(LongListsTest, GiftPickerChoicesHoldForFriendsOutOfViewAndSelectAllCoversThemAll) {
+    boot();
+    addFriends(20000);
+    engine::LogCapture log;
+    Events::RequestSendGift.Call(0);
+    h->run(0.5f);
+    auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
+    ASSERT_TRUE(popup->isShown());
+    EXPECT_LE(popup->rows.rows().size(), 10u);
+    EXPECT_EQ(popup->SelectedCount(), 20000u);
+
+    // One friend off at once: select-all goes off, every other friend stays picked.
+    popup->rows.rows()[0]->UpdateUI(false);
+    EXPECT_FALSE(popup->selectAllToggle->isOn());
+    EXPECT_EQ(popup->SelectedCount(), 19999u);
+    popup->selectAllToggle->setIsOn(true);
+    EXPECT_EQ(popup->SelectedCount(), 20000u);
+    EXPECT_TRUE(popup->rows.rows()[0]->isSelected());
+
+    // Nobody, then one friend far down the list: the row shown there says so,
+    // and scrolling back up finds the first row clear.
+    popup->selectAllToggle->setIsOn(false);
+    popup->rows.scrollTo(15000);
+    h->frames(1);
+    auto* far = popup->rows.rowOf(15000);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->nameText->text, "Friend 15000");
+    EXPECT_FALSE(far->isSelected());
+    far->UpdateUI(true);
+    popup->rows.scrollTo(0);
+    h->frames(1);
+    ASSERT_NE(popup->rows.rowOf(0), nullptr);
+    EXPECT_FALSE(popup->rows.rowOf(0)->isSelected());
+    popup->rows.scrollTo(15000);
+    h->frames(1);
+    EXPECT_TRUE(popup->rows.rowOf(15000)->isSelected());
+    EXPECT_EQ(popup->SelectedCount(), 1u);
+    popup->OnSend();
+    EXPECT_EQ(lastLog(log), "Gifts for 1 friends kept on this device");
+}
+
+TEST_F(LongListsTest, InboxAndInvitationsMakeOnlyTheRowsInView) {
+    boot();
+    addFriends(20000);
+    auto& inbox = profile().mMessageList;
+    for (int i = 0; i < 10000; ++i) {
+        InboxMessage m;
+        m.Id = i;
+        m.mSender = "f" + std::to_string(i);
+        m.mMessage = "Message " + std::to_string(i);
+        m.Action = InboxEvent::AcceptFriendRequest;  // the kind with a reject button
+        inbox.push_back(m);
+    }
+    openTab(FriendsPage::kInboxTab);
+    FriendsInboxController* tab = page()->inbox;
+    EXPECT_LE(tab->rows.rows().size(), 10u);
+    tab->rows.scrollTo(9999);
+    h->frames(1);
+    ASSERT_NE(tab->rows.rowOf(9999), nullptr);
+    EXPECT_EQ(tab->rows.rowOf(9999)->messageText->text, "Message 9999");
+    // Rejecting a message moves the ones below it up into its place.
+    tab->rows.scrollTo(5000);
+    h->frames(1);
+    tab->rows.rowOf(5000)->rejectButton->invokeClick();
+    EXPECT_EQ(inbox.size(), 9999u);
+    EXPECT_EQ(tab->rows.rowOf(5000)->messageText->text, "Message 5001");
+
+    Events::RequestInvite.Call("QX7P2");
+    h->run(0.5f);
+    auto* invite = screen<InviteFriendsPopup>("InviteFriendsPopup");
+    EXPECT_LE(invite->rows.rows().size(), 10u);
+    // An invitation sent is still shown after its row went to other friends.
+    auto* first = dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(0));
+    ASSERT_NE(first, nullptr);
+    first->inviteButton->invokeClick();
+    invite->rows.scrollTo(19999);
+    h->frames(1);
+    auto* last = dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(19999));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->nameText->text, "Friend 19999");
+    EXPECT_TRUE(last->inviteButton->activeSelf());
+    invite->rows.scrollTo(0);
+    h->frames(1);
+    EXPECT_FALSE(dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(0))->inviteButton->activeSelf());
+    invite->OnClose();
+    h->run(0.5f);
+    EXPECT_EQ(activeRows(invite->itemList), 0u);
+}
+
+TEST_F(LongListsTest, FilterFindsNamesWhateverTheirCaseAndRemoveNeedsAFriend) {
+    boot();
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    EXPECT_FALSE(list->removeButton->activeSelf());
+    for (const char* name : {"\u00D6mer", "Omar", "\u00DClk\u00FC"}) {
+        PlayerFriend f;
+        f.mId = name;
+        f.mName = name;
+        profile().mFriendsList.push_back(f);
+    }
+    openTab(FriendsPage::kFriendsTab);
+    EXPECT_TRUE(list->removeButton->activeSelf());
+    struct Case {
+        const char* search;
+        size_t found;
+    };
+    for (const Case& c : {Case{"\u00F6", 1}, Case{"\u00D6MER", 1}, Case{"\u00FCLK", 1}, Case{"om", 1}, Case{"", 3}}) {
+        SCOPED_TRACE(c.search);
+        list->searchField->setText(c.search);
+        h->frames(1);
+        EXPECT_EQ(list->shown.size(), c.found);
+    }
+}
+
 TEST_F(SocialScreensTest, FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar) {
     testing_support::TinyServer server;
     const std::string png = testing_support::pngBytes(8, 6);
