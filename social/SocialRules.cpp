@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/Ticks.h"
+#include "engine/Log.h"
 #include "framework/Format.h"
 #include "framework/TextRules.h"
 #include "match/MatchController.h"
@@ -96,7 +97,18 @@ LevelBar LevelBarFor(int level, int xp) { return FixedLevelBar(xp, LevelRequirem
 
 int WinRate(int wins, int games) {
     if (games <= 0) return 0;
-    return int(Format::RoundHalfEven(100.0 * wins / games));
+    // Stored counts can disagree (more wins than games): a share stays a share.
+    return int(std::clamp<long long>(Format::RoundHalfEven(100.0 * wins / games), 0, 100));
+}
+
+int TotalWins(int twoPlayerWins, int fourPlayerWins) {
+    const long long sum = static_cast<long long>(twoPlayerWins) + fourPlayerWins;
+    const int total = PlayerData::Saturated(sum);
+    if (total != sum)
+        engine::Log::warning("Profile: 2- and 4-player wins (" + std::to_string(twoPlayerWins) + ", " +
+                             std::to_string(fourPlayerWins) + ") add up to " + std::to_string(sum) + "; shown as " +
+                             std::to_string(total));
+    return total;
 }
 
 std::string GamesWonText(int wins, int games) { return std::to_string(wins) + " out of " + std::to_string(games); }

@@ -55,6 +55,8 @@ LevelBar FixedLevelBar(int xp, int requirement);
 // Whole percent of games won, halves to the even number; 0 without games.
 int WinRate(int wins, int games);
 std::string GamesWonText(int wins, int games);  // "{0} out of {1}"
+// Two- and four-player wins added, held at 0..INT_MAX (a log line when held).
+int TotalWins(int twoPlayerWins, int fourPlayerWins);
 
 // Button text of an inbox row by its action; nullopt leaves it as it was.
 std::optional<std::string> InboxButtonText(InboxEvent action);

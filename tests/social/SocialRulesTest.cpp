@@ -5,6 +5,8 @@
 #include "social/SocialRules.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "economy/StaticDataController.h"
@@ -121,7 +123,8 @@ TEST(SocialRulesTest, LevelBarAndWinRate) {
     struct Rate {
         int wins, games, rate;
     };
-    for (const Rate& r : {Rate{3, 4, 75}, Rate{1, 8, 12}, Rate{3, 8, 38}, Rate{0, 0, 0}, Rate{5, 5, 100}}) {
+    for (const Rate& r : {Rate{3, 4, 75}, Rate{1, 8, 12}, Rate{3, 8, 38}, Rate{0, 0, 0}, Rate{5, 5, 100},
+                          Rate{INT_MAX, 5, 100}, Rate{-3, 5, 0}}) {
         SCOPED_TRACE(std::to_string(r.wins) + " of " + std::to_string(r.games));
         EXPECT_EQ(SocialRules::WinRate(r.wins, r.games), r.rate);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <chrono>
@@ -435,6 +436,17 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     EXPECT_EQ(card->userGamesWonText->text, "1 out of 8");
     EXPECT_EQ(card->userWinRateText->text, "12%");
     EXPECT_EQ(card->userWorldRankingsText->text, "-");
+    card->OnClose();
+    h->run(0.5f);
+
+    // Records from outside may hold any count: the sum of wins is held at the top.
+    GameManager::Instance()->mOpponents[0].data["TWO_PLAYER_WINS"].Value = std::to_string(INT_MAX);
+    GameManager::Instance()->mOpponents[0].data["FOUR_PLAYER_WINS"].Value = std::to_string(INT_MAX);
+    GameManager::Instance()->mOpponents[0].data["GAMES_PLAYED"].Value = std::to_string(INT_MAX);
+    Events::RequestPlayerInfo.Call("_BOT_7");
+    h->run(0.5f);
+    EXPECT_EQ(card->userGamesWonText->text, "2147483647 out of 2147483647");
+    EXPECT_EQ(card->userWinRateText->text, "100%");
     card->OnClose();
     h->run(0.5f);
 
