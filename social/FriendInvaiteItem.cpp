@@ -12,7 +12,7 @@ void FriendInvaiteItem::UpdateUI(PlayerFriend f, const std::string& roomId) {
     mFriend = f;
     mRoomId = roomId;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
-    if (levelText) levelText->text = std::to_string(f.mRank);
+    SocialUi::ShowLevel(levelText, f.mRank);
     if (nameText) nameText->text = f.mName;
     if (inviteButton) inviteButton->setActive(true);
     UpdateOnlineStatus(f.isOnline);

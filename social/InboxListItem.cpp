@@ -16,7 +16,7 @@ void InboxListItem::UpdateUI(InboxMessage& m) {
         PlayerFriend& f = *m.mFriend;
         SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
         SocialRules::CorrectRank(f.mRank);
-        if (levelText) levelText->text = std::to_string(f.mRank);
+        SocialUi::ShowLevel(levelText, f.mRank);
         if (nameText) nameText->text = f.mName;
     } else if (nameText) {
         nameText->text = m.mSender;

@@ -95,6 +95,14 @@ LevelBar FixedLevelBar(int xp, int requirement) {
 
 LevelBar LevelBarFor(int level, int xp) { return FixedLevelBar(xp, LevelRequirement(level)); }
 
+std::string LevelText(int rank) {
+    if (rank < 1000) return std::to_string(rank);
+    const std::pair<int, const char*> units[] = {{1000000000, "B"}, {1000000, "M"}, {1000, "K"}};
+    for (const auto& [size, unit] : units)
+        if (rank >= size) return std::to_string(rank / size) + unit;
+    return std::to_string(rank);
+}
+
 int WinRate(int wins, int games) {
     if (games <= 0) return 0;
     // Stored counts can disagree (more wins than games): a share stays a share.

@@ -21,6 +21,10 @@ std::string StatusText(const PlayerFriend& f, int64_t nowUtc);
 
 // A level of 0 or less is shown, and kept, as 1.
 void CorrectRank(int& rank);
+// A level as its badge shows it: up to 999 in full, above that in
+// thousands, millions or billions cut down ("1K", "99K", "2B"), so it is
+// never longer than four characters.
+std::string LevelText(int rank);
 
 // The 24-hour rules of the gifts tab and the gift popup (local clock).
 bool CanReceiveGift(const PlayerFriend& f, int64_t nowLocal);

@@ -131,6 +131,18 @@ TEST(SocialRulesTest, LevelBarAndWinRate) {
     EXPECT_EQ(SocialRules::GamesWonText(3, 4), "3 out of 4");
 }
 
+TEST(SocialRulesTest, LevelBadgesNeverHoldMoreThanFourCharacters) {
+    struct Case {
+        int rank;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "1"}, Case{999, "999"}, Case{1000, "1K"}, Case{99999, "99K"}, Case{999999, "999K"},
+                          Case{1000000, "1M"}, Case{INT_MAX, "2B"}}) {
+        SCOPED_TRACE(c.rank);
+        EXPECT_EQ(SocialRules::LevelText(c.rank), c.text);
+    }
+}
+
 TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
     std::string X12;
     for (int i = 0; i < 12; ++i) X12 += "x\u0301";

@@ -626,6 +626,10 @@ TEST_F(LongListsTest, InboxAndInvitationsMakeOnlyTheRowsInView) {
     auto* last = dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(19999));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->nameText->text, "Friend 19999");
+    // Level 20,999 on a badge grown wide enough for "20K".
+    EXPECT_EQ(last->levelText->text, "20K");
+    auto* badge = dynamic_cast<engine::Image*>(last->levelText->parent());
+    EXPECT_GT(badge->size.x, badge->size.y);
     EXPECT_TRUE(last->inviteButton->activeSelf());
     invite->rows.scrollTo(0);
     h->frames(1);
