@@ -45,6 +45,7 @@
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
 #include "tests/engine/TinyServer.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -467,6 +468,19 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     ASSERT_TRUE(opponent->isShown());
     EXPECT_EQ(opponent->mId, "someone");
     EXPECT_EQ(opponent->userLevelProgressText->text, "100/150");
+}
+
+TEST_F(SocialScreensTest, TheWidestNameStaysInItsBoxAndClearOfEdit) {
+    boot();
+    profile().PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));
+    Events::RequestPlayerProfile.Call();
+    h->run(0.6f);
+    auto* popup = screen<PlayerProfileController>("PlayerProfileController");
+    ASSERT_TRUE(popup->isShown());
+    const engine::Rect name = layout::ink(popup->userNameText);
+    const engine::Rect edit = layout::box(h->find("CanvasManager/PlayerProfileController/Panel/EditName"));
+    EXPECT_FALSE(layout::overlap(name, edit)) << layout::describe(name) << " " << layout::describe(edit);
+    EXPECT_TRUE(layout::inside(name, layout::box(popup->userNameText))) << layout::describe(name);
 }
 
 TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
