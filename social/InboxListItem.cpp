@@ -68,7 +68,8 @@ InboxListItem* InboxListItem::Create(Node* parent) {
     row->messageIcon = row->make<Image>("MessageIcon", Art::ChestIcon(0), Vec2{40, 40});
     row->messageIcon->position = {left + 155, 14};
     row->messageIcon->preserveAspect = true;
-    row->messageText = Theme::leftLabel(row, "Message", "", 22, {left + 185 + 130, 14}, {260, 70}, Color(90, 80, 110), false);
+    // As wide as the room left of the buttons: the longest message kept fits.
+    row->messageText = Theme::leftLabel(row, "Message", "", 22, {left + 185 + 155, 20}, {310, 84}, Color(90, 80, 110), false);
     row->messageText->wrap = true;
     row->messageText->bestFit = true;  // the longest message kept still fits the row
     row->messageText->minFontSize = 14;
