@@ -495,7 +495,10 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
         bool saved;
         const char* name;
     };
+    // Twelve letters typed with combining accents: 24 code points, twelve characters.
+    const char* accented = "x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301";
     for (const Case& c : {Case{"Al", false, "Robin"}, Case{"ABCDEFGHIJKLMNOPQR", false, "Robin"},
+                          Case{"\u00A0\u00A0\u00A0", false, "Robin"}, Case{accented, true, accented},
                           Case{"Ma\x01ya", true, "Maya"}}) {
         SCOPED_TRACE(c.typed);
         editor->userNameInput->setText(c.typed);
