@@ -224,6 +224,11 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     p->BuildIdentity(panel, -445, kWidth);
     auto* edit = Theme::button(panel, "EditName", "EDIT", {kWidth / 2 - 60, -507}, {100, 50}, Theme::kBlue, 22);
     edit->addListener([p] { p->OnEditName(); });
+    // The name ends short of EDIT (the identity box sits at x = 0 of the panel).
+    Text* name = p->userNameText;
+    const float nameLeft = name->position.x - name->size.x / 2, nameRight = edit->position.x - edit->size.x / 2 - 12;
+    name->size.x = nameRight - nameLeft;
+    name->position.x = nameLeft + name->size.x / 2;
 
     // The tabs.
     const char* captions[] = {"PROFILE", "AVATARS", "FRAMES", "DICE"};
