@@ -22,6 +22,7 @@
 #include "match/OpponentProfilePictureController.h"
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
+#include "services/AdsManagerAdmob.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
@@ -283,6 +284,9 @@ TEST_F(TiersTest, SwipesLandOnEveryCardAndNeverPastTheEnds) {
 
 TEST_F(TiersTest, FirstPlayGoesStraightToMatchmakingLaterOnesAfterAnAdvert) {
     ASSERT_NE(openTiers(), nullptr);
+    // Interstitials turned on by the remote configuration (as shipped they are skipped).
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    AdsManagerAdmob::Instance->InterstitialSkip = false;
     auto& prefs = h->engine().prefs();
     ASSERT_EQ(prefs.GetInt(BidCardItem::kOneTimeKey, 0), 0);
     EventSpy<std::string> matches(Events::RequestGameMatch);
