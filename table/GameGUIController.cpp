@@ -492,6 +492,10 @@ Routine GameGUIController::ShowResults() {
             playersFinished.push_back(seat);
     resultsOpened = true;
     if (mGameFinishWindow) {
+        // The window has its own chat and settings buttons; the table's
+        // would peek out beside them.
+        setShown(mChatButton, false);
+        setShown(mMenuButton, false);
         mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
     } else {
         Log::warning("The table has no results window");

@@ -40,6 +40,7 @@ public:
     std::vector<PlayerController*> mPlayers;  // the four seat places, seat 0 the local player's
     BoardLayout* ludoBoard = nullptr;         // turned by the board rotation
     engine::Node* mChatButton = nullptr;
+    engine::Node* mMenuButton = nullptr;
     engine::ClipPtr WinSoundClip, myTurnAudioClip, oppoTurnAudioClip, messageClip;
     std::unique_ptr<engine::AudioSource> mAudioSource;
     engine::Node* autoPlay = nullptr;  // automatic-play indicator

@@ -26,6 +26,7 @@
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
+#include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
@@ -219,6 +220,9 @@ Node* banner(Node* root, const std::string& name, Vec2 panelSize) {
     return b;
 }
 
+// The top strip between the table's two corner buttons.
+constexpr ToastMessage::Place kTableToastPlace{{360, 56}, {480, 88}};
+
 }  // namespace
 
 namespace Scenes {
@@ -243,6 +247,7 @@ void BuildGameScene(Node* root) {
     // --- the top bar ---
     auto* menuButton = Theme::iconButton(root, "MenuButton", Theme::Glyph::Menu, {58, 56}, 84, Theme::kBlue);
     menuButton->addListener([table] { table->ShowMenu(); });
+    table->mMenuButton = menuButton;
     auto* chat = Theme::iconButton(root, "ChatButton", Theme::Glyph::Chat, {662, 56}, 84, Theme::kOrange);
     chat->addListener([table] { table->ShowChat(); });
     chat->setActive(false);
@@ -350,8 +355,10 @@ void BuildGameScene(Node* root) {
     table->loading = loading;
 
     // The popups every scene carries (leave the room, toasts, ...) and the
-    // loading screen that takes the player home.
-    CommonPopups::AddTo(root);
+    // loading screen that takes the player home. Toasts keep to the strip
+    // between the menu and chat buttons, clear of the seats and the popups'
+    // titles.
+    CommonPopups::AddTo(root).toast->UsePlace(kTableToastPlace);
     Loading::Create(canvas);
 
     table->setActive(true);

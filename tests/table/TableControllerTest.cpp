@@ -371,6 +371,9 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     EXPECT_TRUE(table->resultsOpened);
     EXPECT_TRUE(table->mGameFinishWindow->isShown());
     EXPECT_EQ(played("win"), 0);
+    // The window's own chat and settings buttons stand alone.
+    EXPECT_FALSE(shown(table->mChatButton));
+    EXPECT_FALSE(shown(table->mMenuButton));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
