@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,21 @@ std::vector<std::string> crowdedButtons(engine::Node* screen) {
                 out.push_back(a->path() + " " + layout::describe(layout::box(a)) + " overlaps the button " + b->path() +
                               " " + layout::describe(layout::box(b)));
         }
+    // A button set on a label's plate (EDIT on a card) sits inside it; one
+    // across the plate's edge (a row of statistics) stands on what it says.
+    std::set<std::pair<const engine::Node*, const engine::Node*>> told;
+    for (engine::Text* t : visibleLabels(screen)) {
+        auto* plate = dynamic_cast<const engine::Image*>(t->parent());
+        if (!plate || !plate->picture || plate->color.a == 0) continue;
+        const engine::Rect p = layout::box(plate);
+        if (p.w * p.h > 720 * 1280 / 4) continue;  // a screen's backdrop, not a plate
+        for (engine::Button* b : buttons) {
+            if (within(b, plate) || within(plate, b) || within(t, b) || layout::inside(layout::box(b), p, 0)) continue;
+            if (layout::overlap(layout::box(b), p, 4) && told.insert({b, plate}).second)
+                out.push_back(b->path() + " " + layout::describe(layout::box(b)) + " stands on " + plate->path() + " " +
+                              layout::describe(layout::box(plate)) + ", the plate of \"" + t->text + "\"");
+        }
+    }
     return out;
 }
 
