@@ -662,6 +662,13 @@ void GameGUIController::ShowChat() {
 
 void GameGUIController::ShowMenu() { popIn(mMenuObject); }
 
+void GameGUIController::OnBackKey() {
+    if (mMenuObject && mMenuObject->activeSelf())
+        mMenuObject->setActive(false);
+    else
+        ShowMenu();
+}
+
 void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
 
 // --- the game kept in the store ---

@@ -100,6 +100,8 @@ public:
     void CheckForAutoPlay(bool check);
     void UpdateUI();
     void update() override;  // a touch cancels automatic play
+    // The back key with no popup open: the menu opens, or closes if open.
+    void OnBackKey();
     bool pollsTime() const override { return false; }
 
     // --- buttons ---

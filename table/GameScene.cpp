@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Loading.h"
+#include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/Art.h"
 #include "engine/Button.h"
@@ -268,6 +269,8 @@ void BuildGameScene(Node* root) {
 
     // --- the start banner ---
     Node* start = banner(root, "Popup_Start", {600, 300});
+    // The start banner only tells; the menu button answers through it.
+    start->find("Dim")->raycastTarget = false;
     Node* startPanel = start->find("Panel");
     table->You_Start = caption(startPanel, "You_Start", "You start", 54, {0, -150}, Theme::kText);
     table->Opp_Start = caption(startPanel, "Opp_Start", "Opponent starts", 54, {0, -150}, Theme::kText);
@@ -335,6 +338,8 @@ void BuildGameScene(Node* root) {
     closeMenu->addListener([menu] { menu->setActive(false); });
     menu->setActive(false);
     table->mMenuObject = menu;
+    // The back key opens the menu, and closes it again, unless a popup is open.
+    root->make<QuitGame>()->whenNothingIsOpen = [table] { table->OnBackKey(); };
 
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
