@@ -28,6 +28,7 @@
 #include "social/AvatarItem.h"
 #include "social/FrameItem.h"
 #include "social/EditProfileController.h"
+#include "ui/Theme.h"
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
 #include "social/FriendsController.h"
@@ -532,6 +533,28 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
     h->run(0.5f);
     EXPECT_FALSE(editor->isShown());
     EXPECT_EQ(h->text("CanvasManager/MainMenu/Header/PlayerBadge/Name"), "Maya");
+}
+
+TEST_F(SocialScreensTest, NameEditorTakesItsComplaintBackOnceTheNameIsRight) {
+    boot();
+    profile().PlayerName("Robin");
+    Events::RequestNameChange.Call();
+    h->run(0.5f);
+    auto* editor = screen<EditProfileController>("EditProfileController");
+    editor->userNameInput->setText("Al");
+    ASSERT_FALSE(editor->OnSave());
+    const std::string complaint = editor->messageText->text;
+    ASSERT_NE(complaint, "3 to 12 characters");
+    // Typed on after the complaint: it stays while the name is still wrong, and goes when it is right.
+    ASSERT_TRUE(h->tap("CanvasManager/EditProfileController/Panel/NameInput"));
+    h->engine().input.keyBackspace();
+    h->frames(1);
+    EXPECT_EQ(editor->messageText->text, complaint) << "\"A\" is still too short";
+    h->engine().input.textTyped("nn");
+    h->frames(1);
+    EXPECT_EQ(editor->userNameInput->text(), "Ann");
+    EXPECT_EQ(editor->messageText->text, "3 to 12 characters");
+    EXPECT_NE(editor->messageText->color, Theme::kRed);
 }
 
 TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
