@@ -147,7 +147,9 @@ PlayerFriend wideFriend() {
 
 }  // namespace
 
-TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
+// Every screen at the largest values; `prepare` runs once the menu is up
+// (the language tests choose a language there).
+void CheckEveryScreenLayout(const std::function<void()>& prepare) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
         {"home", "CanvasManager/MainMenu", [](AppHarness&) {}},
@@ -244,6 +246,7 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         p.TotalWins(kMost);
         Events::RequestUpdateUI.Call();
         Events::RequestProfileUpdateUI.Call();
+        if (prepare) prepare();
         h.run(1);
         s.open(h);
         h.run(1.5f);
@@ -255,3 +258,5 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
     }
     GameManager::Instance()->resetAllDataOnLogout();
 }
+
+TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) { CheckEveryScreenLayout(nullptr); }
