@@ -678,54 +678,307 @@ bool SoftRaster::drawKept(const Affine& S, Crop c, const Source& src, PixelBox w
     return true;
 }
 
-void SoftRaster::raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge) {
-    if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
-    float det = S.a * S.d - S.b * S.c;
-    if (!(std::fabs(det) > 1e-10f) || !std::isfinite(det)) return;
-    Affine I = S.inverse();
+// How a draw samples the pixels that lie wholly inside its quad, chosen
+// once per draw.
+enum class Sampling {
+    Solid,     // one colour
+    Copy,      // whole-pixel placement at scale 1: texels as they are
+    Doubled,   // a blocky picture at exactly twice its size on whole pixels
+    Stepped,   // filtered, stepping along the row in 16.16 fixed point
+    Filtered,  // filtered, each pixel worked out on its own
+};
 
-    Vec2 q[4] = {S.apply({c.u0, c.v0}), S.apply({c.u1, c.v0}), S.apply({c.u1, c.v1}), S.apply({c.u0, c.v1})};
-    float minx = q[0].x, maxx = q[0].x, miny = q[0].y, maxy = q[0].y;
-    for (auto& p : q) {
-        minx = std::min(minx, p.x); maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y); maxy = std::max(maxy, p.y);
-    }
-    if (!std::isfinite(minx + maxx + miny + maxy)) return;
-    PixelBox box{int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
-              int(std::ceil(std::min(maxx, float(kW + 1)))) + 1, int(std::ceil(std::min(maxy, float(kH + 1)))) + 1};
-    box = intersect(box, clip_);
-    if (box.empty()) return;
-
-    // Texel units per screen pixel across each pair of edges.
-    const float gu = std::sqrt(I.a * I.a + I.c * I.c), gv = std::sqrt(I.b * I.b + I.d * I.d);
-    const float eu = 0.5f * gu, ev = 0.5f * gv;
-    const float igu = 1.f / gu, igv = 1.f / gv;
-
-    // Radial fills: two half-planes through the centre, in screen pixels.
+// What a draw works out once, before its rows.
+struct Quad {
+    Affine I;  // screen -> texel space
+    Crop c;
+    const Source* src = nullptr;
+    const SoftTexture* t = nullptr;
+    // Where each logical column is stored, for a texture keeping only some.
+    const int32_t* cmap = nullptr;
+    Sampling inside = Sampling::Solid;
+    bool filtered = false;  // a texture drawn neither as Copy nor Doubled
+    bool plain = false, noMod = false;
+    // Half a pixel and one pixel in texels, across each pair of edges.
+    float eu = 0, ev = 0, igu = 0, igv = 0;
+    __m128i mod{};
+    // A radial fill: two half-planes through the centre, in screen pixels.
+    const Wedge* wedge = nullptr;
     float ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0, flip = 1;
     bool wedgeUnion = false;
-    if (wedge) {
-        float hw = (c.u1 - c.u0) / 2, hh = (c.v1 - c.v0) / 2;
-        Vec2 centre = S.apply({c.u0 + hw, c.v0 + hh});
-        cx = centre.x;
-        cy = centre.y;
-        auto dir = [&](float deg) {
-            Vec2 d{std::cos(deg * kDeg) * hw, std::sin(deg * kDeg) * hh};
-            Vec2 s{S.a * d.x + S.c * d.y, S.b * d.x + S.d * d.y};
-            float l = s.length();
-            return l > 0 ? s / l : Vec2{1, 0};
-        };
-        Vec2 da = dir(wedge->from), db = dir(wedge->from + wedge->sweep);
-        ax = da.x; ay = da.y; bx = db.x; by = db.y;
-        flip = det > 0 ? 1.f : -1.f;
-        wedgeUnion = wedge->sweep > 180;
-    }
+    // The wedge's rows go in runs of pixels well inside, near an edge and
+    // outside (unless the inside has no fast path of its own).
+    bool wedgeRuns = false;
+    // The whole picture's finished pixels, for a radial fill sweeping part of it.
+    const DrawnPixels* kept = nullptr;
+};
 
-    const SoftTexture* t = src.tex;
-    // Where each logical column is stored, for a texture keeping only some.
-    const int32_t* cmap = t && !t->cols.empty() ? t->cols.data() : nullptr;
-    const bool plain = src.plainMod();
-    const bool noMod = plain && src.ma >= 256;
+// One row of a draw.
+struct Row {
+    int y = 0;
+    float yc = 0;          // the row's centre
+    float u0r = 0, v0r = 0;  // u, v at the centre of pixel x are u0r + I.a * x, v0r + I.b * x
+    float ia = 0, ib = -1;   // where pixels lie wholly inside the quad (none when ib < ia)
+    uint32_t* line = nullptr;
+    int lineX0 = 0;  // pixel x of the row is line[x - lineX0]
+    uint32_t& at(int x) const { return line[x - lineX0]; }
+};
+
+inline uint32_t modulate(const Quad& q, uint32_t s) {
+    const Source& src = *q.src;
+    if (q.noMod) return s;
+    if (q.plain) return scale(s, src.ma);
+    return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
+                ((s >> 24) * src.ma) >> 8);
+}
+
+// Texels over the frame, modulated unless there is nothing to modulate.
+inline void blend(const Quad& q, const uint32_t* texels, uint32_t* out, int n) {
+    if (q.noMod) sse::overRun<false>(texels, out, n, q.mod);
+    else sse::overRun<true>(texels, out, n, q.mod);
+}
+
+// Pixels from..to on the edges (or in a radial fill): coverage worked out
+// per pixel.
+void edgeRun(const Quad& q, const Row& r, int from, int to) {
+    const Affine& I = q.I;
+    const Crop& c = q.c;
+    const SoftTexture* t = q.t;
+    for (int x = from; x <= to; ++x) {
+        const float u = r.u0r + I.a * x, v = r.v0r + I.b * x;
+        float ku = std::min(0.5f, (u - c.u0) * q.igu) + std::min(0.5f, (c.u1 - u) * q.igu);
+        float kv = std::min(0.5f, (v - c.v0) * q.igv) + std::min(0.5f, (c.v1 - v) * q.igv);
+        float k = std::clamp(ku, 0.f, 1.f) * std::clamp(kv, 0.f, 1.f);
+        if (q.wedge) {
+            float px = x + 0.5f - q.cx, py = r.yc - q.cy;
+            float ha = std::clamp(0.5f + q.flip * (q.ax * py - q.ay * px), 0.f, 1.f);
+            float hb = std::clamp(0.5f - q.flip * (q.bx * py - q.by * px), 0.f, 1.f);
+            k *= q.wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
+        }
+        uint32_t cov = uint32_t(k * 256 + 0.5f);
+        if (cov == 0) continue;
+        if (q.filtered) {
+            float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
+            float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
+            int iu = int(su), iv = int(sv);
+            __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + (q.cmap ? q.cmap[iu] : iu)], t->stride,
+                                       uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
+            __m128i m = cov >= 256 ? q.mod : _mm_srli_epi16(_mm_mullo_epi16(q.mod, _mm_set1_epi16(short(cov))), 8);
+            px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
+            if (_mm_extract_epi16(px, 3) == 0) continue;
+            r.at(x) = sse::over(px, r.at(x));
+            continue;
+        }
+        uint32_t s;
+        if (t) {
+            int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
+            s = modulate(q, t->px[size_t(tv) * t->stride + (q.cmap ? q.cmap[tu] : tu)]);
+        } else {
+            s = q.src->solid;
+        }
+        if (cov < 256) s = scale(s, cov);
+        if ((s >> 24) == 0) continue;
+        r.at(x) = over(s, r.at(x));
+    }
+}
+
+void solidRun(const Quad& q, uint32_t* out, int n) {
+    const uint32_t s = q.src->solid;
+    if ((s >> 24) == 255) std::fill_n(out, n, s);
+    else sse::solidOver(s, out, n);
+}
+
+void copyRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
+    const SoftTexture* t = q.t;
+    int tu = std::clamp(int(std::floor(r.u0r + q.I.a * from)), 0, t->w - 1);
+    int tv = std::clamp(int(std::floor(r.v0r + q.I.b * from)), 0, t->h - 1);
+    const int m = std::min(n, t->w - tu);
+    const bool copy = t->opaque && q.noMod;
+    if (q.cmap) {
+        // Gathered four at a time into a run, then copied or blended.
+        const uint32_t* texels = &t->px[size_t(tv) * t->stride];
+        const int32_t* at = q.cmap + tu;
+        alignas(16) uint32_t run[64];
+        for (int i = 0; i < m; i += 64) {
+            const int k = std::min(64, m - i);
+            for (int j = 0; j < k; ++j) run[j] = texels[at[i + j]];
+            if (copy) std::memcpy(out + i, run, size_t(k) * 4);
+            else blend(q, run, out + i, k);
+        }
+        return;
+    }
+    const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
+    if (copy) std::memcpy(out, texels, size_t(m) * 4);
+    else blend(q, texels, out, m);
+}
+
+void doubledRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
+    const SoftTexture* t = q.t;
+    // Pixel i shows texel (from + i + k) / 2, clamped to the row.
+    const int j = from + int(std::lround(2 * q.I.tx));
+    const int tv = std::clamp(int(std::floor(r.v0r + q.I.b * from)), 0, t->h - 1);
+    const uint32_t* texels = &t->px[size_t(tv) * t->stride];
+    const bool copy = t->opaque && q.noMod;
+    auto one = [&](int i) {
+        const uint32_t s = texels[std::clamp((j + i) >> 1, 0, t->w - 1)];
+        if (copy) out[i] = s;
+        else if (s) out[i] = over(modulate(q, s), out[i]);
+    };
+    // The pixels whose texel needs no clamping, from an even j + i.
+    int lo = std::clamp(-j, 0, n), hi = std::clamp(2 * t->w - j, lo, n);
+    int i = 0;
+    for (; i < lo; ++i) one(i);
+    if (i < hi && ((j + i) & 1)) one(i++);
+    // Eight pixels from four texels, each texel twice.
+    alignas(16) uint32_t run[8];
+    for (; i + 8 <= hi; i += 8) {
+        const __m128i v = sse::load4(texels + ((j + i) >> 1));
+        const __m128i a = _mm_unpacklo_epi32(v, v), b = _mm_unpackhi_epi32(v, v);
+        if (copy) {
+            sse::store4(out + i, a);
+            sse::store4(out + i + 4, b);
+        } else {
+            sse::store4(run, a);
+            sse::store4(run + 4, b);
+            blend(q, run, out + i, 8);
+        }
+    }
+    for (; i < n; ++i) one(i);
+}
+
+// Bilinear filtering stepped in 16.16 fixed point; `lookup`: the texture
+// stores only some columns. Stepping starts where the row's inside starts
+// on the whole screen, so a clipped redraw lands on the very same texels.
+template <bool lookup>
+void steppedRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
+    const Affine& I = q.I;
+    const SoftTexture* t = q.t;
+    const int anchor = int(std::ceil(r.ia));
+    const float us = r.u0r + I.a * anchor - 0.5f, vs = r.v0r + I.b * anchor - 0.5f;
+    const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
+    int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (from - anchor) * du;
+    int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (from - anchor) * dv;
+    const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
+    const uint32_t* base = t->px.data();
+    const int stride = t->stride;
+    const int32_t* cmap = q.cmap;
+    // The stored column of a 16.16 u: its own, or looked up.
+    auto col = [cmap](int32_t cu) {
+        if constexpr (lookup) return cmap[cu >> 16];
+        else return cu >> 16;
+    };
+    int i = 0;
+    for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
+        const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
+        const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
+        const uint32_t* p = base + size_t(cv0 >> 16) * stride + col(cu0);
+        const uint32_t* s = base + size_t(cv1 >> 16) * stride + col(cu1);
+        if ((p[0] | p[1] | p[stride] | p[stride + 1] | s[0] | s[1] | s[stride] | s[stride + 1]) == 0) continue;
+        __m128i s2 = sse::bilinear2(p, s, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
+                                    (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
+        if (!q.noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, q.mod), 8);
+        sse::over2(s2, out + i);
+    }
+    for (; i < n; ++i, fu += du, fv += dv) {
+        const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
+        const uint32_t* p = base + size_t(cv >> 16) * stride + col(cu);
+        if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
+        __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
+        if (!q.noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, q.mod), 8);
+        out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
+    }
+}
+
+// Pixels from..to of the row's inside: no coverage, no clamping.
+void insideRun(const Quad& q, const Row& r, int from, int to) {
+    const int n = to - from + 1;
+    if (n <= 0) return;
+    uint32_t* out = &r.at(from);
+    switch (q.inside) {
+        case Sampling::Solid: return solidRun(q, out, n);
+        case Sampling::Copy: return copyRun(q, r, from, out, n);
+        case Sampling::Doubled: return doubledRun(q, r, from, out, n);
+        case Sampling::Stepped:
+            if (q.cmap) return steppedRun<true>(q, r, from, out, n);
+            return steppedRun<false>(q, r, from, out, n);
+        case Sampling::Filtered: return edgeRun(q, r, from, to);
+    }
+}
+
+// Pixels x0..x1 of a radial fill's row. Each half-plane's coverage is
+// linear along the row: pixels well inside the wedge take the fast path,
+// those well outside are skipped, and only those near its two edges are
+// worked out one by one (to the same result they would get there).
+void wedgeRow(const Quad& q, const Row& r, int x0, int x1) {
+    const int c0 = r.ib >= r.ia ? int(std::max(float(x0), std::ceil(r.ia))) : x1 + 1;
+    const int c1 = r.ib >= r.ia ? int(std::min(float(x1), std::floor(r.ib))) : x1;
+    const float py = r.yc - q.cy;
+    const float pa = 0.5f + q.flip * (q.ax * py - q.ay * (0.5f - q.cx)), qa = -q.flip * q.ay;
+    const float pb = 0.5f - q.flip * (q.bx * py - q.by * (0.5f - q.cx)), qb = q.flip * q.by;
+    const bool wedgeUnion = q.wedgeUnion;
+    enum { Skip, Work, Fast };
+    auto kind = [&](int x) {
+        const float ha = pa + qa * float(x), hb = pb + qb * float(x);
+        const bool fullA = ha >= 1.01f, fullB = hb >= 1.01f, noneA = ha <= -0.01f, noneB = hb <= -0.01f;
+        const bool none = wedgeUnion ? noneA && noneB : noneA || noneB;
+        if (none) return Skip;
+        const bool full = wedgeUnion ? fullA || fullB : fullA && fullB;
+        return full && x >= c0 && x <= c1 ? Fast : Work;
+    };
+    // Each of the four tests above is monotonic along the row (a linear
+    // function, rounded), so each flips at most once: where, is worked out
+    // and then checked against the test itself, a pixel or so either way.
+    // Between those places and c0, c1 the kind stays the same; runs of one
+    // kind are then handled whole.
+    int cuts[8], nc = 0;
+    auto flip = [&](float p, float s, float at, auto test) {
+        const bool first = test(x0);
+        if (test(x1) == first) return;
+        const float guess = (at - p) / s;
+        int h = std::isfinite(guess) ? int(std::clamp(guess, float(x0 + 1), float(x1))) : x0 + 1;
+        while (h < x1 && test(h) == first) ++h;
+        while (h > x0 + 1 && test(h - 1) != first) --h;
+        cuts[nc++] = h;  // the first pixel where the test differs from x0's
+    };
+    flip(pa, qa, 1.01f, [&](int x) { return pa + qa * float(x) >= 1.01f; });
+    flip(pa, qa, -0.01f, [&](int x) { return pa + qa * float(x) <= -0.01f; });
+    flip(pb, qb, 1.01f, [&](int x) { return pb + qb * float(x) >= 1.01f; });
+    flip(pb, qb, -0.01f, [&](int x) { return pb + qb * float(x) <= -0.01f; });
+    if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
+    if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
+    for (int i = 1; i < nc; ++i)  // at most six: in order by insertion
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    cuts[nc++] = x1 + 1;
+    const DrawnPixels* kept = q.kept;
+    for (int x = x0, i = 0; x <= x1;) {
+        const int k = kind(x);
+        int e = x;
+        // The run goes on through every piece of the same kind.
+        while (i < nc && cuts[i] <= e) ++i;
+        while (i < nc && cuts[i] <= x1 && kind(cuts[i]) == k) ++i;
+        e = std::min(x1, cuts[i] - 1);
+        if (k == Fast && kept)
+            sse::overRun<false>(&kept->px[size_t(r.y - kept->box.y0) * (kept->box.x1 - kept->box.x0) + (x - kept->box.x0)],
+                                &r.at(x), e - x + 1, q.mod);
+        else if (k == Fast) insideRun(q, r, x, e);
+        else if (k == Work) edgeRun(q, r, x, e);
+        x = e + 1;
+    }
+}
+
+// How a draw of the part `c` of texel space, placed on screen by S (whose
+// determinant is det), samples and covers its pixels.
+Quad planQuad(const Affine& S, float det, Crop c, const Source& src, const Wedge* wedge) {
+    Quad q;
+    const Affine I = q.I = S.inverse();
+    q.c = c;
+    q.src = &src;
+    const SoftTexture* t = q.t = src.tex;
+    q.cmap = t && !t->cols.empty() ? t->cols.data() : nullptr;
+    q.plain = src.plainMod();
+    q.noMod = q.plain && src.ma >= 256;
+    q.mod = _mm_setr_epi16(short(src.mr), short(src.mg), short(src.mb), short(src.ma), short(src.mr), short(src.mg),
+                           short(src.mb), short(src.ma));
     // Whole-pixel placement at scale 1: copy texels without filtering.
     const bool aligned = t && std::fabs(I.a - 1) < 1e-4f && std::fabs(I.d - 1) < 1e-4f && std::fabs(I.b) < 1e-6f &&
                          std::fabs(I.c) < 1e-6f && std::fabs(I.tx - std::round(I.tx)) < 1e-3f &&
@@ -738,278 +991,106 @@ void SoftRaster::raster(const Affine& S, Crop c, const Source& src, const Wedge*
                          std::fabs(2 * I.ty - std::round(2 * I.ty)) < 1e-3f;
     // Fixed-point (16.16) stepping needs the texture to fit in 15 bits.
     const bool fixedOk = t && t->w < 32768 && t->h < 32768 && std::fabs(I.a) < 32768 && std::fabs(I.b) < 32768;
-    auto modulate = [&](uint32_t s) {
-        if (noMod) return s;
-        if (plain) return scale(s, src.ma);
-        return pack(((s & 255) * src.mr) >> 8, (((s >> 8) & 255) * src.mg) >> 8, (((s >> 16) & 255) * src.mb) >> 8,
-                    ((s >> 24) * src.ma) >> 8);
+    q.filtered = t && !aligned && !doubled;
+    q.inside = !t ? Sampling::Solid
+               : aligned ? Sampling::Copy
+               : doubled ? Sampling::Doubled
+               : fixedOk ? Sampling::Stepped
+                         : Sampling::Filtered;
+
+    // Texel units per screen pixel across each pair of edges.
+    const float gu = std::sqrt(I.a * I.a + I.c * I.c), gv = std::sqrt(I.b * I.b + I.d * I.d);
+    q.eu = 0.5f * gu;
+    q.ev = 0.5f * gv;
+    q.igu = 1.f / gu;
+    q.igv = 1.f / gv;
+    if (!wedge) return q;
+
+    const float hw = (c.u1 - c.u0) / 2, hh = (c.v1 - c.v0) / 2;
+    const Vec2 centre = S.apply({c.u0 + hw, c.v0 + hh});
+    auto dir = [&](float deg) {
+        Vec2 d{std::cos(deg * kDeg) * hw, std::sin(deg * kDeg) * hh};
+        Vec2 s{S.a * d.x + S.c * d.y, S.b * d.x + S.d * d.y};
+        float l = s.length();
+        return l > 0 ? s / l : Vec2{1, 0};
     };
+    const Vec2 da = dir(wedge->from), db = dir(wedge->from + wedge->sweep);
+    q.wedge = wedge;
+    q.cx = centre.x;
+    q.cy = centre.y;
+    q.ax = da.x; q.ay = da.y; q.bx = db.x; q.by = db.y;
+    q.flip = det > 0 ? 1.f : -1.f;
+    q.wedgeUnion = wedge->sweep > 180;
+    q.wedgeRuns = aligned || !t || fixedOk;
+    return q;
+}
+
+// Row y of a draw, inside `box`, into `dst`.
+void drawRow(const Quad& q, PixelBox box, const Target& dst, int y) {
+    const Affine& I = q.I;
+    const Crop& c = q.c;
+    Row r;
+    r.y = y;
+    r.yc = y + 0.5f;
+    r.u0r = I.a * 0.5f + I.c * r.yc + I.tx;
+    r.v0r = I.b * 0.5f + I.d * r.yc + I.ty;
+    float xa = -1e30f, xb = 1e30f;
+    limit(r.u0r, I.a, c.u0 - q.eu, c.u1 + q.eu, xa, xb);
+    limit(r.v0r, I.b, c.v0 - q.ev, c.v1 + q.ev, xa, xb);
+    if (xb < xa) return;
+    r.ia = xa;
+    r.ib = xb;
+    limit(r.u0r, I.a, c.u0 + q.eu - 1e-3f, c.u1 - q.eu + 1e-3f, r.ia, r.ib);
+    limit(r.v0r, I.b, c.v0 + q.ev - 1e-3f, c.v1 - q.ev + 1e-3f, r.ia, r.ib);
+    const int x0 = int(std::max(float(box.x0), std::floor(xa) + 1));
+    const int x1 = int(std::min(float(box.x1 - 1), std::ceil(xb) - 1));
+    if (x1 < x0) return;
+    r.line = dst.px + ptrdiff_t(y - dst.y0) * dst.stride;
+    r.lineX0 = dst.x0;
+    if (q.wedgeRuns) return wedgeRow(q, r, x0, x1);
+    int in0 = x1 + 1, in1 = x1;  // empty unless the row has an inside part
+    if (r.ib >= r.ia && !q.wedge) {
+        in0 = int(std::max(float(x0), std::ceil(r.ia)));
+        in1 = int(std::min(float(x1), std::floor(r.ib)));
+        if (in1 < in0) {
+            in0 = x1 + 1;
+            in1 = x1;
+        }
+    }
+    edgeRun(q, r, x0, in0 - 1);
+    if (in1 < in0) return;
+    edgeRun(q, r, in1 + 1, x1);
+    insideRun(q, r, in0, in1);
+}
+
+void SoftRaster::raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge) {
+    if (!(c.u1 > c.u0) || !(c.v1 > c.v0)) return;
+    const float det = S.a * S.d - S.b * S.c;
+    if (!(std::fabs(det) > 1e-10f) || !std::isfinite(det)) return;
+    const Extent ext = extentOf(S, {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u0, c.v1}});
+    const PixelBox whole = bounds(ext, 1);  // every pixel the quad may touch
+    const PixelBox box = intersect(whole, clip_);
+    if (box.empty()) return;
+    Quad q = planQuad(S, det, c, src, wedge);
+
     // A radial fill sweeping part of the picture (a turn clock's ring,
     // a little less every frame) keeps the whole one's pixels: where its
     // row lies well inside the sweep they are the very same.
-    const DrawnPixels* kept = nullptr;
-    if (t && !aligned && !doubled && (!wedge || fixedOk) && !filling_) {
-        const PixelBox whole = intersect({int(std::floor(std::max(minx, -1.f))) - 1, int(std::floor(std::max(miny, -1.f))) - 1,
-                                       int(std::ceil(std::min(maxx, float(kW + 1)))) + 1,
-                                       int(std::ceil(std::min(maxy, float(kH + 1)))) + 1},
-                                      {0, 0, kW, kH});
-        if (!wedge && drawKept(S, c, src, whole)) return;
-        if (wedge) kept = keptPixels(S, c, src, whole);
+    if (q.filtered && (!wedge || q.inside == Sampling::Stepped) && !filling_) {
+        const PixelBox onScreen = intersect(whole, {0, 0, kW, kH});
+        if (!wedge && drawKept(S, c, src, onScreen)) return;
+        if (wedge) q.kept = keptPixels(S, c, src, onScreen);
     }
     if (clearPending_ && !filling_) {
-        const bool coversScreen = (aligned || doubled) && t->opaque && noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
-                                  clip_.x1 == kW && clip_.y1 == kH && minx <= 0 && miny <= 0 && maxx >= kW &&
-                                  maxy >= kH;
+        const bool unfiltered = q.inside == Sampling::Copy || q.inside == Sampling::Doubled;
+        const bool coversScreen = unfiltered && q.t->opaque && q.noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
+                                  clip_.x1 == kW && clip_.y1 == kH && ext.x0 <= 0 && ext.y0 <= 0 && ext.x1 >= kW &&
+                                  ext.y1 >= kH;
         if (coversScreen) clearPending_ = false;
         else flushClear();
     }
-    const __m128i mod = _mm_setr_epi16(short(src.mr), short(src.mg), short(src.mb), short(src.ma), short(src.mr),
-                                       short(src.mg), short(src.mb), short(src.ma));
-    // Texels over the frame, modulated unless there is nothing to modulate.
-    auto blend = [&](const uint32_t* texels, uint32_t* out, int n) {
-        if (noMod) sse::overRun<false>(texels, out, n, mod);
-        else sse::overRun<true>(texels, out, n, mod);
-    };
-
-    for (int y = box.y0; y < box.y1; ++y) {
-        const float yc = y + 0.5f;
-        // u, v at the centre of pixel x are u0r + I.a * x, v0r + I.b * x.
-        const float u0r = I.a * 0.5f + I.c * yc + I.tx;
-        const float v0r = I.b * 0.5f + I.d * yc + I.ty;
-        float xa = -1e30f, xb = 1e30f;
-        limit(u0r, I.a, c.u0 - eu, c.u1 + eu, xa, xb);
-        limit(v0r, I.b, c.v0 - ev, c.v1 + ev, xa, xb);
-        if (xb < xa) continue;
-        float ia = xa, ib = xb;  // where the pixel lies wholly inside
-        limit(u0r, I.a, c.u0 + eu - 1e-3f, c.u1 - eu + 1e-3f, ia, ib);
-        limit(v0r, I.b, c.v0 + ev - 1e-3f, c.v1 - ev + 1e-3f, ia, ib);
-        const int x0 = int(std::max(float(box.x0), std::floor(xa) + 1));
-        const int x1 = int(std::min(float(box.x1 - 1), std::ceil(xb) - 1));
-        if (x1 < x0) continue;
-        int in0 = x1 + 1, in1 = x1;  // empty unless the row has an inside part
-        if (ib >= ia && !wedge) {
-            in0 = int(std::max(float(x0), std::ceil(ia)));
-            in1 = int(std::min(float(x1), std::floor(ib)));
-            if (in1 < in0) {
-                in0 = x1 + 1;
-                in1 = x1;
-            }
-        }
-        // Pixel x of this row is row[x - dst_.x0].
-        uint32_t* const line = dst_.px + ptrdiff_t(y - dst_.y0) * dst_.stride;
-        auto at = [&](int x) -> uint32_t& { return line[x - dst_.x0]; };
-        // Pixels on the edges (or in a radial fill): coverage worked out per pixel.
-        auto edge = [&](int from, int to) {
-            for (int x = from; x <= to; ++x) {
-                const float u = u0r + I.a * x, v = v0r + I.b * x;
-                float ku = std::min(0.5f, (u - c.u0) * igu) + std::min(0.5f, (c.u1 - u) * igu);
-                float kv = std::min(0.5f, (v - c.v0) * igv) + std::min(0.5f, (c.v1 - v) * igv);
-                float k = std::clamp(ku, 0.f, 1.f) * std::clamp(kv, 0.f, 1.f);
-                if (wedge) {
-                    float px = x + 0.5f - cx, py = yc - cy;
-                    float ha = std::clamp(0.5f + flip * (ax * py - ay * px), 0.f, 1.f);
-                    float hb = std::clamp(0.5f - flip * (bx * py - by * px), 0.f, 1.f);
-                    k *= wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
-                }
-                uint32_t cov = uint32_t(k * 256 + 0.5f);
-                if (cov == 0) continue;
-                uint32_t s;
-                if (t && !aligned && !doubled) {
-                    float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
-                    float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
-                    int iu = int(su), iv = int(sv);
-                    __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + (cmap ? cmap[iu] : iu)], t->stride,
-                                               uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
-                    __m128i m = cov >= 256 ? mod : _mm_srli_epi16(_mm_mullo_epi16(mod, _mm_set1_epi16(short(cov))), 8);
-                    px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
-                    if (_mm_extract_epi16(px, 3) == 0) continue;
-                    at(x) = sse::over(px, at(x));
-                    continue;
-                }
-                if (t) {
-                    int tu = std::clamp(int(std::floor(u)), 0, t->w - 1), tv = std::clamp(int(std::floor(v)), 0, t->h - 1);
-                    s = modulate(t->px[size_t(tv) * t->stride + (cmap ? cmap[tu] : tu)]);
-                } else {
-                    s = src.solid;
-                }
-                if (cov < 256) s = scale(s, cov);
-                if ((s >> 24) == 0) continue;
-                at(x) = over(s, at(x));
-            }
-        };
-        // The inside of the row: no coverage, no clamping.
-        auto inside = [&](int from, int to) {
-            const int n = to - from + 1;
-            if (n <= 0) return;
-            uint32_t* out = &at(from);
-
-            if (!t) {
-                const uint32_t s = src.solid;
-                if ((s >> 24) == 255) std::fill_n(out, n, s);
-                else sse::solidOver(s, out, n);
-            } else if (aligned) {
-                int tu = std::clamp(int(std::floor(u0r + I.a * from)), 0, t->w - 1);
-                int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
-                const int m = std::min(n, t->w - tu);
-                const bool copy = t->opaque && noMod;
-                if (cmap) {
-                    // Gathered four at a time into a run, then copied or blended.
-                    const uint32_t* texels = &t->px[size_t(tv) * t->stride];
-                    const int32_t* at = cmap + tu;
-                    alignas(16) uint32_t run[64];
-                    for (int i = 0; i < m; i += 64) {
-                        const int k = std::min(64, m - i);
-                        for (int j = 0; j < k; ++j) run[j] = texels[at[i + j]];
-                        if (copy) std::memcpy(out + i, run, size_t(k) * 4);
-                        else blend(run, out + i, k);
-                    }
-                    return;
-                }
-                const uint32_t* texels = &t->px[size_t(tv) * t->stride + tu];
-                if (copy) std::memcpy(out, texels, size_t(m) * 4);
-                else blend(texels, out, m);
-            } else if (doubled) {
-                // Pixel i shows texel (from + i + k) / 2, clamped to the row.
-                const int j = from + int(std::lround(2 * I.tx));
-                const int tv = std::clamp(int(std::floor(v0r + I.b * from)), 0, t->h - 1);
-                const uint32_t* texels = &t->px[size_t(tv) * t->stride];
-                const bool copy = t->opaque && noMod;
-                auto one = [&](int i) {
-                    const uint32_t s = texels[std::clamp((j + i) >> 1, 0, t->w - 1)];
-                    if (copy) out[i] = s;
-                    else if (s) out[i] = over(modulate(s), out[i]);
-                };
-                // The pixels whose texel needs no clamping, from an even j + i.
-                int lo = std::clamp(-j, 0, n), hi = std::clamp(2 * t->w - j, lo, n);
-                int i = 0;
-                for (; i < lo; ++i) one(i);
-                if (i < hi && ((j + i) & 1)) one(i++);
-                // Eight pixels from four texels, each texel twice.
-                alignas(16) uint32_t run[8];
-                for (; i + 8 <= hi; i += 8) {
-                    const __m128i v = sse::load4(texels + ((j + i) >> 1));
-                    const __m128i a = _mm_unpacklo_epi32(v, v), b = _mm_unpackhi_epi32(v, v);
-                    if (copy) {
-                        sse::store4(out + i, a);
-                        sse::store4(out + i + 4, b);
-                    } else {
-                        sse::store4(run, a);
-                        sse::store4(run + 4, b);
-                        blend(run, out + i, 8);
-                    }
-                }
-                for (; i < n; ++i) one(i);
-            } else if (fixedOk) {
-                // Stepping starts where the row's inside starts on the whole
-                // screen, so a clipped redraw lands on the very same texels.
-                const int anchor = int(std::ceil(ia));
-                const float us = u0r + I.a * anchor - 0.5f, vs = v0r + I.b * anchor - 0.5f;
-                const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
-                int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (from - anchor) * du;
-                int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (from - anchor) * dv;
-                const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
-                const uint32_t* base = t->px.data();
-                const int stride = t->stride;
-                // The stored column of a 16.16 u: its own, or looked up.
-                auto steps = [&](auto lookup) {
-                    auto col = [&](int32_t cu) {
-                        if constexpr (decltype(lookup)::value) return cmap[cu >> 16];
-                        else return cu >> 16;
-                    };
-                    int i = 0;
-                    for (; i + 1 < n; i += 2, fu += 2 * du, fv += 2 * dv) {
-                        const int32_t cu0 = std::clamp(fu, 0, maxU), cv0 = std::clamp(fv, 0, maxV);
-                        const int32_t cu1 = std::clamp(fu + du, 0, maxU), cv1 = std::clamp(fv + dv, 0, maxV);
-                        const uint32_t* p = base + size_t(cv0 >> 16) * stride + col(cu0);
-                        const uint32_t* q = base + size_t(cv1 >> 16) * stride + col(cu1);
-                        if ((p[0] | p[1] | p[stride] | p[stride + 1] | q[0] | q[1] | q[stride] | q[stride + 1]) == 0)
-                            continue;
-                        __m128i s2 = sse::bilinear2(p, q, stride, (uint32_t(cu0) >> 8) & 255, (uint32_t(cv0) >> 8) & 255,
-                                                    (uint32_t(cu1) >> 8) & 255, (uint32_t(cv1) >> 8) & 255);
-                        if (!noMod) s2 = _mm_srli_epi16(_mm_mullo_epi16(s2, mod), 8);
-                        sse::over2(s2, out + i);
-                    }
-                    for (; i < n; ++i, fu += du, fv += dv) {
-                        const int32_t cu = std::clamp(fu, 0, maxU), cv = std::clamp(fv, 0, maxV);
-                        const uint32_t* p = base + size_t(cv >> 16) * stride + col(cu);
-                        if ((p[0] | p[1] | p[stride] | p[stride + 1]) == 0) continue;  // clear texels
-                        __m128i s = sse::bilinear(p, stride, (uint32_t(cu) >> 8) & 255, (uint32_t(cv) >> 8) & 255);
-                        if (!noMod) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
-                        out[i] = _mm_extract_epi16(s, 3) == 255 ? sse::narrow(s) : sse::over(s, out[i]);
-                    }
-                };
-                if (cmap) steps(std::true_type{});
-                else steps(std::false_type{});
-            } else {
-                edge(from, to);
-            }
-        };
-        if (wedge && (aligned || !t || fixedOk)) {
-            // Each half-plane's coverage is linear along the row: pixels well
-            // inside the wedge take the fast path, those well outside are
-            // skipped, and only those near its two edges are worked out one
-            // by one (to the same result they would get there).
-            const int c0 = ib >= ia ? int(std::max(float(x0), std::ceil(ia))) : x1 + 1;
-            const int c1 = ib >= ia ? int(std::min(float(x1), std::floor(ib))) : x1;
-            const float py = yc - cy;
-            const float pa = 0.5f + flip * (ax * py - ay * (0.5f - cx)), qa = -flip * ay;
-            const float pb = 0.5f - flip * (bx * py - by * (0.5f - cx)), qb = flip * by;
-            enum { Skip, Work, Fast };
-            auto kind = [&](int x) {
-                const float ha = pa + qa * float(x), hb = pb + qb * float(x);
-                const bool fullA = ha >= 1.01f, fullB = hb >= 1.01f, noneA = ha <= -0.01f, noneB = hb <= -0.01f;
-                const bool none = wedgeUnion ? noneA && noneB : noneA || noneB;
-                if (none) return Skip;
-                const bool full = wedgeUnion ? fullA || fullB : fullA && fullB;
-                return full && x >= c0 && x <= c1 ? Fast : Work;
-            };
-            // Each of the four tests above is monotonic along the row (a
-            // linear function, rounded), so each flips at most once: where,
-            // is worked out and then checked against the test itself, a
-            // pixel or so either way. Between those places and c0, c1 the
-            // kind stays the same; runs of one kind are then handled whole.
-            int cuts[8], nc = 0;
-            auto flip = [&](float p, float q, float at, auto test) {
-                const bool first = test(x0);
-                if (test(x1) == first) return;
-                const float guess = (at - p) / q;
-                int h = std::isfinite(guess) ? int(std::clamp(guess, float(x0 + 1), float(x1))) : x0 + 1;
-                while (h < x1 && test(h) == first) ++h;
-                while (h > x0 + 1 && test(h - 1) != first) --h;
-                cuts[nc++] = h;  // the first pixel where the test differs from x0's
-            };
-            flip(pa, qa, 1.01f, [&](int x) { return pa + qa * float(x) >= 1.01f; });
-            flip(pa, qa, -0.01f, [&](int x) { return pa + qa * float(x) <= -0.01f; });
-            flip(pb, qb, 1.01f, [&](int x) { return pb + qb * float(x) >= 1.01f; });
-            flip(pb, qb, -0.01f, [&](int x) { return pb + qb * float(x) <= -0.01f; });
-            if (c0 > x0 && c0 <= x1) cuts[nc++] = c0;
-            if (c1 + 1 > x0 && c1 + 1 <= x1) cuts[nc++] = c1 + 1;
-            for (int i = 1; i < nc; ++i)  // at most six: in order by insertion
-                for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
-            cuts[nc++] = x1 + 1;
-            for (int x = x0, i = 0; x <= x1;) {
-                const int k = kind(x);
-                int e = x;
-                // The run goes on through every piece of the same kind.
-                while (i < nc && cuts[i] <= e) ++i;
-                while (i < nc && cuts[i] <= x1 && kind(cuts[i]) == k) ++i;
-                e = std::min(x1, cuts[i] - 1);
-                if (k == Fast && kept)
-                    sse::overRun<false>(&kept->px[size_t(y - kept->box.y0) * (kept->box.x1 - kept->box.x0) + (x - kept->box.x0)],
-                                        &at(x), e - x + 1, mod);
-                else if (k == Fast) inside(x, e);
-                else if (k == Work) edge(x, e);
-                x = e + 1;
-            }
-            continue;
-        }
-        edge(x0, in0 - 1);
-        if (in1 < in0) continue;
-        edge(in1 + 1, x1);
-        inside(in0, in1);
-    }
+    for (int y = box.y0; y < box.y1; ++y) drawRow(q, box, dst_, y);
 }
-
 }  // namespace
 
 std::unique_ptr<SoftRenderer> makeSoftRenderer() { return std::make_unique<SoftRaster>(); }
