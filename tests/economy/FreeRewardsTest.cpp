@@ -195,6 +195,7 @@ public:
     bool HasKey(const std::string& k) override { return ++reads, inner_->HasKey(k); }
     void DeleteKey(const std::string& k) override { ++writes, inner_->DeleteKey(k); }
     void DeleteAll() override { ++writes, inner_->DeleteAll(); }
+    bool Transact(const std::function<void()>& w) override { return inner_->Transact(w); }
     void Save() override { inner_->Save(); }
     bool persistent() const override { return false; }
 
