@@ -249,7 +249,7 @@ TEST_F(ResultsTest, ExperienceReachingTheNextStepRaisesTheLevelWithItsReward) {
         EXPECT_EQ(pd->Gems() - gems, up ? 10 : 0);
         const auto chests = pd->ChestList();
         ASSERT_EQ(chests.size(), up ? 2u : 1u);
-        if (up) EXPECT_EQ(chests.back().mType, 0);
+        if (up) { EXPECT_EQ(chests.back().mType, 0); }
         EXPECT_TRUE(win->mChatButton->activeSelf());
         EXPECT_EQ(bubblesSaying(GameFinishWindowController::kCantPlay), 1);
     }
