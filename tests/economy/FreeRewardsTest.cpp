@@ -14,6 +14,7 @@
 #include "economy/Ticks.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
+#include "tests/ForwardingPrefs.h"
 
 namespace {
 
@@ -182,9 +183,9 @@ TEST_F(FreeRewardsTest, ClocksThatLieNeitherPayTwiceNorLockARewardAway) {
 }
 
 // Counts every read and write of the store it stands in front of.
-class CountingPrefs : public engine::Prefs {
+class CountingPrefs : public ForwardingPrefs {
 public:
-    explicit CountingPrefs(std::unique_ptr<engine::Prefs> inner) : inner_(std::move(inner)) {}
+    explicit CountingPrefs(std::unique_ptr<engine::Prefs> inner) : ForwardingPrefs(std::move(inner)) {}
     int reads = 0, writes = 0;
     void SetString(const std::string& k, const std::string& v) override { ++writes, inner_->SetString(k, v); }
     void SetInt(const std::string& k, int v) override { ++writes, inner_->SetInt(k, v); }
@@ -195,12 +196,6 @@ public:
     bool HasKey(const std::string& k) override { return ++reads, inner_->HasKey(k); }
     void DeleteKey(const std::string& k) override { ++writes, inner_->DeleteKey(k); }
     void DeleteAll() override { ++writes, inner_->DeleteAll(); }
-    bool Transact(const std::function<void()>& w) override { return inner_->Transact(w); }
-    void Save() override { inner_->Save(); }
-    bool persistent() const override { return false; }
-
-private:
-    std::unique_ptr<engine::Prefs> inner_;
 };
 
 TEST_F(FreeRewardsTest, TimersWithNothingDueLeaveTheStoreAlone) {

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
+#include "tests/ForwardingPrefs.h"
 
 using json = nlohmann::ordered_json;
 
@@ -471,22 +472,12 @@ namespace {
 
 // A store whose every transaction fails at its commit (a full disk): the
 // writes are undone, as the real store undoes them.
-class FailingCommitPrefs : public engine::Prefs {
+class FailingCommitPrefs : public ForwardingPrefs {
 public:
-    std::unique_ptr<engine::Prefs> inner = engine::makeMemoryPrefs();
-    void SetString(const std::string& k, const std::string& v) override { inner->SetString(k, v); }
-    void SetInt(const std::string& k, int v) override { inner->SetInt(k, v); }
-    void SetFloat(const std::string& k, float v) override { inner->SetFloat(k, v); }
-    std::string GetString(const std::string& k, const std::string& d) override { return inner->GetString(k, d); }
-    int GetInt(const std::string& k, int d) override { return inner->GetInt(k, d); }
-    float GetFloat(const std::string& k, float d) override { return inner->GetFloat(k, d); }
-    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
-    void DeleteAll() override { inner->DeleteAll(); }
     bool Transact(const std::function<void()>& w) override {
         struct Failed {};
         try {
-            inner->Transact([&] {
+            inner_->Transact([&] {
                 w();
                 throw Failed{};
             });
@@ -494,8 +485,6 @@ public:
         }
         return false;
     }
-    void Save() override {}
-    bool persistent() const override { return false; }
 };
 
 TEST_F(PlayerDataTest, PayTakesThePriceAndGrantsTogetherOrNeither) {
