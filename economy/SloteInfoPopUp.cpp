@@ -305,7 +305,10 @@ void SloteInfoPopUp::OnOpenByGems() {
         engine::Log::warning("Chest " + mChest.mId + " cannot be opened now; no gems taken");
         return;
     }
-    if (!Purchase::CheckAfford(Purchase::Currency::Gems, mChest.UnLockGems)) {
+    std::weak_ptr<void> alive = lifeToken();
+    if (!Purchase::CheckAfford(Purchase::Currency::Gems, mChest.UnLockGems, false, [this, alive] {
+            if (!alive.expired()) AnimateHide();
+        })) {
         engine::tween::shakePosition(mOpenByGems, 0.4f, 10);
         return;
     }
