@@ -498,6 +498,9 @@ TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
     ASSERT_NE(gift, nullptr);
     const Totals before = totals();
     Events::RequestCollectGift.Call("A gift from a friend", true);
+    // Stored as it is given, before its reveal.
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_GT(totals().dice, before.dice);
     h->run(0.6f);
     ASSERT_NE(gift->mCard, nullptr);
     EXPECT_EQ(gift->mCard->mKind, CardRules::CardKind::Dice);
