@@ -216,8 +216,11 @@ Chest* SloteInfoPopUp::Find(const std::string& id) {
 
 void SloteInfoPopUp::OnStartUnlock() {
     mChest.mState = 1;
-    ChestSlot::StoreUnlockStart(mChest);
-    profile().UpdateChests(mChest);
+    // The start time and the chest's state: one commit.
+    profile().Transact([&] {
+        ChestSlot::StoreUnlockStart(mChest);
+        profile().UpdateChests(mChest);
+    });
     Refresh();
 }
 
@@ -268,8 +271,10 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     };
     if (!skip) {
         chest.mState = 1;
-        ChestSlot::StoreUnlockStart(chest);
-        profile().UpdateChests(chest);
+        profile().Transact([&] {
+            ChestSlot::StoreUnlockStart(chest);
+            profile().UpdateChests(chest);
+        });
         if (same) mChest = chest;
         refreshLater();
         return;

@@ -18,6 +18,7 @@
 #include "economy/Ticks.h"
 #include "framework/Events.h"
 #include "match/ChatShopController.h"
+#include "match/EmojiShopController.h"
 #include "services/DailyRewards.h"
 #include "social/PlayerProfileController.h"
 #include "table/GameManager.h"
@@ -171,6 +172,22 @@ std::vector<Flow> flows() {
                      playOpening(h);
                  },
                  chestView});
+    f.push_back({"chest timer started", [](AppHarness&) {
+                     std::vector<Chest> list{slotChest(0)};
+                     pd().ChestList(list);
+                 },
+                 [](AppHarness& h, auto&) {
+                     openSlot(h, pd().ChestList().front());
+                     first<SloteInfoPopUp>(h)->OnStartUnlock();
+                     h.run(1);
+                 },
+                 [](engine::Prefs& p) {
+                     View v{{"slots", slots(p)}};
+                     std::string started;
+                     for (const Chest& c : pd().ChestList()) started += p.HasKey(c.mId) ? "started " : "not started ";
+                     v["unlock"] = started;
+                     return v;
+                 }});
     auto wheelView = [](engine::Prefs& p) {
         View v = balances(p);
         v["spins"] = stored(p, Config::FORTUNE_WHEEL_SPIN_KEY);
@@ -292,6 +309,20 @@ std::vector<Flow> flows() {
                  [](engine::Prefs& p) {
                      View v = balances(p);
                      v["chat packs"] = stored(p, Config::CHAT_KEY);
+                     return v;
+                 }});
+    f.push_back({"emoji pack", [](AppHarness&) { pd().Coins(100000); },
+                 [](AppHarness& h, auto&) {
+                     Asks asks;
+                     auto* item = h.engine().sceneRoot()->make<EmojiShopController>();
+                     item->fillData(2);
+                     item->buyEmoji();
+                     asks.yes();
+                     h.run(1);
+                 },
+                 [](engine::Prefs& p) {
+                     View v = balances(p);
+                     v["emoji packs"] = stored(p, Config::EMOJI_KEY);
                      return v;
                  }});
     f.push_back({"selling pieces", [](AppHarness&) {
