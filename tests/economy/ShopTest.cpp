@@ -125,6 +125,20 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
     EXPECT_FALSE(buy("Chests/Chest5"));  // a kind-5 chest with 1,499 gems does nothing
     EXPECT_EQ(pd().Gems(), 1499);
     EXPECT_EQ(opens.count, 0);
+    // Asked and answered "no": nothing is written, no chest is made.
+    {
+        const int counter = prefs.GetInt(Config::CREATE_CHEST_KEY, 0);
+        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+        ASSERT_TRUE(h->tap(kShop + "Chests/Chest3/Buy"));
+        ASSERT_EQ(asks.count, 1);
+        EXPECT_EQ(std::get<1>(asks.last), "Buy Magic Chest for 200 gems?");
+        h->run(0.6f);
+        ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/No"));
+        h->run(0.6f);
+        EXPECT_EQ(pd().Gems(), 1499);
+        EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter);
+        EXPECT_EQ(opens.count, 0);
+    }
 
     struct Case {
         int kind, price;
