@@ -291,7 +291,7 @@ TEST_F(FortuneWheelScreenTest, TheRewardIsStoredAsTheWheelStartsAndShownWhenItsF
     open();
     const int coins = pd().Coins(), gems = pd().Gems();
     ASSERT_TRUE(h->tap(kScreen + "Spin"));
-    const FortuneWheelSector& won = wheel->Sectors[size_t(wheel->finalSector)];
+    const FortuneWheelSector won = wheel->Sectors[size_t(wheel->finalSector)];  // a copy: the wheel goes
     const bool gemsWon = won.kind == FortuneWheelSector::Reward::Gems;
     EXPECT_EQ(pd().Spins(), 0);
     EXPECT_EQ(pd().Coins(), coins + (gemsWon ? 0 : won.amount));
