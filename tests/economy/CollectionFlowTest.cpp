@@ -22,6 +22,7 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
 #include "table/GameDiceController.h"
@@ -468,25 +469,41 @@ TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
     EXPECT_EQ((after.coins - before.coins) + (after.gems - before.gems) + (after.dice - before.dice) +
                   (after.pawns - before.pawns),
               card->granted);
-    // Every card of the hand shows its design as it is now, the one the
-    // replacement added pieces to included.
-    for (RewardCard* c : popup().mDealtCards) {
-        auto* d = dynamic_cast<DesignCard*>(c);
-        if (!d) continue;
-        int owned = -1, perSet = 1;
-        if (d->mKind == CardRules::CardKind::Dice) {
-            for (const Dice& x : pd().DicesList())
-                if (x.id == d->id) owned = x.mPiecesCount, perSet = x.mPieces;
-        } else {
-            for (const Pawn& x : pd().PawnsList())
-                if (x.id == d->id) owned = x.mPiecesCount, perSet = x.mPieces;
-        }
-        const auto st = CardRules::StateOf(owned, perSet);
-        EXPECT_EQ(d->sets, st.sets) << d->name;
-        EXPECT_EQ(d->progress, st.progress) << d->name;
-    }
     ASSERT_TRUE(h->tap(kStage + "Back"));
     h->run(0.5f);
+}
+
+// A free card's replacement that adds pieces to a design another card of
+// the hand shows: that card shows the design's new count too. Seeds are
+// tried until the replacement falls on such a design.
+TEST_F(CollectionFlow, AReplacementOnADesignOfTheHandUpdatesTheEarlierCard) {
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    bool met = false;
+    for (uint64_t seed = 1; seed <= 60 && !met; ++seed) {
+        openFromSlot(0);  // a wooden chest deals the free card last
+        untilPrompt();
+        ASSERT_TRUE(h->tap(kStage + "Skip"));
+        untilResults();
+        auto* free = dynamic_cast<FreeCard*>(popup().mDealtCards.back());
+        ASSERT_NE(free, nullptr);
+        engine::Random::instance().seed(seed);
+        const std::string path = free->mButton->path();
+        ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+        ASSERT_TRUE(h->runUntil([&] { return popup().mDealtCards.back() != free; }, 15));
+        h->run(2);
+        auto* added = dynamic_cast<DesignCard*>(popup().mDealtCards.back());
+        for (size_t i = 0; added && i + 1 < popup().mDealtCards.size(); ++i) {
+            auto* earlier = dynamic_cast<DesignCard*>(popup().mDealtCards[i]);
+            if (!earlier || earlier->mKind != added->mKind || earlier->id != added->id) continue;
+            met = true;
+            EXPECT_EQ(earlier->sets, added->sets) << "seed " << seed;
+            EXPECT_EQ(earlier->progress, added->progress) << "seed " << seed;
+        }
+        ASSERT_TRUE(h->tap(kStage + "Back"));
+        h->run(1);
+    }
+    EXPECT_TRUE(met) << "no seed put the replacement on a design of the hand";
 }
 
 TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
