@@ -74,9 +74,88 @@ void backUp(const std::string& key, const std::string& text) {
 // ---------------------------------------------------------------- scalars
 
 void PlayerData::UpdateOrAddUserData(const std::string& key, const std::string& value) {
+    if (txDepth_ > 0 && !txData_.count(key)) {
+        auto it = data.find(key);
+        txData_.emplace(key, it == data.end() ? std::nullopt : std::optional<UserDataRecord>(it->second));
+    }
     data[key].Value = value;
     prefs().SetString(key, value);
     prefs().Save();
+}
+
+// ---------------------------------------------------------------- spending and earning
+
+bool PlayerData::Transact(const std::function<void()>& writes) {
+    if (txDepth_ > 0) {
+        writes();
+        return true;
+    }
+    auto undoData = [this] {
+        for (auto& [key, was] : txData_) {
+            if (was)
+                data[key] = *was;
+            else
+                data.erase(key);
+        }
+        txData_.clear();
+    };
+    ++txDepth_;
+    bool ok = false;
+    try {
+        ok = prefs().Transact(writes);
+    } catch (...) {
+        --txDepth_;
+        undoData();
+        Events::RequestCurrencyUpdateUI.Call(false);
+        throw;
+    }
+    --txDepth_;
+    if (ok) {
+        txData_.clear();
+    } else {
+        undoData();
+        // Lists kept in memory are read again from what the store holds.
+        dicesLoaded_ = pawnsLoaded_ = false;
+        // The balances shown in the meantime were never stored.
+        Events::RequestCurrencyUpdateUI.Call(false);
+    }
+    return ok;
+}
+
+bool PlayerData::Pay(Currency currency, long long price, const std::function<void()>& grant) {
+    const char* name = currency == Currency::Gems ? "gems" : "coins";
+    if (price < 0) {
+        engine::Log::error("PlayerData: a price of " + std::to_string(price) + " " + name +
+                           " is below zero; nothing bought, nothing taken");
+        return false;
+    }
+    bool paid = false;
+    const bool stored = Transact([&] {
+        const int balance = Balance(currency);
+        if (balance < price) return;
+        if (currency == Currency::Gems)
+            Gems(balance - price);
+        else
+            Coins(balance - price);
+        if (grant) grant();
+        paid = true;
+    });
+    return stored && paid;
+}
+
+bool PlayerData::Credit(Currency currency, long long amount, const std::function<void()>& also) {
+    if (amount < 0) {
+        engine::Log::error("PlayerData: a reward of " + std::to_string(amount) + " " +
+                           (currency == Currency::Gems ? "gems" : "coins") + " is below zero; nothing credited");
+        return false;
+    }
+    return Transact([&] {
+        if (currency == Currency::Gems)
+            AddGems(amount);
+        else
+            AddCoins(amount);
+        if (also) also();
+    });
 }
 
 std::optional<std::string> PlayerData::readText(const std::string& key) {

@@ -103,6 +103,14 @@ void CustomLogin::Build() {
     reset->addListener([this] { OnReset(); });
     linkButton(forgetPasswordPanel, "BackToLogin", "Back to sign in", 130)->addListener([this] { ShowLogin(); });
 
+    // A complaint is about what was typed: it goes as soon as its form is typed in again.
+    auto clearsOnTyping = [](InputField* f, Text* error) {
+        f->onValueChanged.addListener([error](const std::string&) { error->text.clear(); });
+    };
+    for (InputField* f : {emailText, passwordText}) clearsOnTyping(f, errorMessage);
+    for (InputField* f : {r_emailText, r_passwordText, r_nickNameText}) clearsOnTyping(f, r_errorMessage);
+    clearsOnTyping(forgetEmail, f_errorMessage);
+
     loadingPanel = subPanel(panel_, "Loading");
     LoadingIndicator::create(loadingPanel, 120, Theme::kBlue)->position = {0, -60};
     Theme::label(loadingPanel, "Text", "Please wait...", 34, {0, 70}, Theme::kTextDark, true, {540, 50});

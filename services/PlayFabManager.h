@@ -62,7 +62,6 @@ public:
 
     // --- coins and chat packs (the profile on this device) ---
     // Stored coins + count (count may be negative).
-    static void AddCoinsRequest(int count);
     // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
     static void updateBoughtChats(int index);
     static void UpdateBoughtEmojis(int index);

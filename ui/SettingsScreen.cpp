@@ -18,6 +18,7 @@
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/Language.h"
 #include "ui/PlaySettings.h"
 #include "ui/SoundSettings.h"
 #include "ui/Theme.h"
@@ -423,7 +424,10 @@ int SettingsScreen::currentLanguage() {
     return lang >= 0 && lang < int(kLanguages.size()) ? lang : 0;
 }
 
-void SettingsScreen::OnLangChange(int lang) { prefs().SetInt(kLanguageKey, lang); }
+void SettingsScreen::OnLangChange(int lang) {
+    prefs().SetInt(kLanguageKey, lang);
+    Language::Apply(currentLanguage());
+}
 
 void SettingsScreen::OnNextLanguage() {
     OnLangChange((currentLanguage() + 1) % int(kLanguages.size()));

@@ -224,6 +224,26 @@ TEST_F(AccountTest, SignInAndSignUpSayWhatIsWrongExactly) {
     EXPECT_EQ(login->r_passwordText->text(), "");
 }
 
+TEST_F(AccountTest, AComplaintGoesOnceItsFormIsTypedInAgain) {
+    Events::RequestIdLogin.Call();
+    eng->step(1 / 60.f);
+    login->emailText->setText("not an address");
+    login->passwordText->setText("123456");
+    login->OnIDLogin();
+    ASSERT_EQ(login->errorMessage->text, "Invalid email formate");
+    login->emailText->setText("john@mail.com");
+    EXPECT_EQ(login->errorMessage->text, "");
+
+    login->ShowRegister();
+    login->r_emailText->setText("john@mail.com");
+    login->r_passwordText->setText("123");
+    login->r_nickNameText->setText("Johnny");
+    login->OnIDRegister();
+    ASSERT_EQ(login->r_errorMessage->text, "Invalid password");
+    login->r_passwordText->setText("123456");
+    EXPECT_EQ(login->r_errorMessage->text, "");
+}
+
 TEST_F(AccountTest, FailureAndResetAnswersOpenTheirPanel) {
     Events::RequestIdLoginFailed.Call("Wrong password");
     eng->step(1 / 60.f);

@@ -26,7 +26,9 @@
 #include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
 #include "social/AvatarItem.h"
+#include "social/FrameItem.h"
 #include "social/EditProfileController.h"
+#include "ui/Theme.h"
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
 #include "social/FriendsController.h"
@@ -395,11 +397,19 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
         int gems;
         bool unlocks;
     };
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : {Case{"one gem short", price - 1, false}, Case{"exactly the price", price, true}}) {
         SCOPED_TRACE(c.what);
         profile().Gems(c.gems);
+        const int asked = asks.count;
         pc->Button_UnlockItem->invokeClick();
         EXPECT_EQ(profile().Gems(), c.unlocks ? 0 : c.gems);
+        // Short: told so, with the way to the shop.
+        EXPECT_EQ(asks.count - asked, c.unlocks ? 0 : 1);
+        if (!c.unlocks) {
+            EXPECT_EQ(std::get<0>(asks.last), "Not enough gems");
+            EXPECT_EQ(std::get<1>(asks.last), "You need 1 gem more. Open the shop?");
+        }
         EXPECT_EQ(pc->itemLockedPopUp->activeSelf(), !c.unlocks);
         bool open = false;
         for (const auto& a : profile().AvatarsList())
@@ -412,6 +422,20 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
     locked->invokeClick();
     EXPECT_EQ(profile().AvatarIndex(), locked->mId);
     EXPECT_TRUE(locked->selectorObj->activeSelf());
+
+    // A bought frame is put in use at once.
+    FrameItem* frame = nullptr;
+    for (auto* f : pc->frameItems)
+        if (f->isLocked) frame = f;
+    ASSERT_NE(frame, nullptr);
+    profile().Gems(frame->mPrice + 5);
+    pc->ShowTab(2);
+    frame->invokeClick();
+    ASSERT_TRUE(pc->itemLockedPopUp->activeSelf());
+    pc->Button_UnlockItem->invokeClick();
+    EXPECT_EQ(profile().Gems(), 5);
+    EXPECT_EQ(profile().AvatarFrameIndex(), frame->mId);
+    EXPECT_TRUE(frame->isSelected);
 }
 
 TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
@@ -509,6 +533,28 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
     h->run(0.5f);
     EXPECT_FALSE(editor->isShown());
     EXPECT_EQ(h->text("CanvasManager/MainMenu/Header/PlayerBadge/Name"), "Maya");
+}
+
+TEST_F(SocialScreensTest, NameEditorTakesItsComplaintBackOnceTheNameIsRight) {
+    boot();
+    profile().PlayerName("Robin");
+    Events::RequestNameChange.Call();
+    h->run(0.5f);
+    auto* editor = screen<EditProfileController>("EditProfileController");
+    editor->userNameInput->setText("Al");
+    ASSERT_FALSE(editor->OnSave());
+    const std::string complaint = editor->messageText->text;
+    ASSERT_NE(complaint, "3 to 12 characters");
+    // Typed on after the complaint: it stays while the name is still wrong, and goes when it is right.
+    ASSERT_TRUE(h->tap("CanvasManager/EditProfileController/Panel/NameInput"));
+    h->engine().input.keyBackspace();
+    h->frames(1);
+    EXPECT_EQ(editor->messageText->text, complaint) << "\"A\" is still too short";
+    h->engine().input.textTyped("nn");
+    h->frames(1);
+    EXPECT_EQ(editor->userNameInput->text(), "Ann");
+    EXPECT_EQ(editor->messageText->text, "3 to 12 characters");
+    EXPECT_NE(editor->messageText->color, Theme::kRed);
 }
 
 TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {

@@ -234,7 +234,7 @@ TEST_F(SettingsTest, EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore) {
         EXPECT_TRUE(h->active(kScreen + "/MainMenuLoading"));
         ASSERT_TRUE(h->runUntil([&] { return loads.count > 0; }, 1));
         EXPECT_EQ(std::get<0>(loads.last), 0) << "restarts from the start scene";
-        ASSERT_TRUE(h->untilScene("StartScene"));
+        ASSERT_TRUE(h->untilSceneReached("StartScene"));
         ASSERT_TRUE(h->untilScene("MenuScene"));
         EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 10000) << "a new local profile";
         EXPECT_EQ(GameManager::Instance()->PlayerData->LoginType(), "NONE");
