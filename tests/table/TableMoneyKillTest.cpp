@@ -148,11 +148,10 @@ bool startPaidTable(AppHarness& app) {
 // answers whether it got to its end.
 using Flow = std::function<bool(AppHarness&)>;
 
-// Runs the flow in a child process on a copy of `start`. With `dieAt` > 0
-// the child kills itself just before its dieAt-th commit of the flow (the
-// launch before the flow commits freely). Returns the commits the flow
-// made, -1 when the child was killed, -2 when it failed. `after` receives
-// the store's state at the end of a flow that ran through.
+// Runs the flow in a child process on a copy of `start` in `dir`. With
+// `dieAt` > 0 the child kills itself just before its dieAt-th commit of the
+// flow (the launch before the flow commits freely). Returns the commits the
+// flow made, -1 when the child was killed, -2 when it failed.
 int runChild(const fs::path& start, const fs::path& dir, const Flow& flow, int dieAt) {
     copyDir(start, dir);
     const fs::path report = dir.parent_path() / (dir.filename().string() + ".commits");
@@ -191,9 +190,10 @@ struct KillResult {
 };
 
 // Records the flow's commits once, then kills it before each of them; after
-// each kill the store is `before` or `after`, and the launch after it (with
-// `relaunch`, which takes up a kept game) ends exactly at `after`, or stays
-// at `before` when the flow had not begun to count.
+// each kill the store is `before` or `after`. The launch after it
+// (`relaunch`, which takes up a kept game) ends exactly at `after`; only a
+// kill that left nothing kept, before a flow that starts without a kept
+// game, stays at `before`.
 KillResult killAtEveryCommit(const fs::path& root, const fs::path& start, const Flow& flow, const Flow& relaunch,
                              const std::function<void(const State& before, const State& after)>& rule) {
     KillResult r;
