@@ -7,7 +7,8 @@
 // after it, and the next launch finishes nothing twice. A kept game played
 // on for a few dozen turns, killed before each turn's commit and taken up
 // again, ends with the rolls and captures of the same game played without a
-// kill: a turn played again counts once.
+// kill: a turn played again counts once. Leaving a kept game, from the
+// offer or from the table, counts it once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -290,6 +291,44 @@ TEST_F(TableMoneyKill, APaidTablesFeeAndItsKeptGameAreOneStep) {
     EXPECT_GE(r.endedBefore, 1) << "killed before the fee";
     std::printf("paid table, fee and first kept turn: %d commits, %d kills left it before, %d after\n", r.commits,
                 r.endedBefore, r.endedAfter);
+}
+
+// A kept game left, from the offer on the next launch or from the table
+// once taken up: counted as played, its turn's records kept and the game no
+// longer kept, in one commit; killed before it, it is offered again and
+// leaving it then counts it once.
+TEST_F(TableMoneyKill, LeavingAKeptGameCountsItOnce) {
+    const fs::path kept = root / "kept";
+    const Flow open = [](AppHarness& app) { return startPaidTable(app) && untilFirstTurn(app); };
+    ASSERT_GE(runChild(freshProfile(), kept, open, 0), 0);
+    struct Case {
+        const char* what;
+        Flow leave;
+    } cases[] = {
+        {"from the offer",
+         [](AppHarness& app) {
+             if (!app.active(kPopup)) return true;
+             if (!app.tap(std::string(kPopup) + "/Panel/Leave")) return false;
+             app.run(1);
+             return true;
+         }},
+        {"from the table", resumeThen([](AppHarness& app) {
+             GameGUIController::Instance->LeaveTable();  // the leave question answered yes
+             return app.untilScene("MenuScene");
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / c.what;
+        fs::create_directories(dir);
+        const KillResult r = killAtEveryCommit(dir, kept, c.leave, c.leave, [](const State& before, const State& after) {
+            EXPECT_EQ(before.at(SavedGame::kKey), "turn 1");
+            EXPECT_EQ(after.at(SavedGame::kKey), "-");
+            EXPECT_EQ(after.at("GamesPlayed"), "2") << "stored as 1 when absent, plus this game";
+            EXPECT_EQ(after.at(Config::COINS_KEY), before.at(Config::COINS_KEY)) << "the fee stays spent, nothing more";
+        });
+        std::printf("kept game left %s: %d commits\n", c.what, r.commits);
+    }
 }
 
 // Turns of a kept game: each turn's rolls and the player's captures are
