@@ -145,8 +145,7 @@ bool startPaidTable(AppHarness& app) {
     return app.untilScene("GameScene");
 }
 
-// The flow from the launch on: `run` plays it on the launched game and
-// answers whether it got to its end.
+// What a child plays on the launched game; true when it got to its end.
 using Flow = std::function<bool(AppHarness&)>;
 
 // Runs the flow in a child process on a copy of `start` in `dir`. With
@@ -182,7 +181,8 @@ int runChild(const fs::path& start, const fs::path& dir, const Flow& flow, int d
     waitpid(pid, &status, 0);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -2;
-    return std::stoi(readFile(report));
+    const std::string commits = readFile(report);
+    return commits.empty() ? -2 : std::stoi(commits);
 }
 
 struct KillResult {
