@@ -11,6 +11,7 @@
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
+#include "framework/TextRules.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "framework/Events.h"
@@ -30,12 +31,6 @@ std::optional<int> parseInt(const std::string& s) {
     return v;
 }
 
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Member readers for stored list entries: a member that is missing or of
 // another kind keeps the record's default.
@@ -277,7 +272,7 @@ int PlayerData::PlayedGames() { return readAmount(Config::GAMES_PLAYED_KEY, 0); 
 void PlayerData::PlayedGames(long long v) { writeInt(Config::GAMES_PLAYED_KEY, v); }
 
 std::string PlayerData::PlayerName() {
-    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2)
+    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && TextRules::Characters(it->second.Value) > 2)
         return ShortName(it->second.Value);
     const std::string name = CreateGuestName();
     UpdateOrAddUserData(Config::PLAYER_NAME_KEY, name);
@@ -286,10 +281,7 @@ std::string PlayerData::PlayerName() {
 void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, ShortName(v)); }
 
 std::string PlayerData::ShortName(const std::string& name) {
-    size_t chars = 0, i = 0;
-    for (; i < name.size(); ++i)
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++chars > kMaxNameLength) break;
-    return name.substr(0, i);
+    return TextRules::FirstCharacters(name, kMaxNameLength);
 }
 
 std::string PlayerData::CreateGuestName() {

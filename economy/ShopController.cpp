@@ -32,7 +32,8 @@ PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 constexpr float kWidth = 720;
 constexpr float kTop = 142, kBottom = 1064;  // between the header and the banner slot
 constexpr Vec2 kCard{214, 300};
-constexpr Vec2 kPack{214, 244};
+// Short enough that both rows of coin packs show whole above the banner.
+constexpr Vec2 kPack{214, 224};
 
 // A pile of `n` coins, bigger packs taller.
 PicturePtr coinPile(int n) {
@@ -188,14 +189,14 @@ void ShopController::BuildCoins() {
         auto* card = section->make<Image>("Pack" + std::to_string(i),
                                           Theme::panelFace(kPack, Color(255, 244, 214), 26, Theme::kGold, 4), kPack);
         card->position = {kWidth / 2 + col * 232, 64 + kPack.y / 2 + row * (kPack.y + 16)};
-        auto* pile = card->make<Image>("Coins", coinPile(int(i) + 1), Vec2{150, 122});
-        pile->position = {0, -58};
+        auto* pile = card->make<Image>("Coins", coinPile(int(i) + 1), Vec2{136, 110});
+        pile->position = {0, -52};
         auto* amount = Theme::label(card, "Amount", Format::Amount(coinAmount[i]), 34, {0, 20}, Theme::kGold, true,
                                     {196, 44});
         amount->bestFit = true;
         amount->outline = 3;
         amount->outlineColor = Color(140, 70, 0, 230);
-        auto* buy = priceButton(card, coinPrice[i], {0, 80}, {186, 68});
+        auto* buy = priceButton(card, coinPrice[i], {0, 74}, {186, 64});
         const int index = int(i);
         buy->addListener([this, index] { BuyCoins(index); });
     }

@@ -98,6 +98,18 @@ std::string placeText(int position) {
     }
 }
 
+// A row's speech bubble; whoever fills it (a note of the window, a line the
+// player says through the chat popup), it tells the row when it comes up.
+class RowBubble : public Image {
+public:
+    using Image::Image;
+    std::function<void()> onShown;
+    void onEnable() override {
+        Image::onEnable();
+        if (onShown) onShown();
+    }
+};
+
 }  // namespace
 
 GameFinishWindowController::GameFinishWindowController(std::string name) : CanvasElement(std::move(name)) {
@@ -264,7 +276,8 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     });
 
     // The bubble keeps to the row's right end, clear of the longest name.
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    auto* bubble = row->make<RowBubble>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    bubble->onShown = [this, idx] { KeepNameClearOfBubble(idx); };
     bubble->position = {204, -4};
     auto* bubbleText = bubble->make<Text>("Text", "", 20, Theme::kTextDark);
     bubbleText->bold = true;
@@ -682,20 +695,23 @@ void GameFinishWindowController::ShowMessage(int row, const std::string& message
     mChatBubbleText[r]->setActive(true);
     mChatbubbleImage[r]->setActive(false);
     mChatBubbleText[r]->text = messageText;
-    // The note stays: the name keeps to the left of it, smaller if it must.
-    if (r < mNames.size() && mNames[r] && mChatBubble[r]) {
-        Text* name = mNames[r];
-        const float left = name->position.x - name->size.x / 2;
-        const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
-        if (right < left + name->size.x) {
-            name->size.x = right - left;
-            name->position.x = left + name->size.x / 2;
-        }
-    }
+    KeepNameClearOfBubble(r);
     // "MessageBubbleAnimation": the bubble pops out of the avatar.
     mChatBubble[r]->scale = {0.3f, 0.3f};
     if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
     play(messageClip);
+}
+
+// The bubble stays: the name keeps to the left of it, smaller if it must.
+void GameFinishWindowController::KeepNameClearOfBubble(size_t r) {
+    if (r >= mNames.size() || r >= mChatBubble.size() || !mNames[r] || !mChatBubble[r]) return;
+    Text* name = mNames[r];
+    const float left = name->position.x - name->size.x / 2;
+    const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
+    if (right < left + name->size.x) {
+        name->size.x = right - left;
+        name->position.x = left + name->size.x / 2;
+    }
 }
 
 void GameFinishWindowController::ShowChat() {

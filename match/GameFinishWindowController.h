@@ -121,6 +121,7 @@ private:
     void BuildRow(engine::Node* panel, int i);
     bool IsLocal(const PlayerController* seat) const;
     int LocalRow() const;
+    void KeepNameClearOfBubble(size_t row);
     void AwardChest();
     void AfterLevelCheck();
     void LevelCheckLater();

@@ -55,7 +55,8 @@ public:
     void Login();
     // Logs out and restarts from the start scene; without `softreset` the
     // whole local profile and every stored setting are wiped first.
-    void LogOutRestart(bool softreset);
+    // False when a full logout was refused (no copy of the store could be kept).
+    bool LogOutRestart(bool softreset);
     // Restarts from the start scene, keeping the profile.
     void switchUser();
 

@@ -224,6 +224,11 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     p->BuildIdentity(panel, -445, kWidth);
     auto* edit = Theme::button(panel, "EditName", "EDIT", {kWidth / 2 - 60, -507}, {100, 50}, Theme::kBlue, 22);
     edit->addListener([p] { p->OnEditName(); });
+    // The name ends short of EDIT (the identity box sits at x = 0 of the panel).
+    Text* name = p->userNameText;
+    const float nameLeft = name->position.x - name->size.x / 2, nameRight = edit->position.x - edit->size.x / 2 - 12;
+    name->size.x = nameRight - nameLeft;
+    name->position.x = nameLeft + name->size.x / 2;
 
     // The tabs.
     const char* captions[] = {"PROFILE", "AVATARS", "FRAMES", "DICE"};
@@ -240,10 +245,11 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
 
     // Profile page: the dice and pawn panels with their buttons, then the statistics.
     Node* stats = p->tabPages[0];
-    p->BuildStats(stats, -400, kWidth, 62, 340);
-    auto* viewDice = Theme::button(stats, "ViewDices", "VIEW DICE", {-kWidth / 4 - 4, -110}, {240, 56}, Theme::kGreen, 24);
+    // The buttons keep a clear gap from the panels above and the rows below.
+    p->BuildStats(stats, -400, kWidth, 62, 358);
+    auto* viewDice = Theme::button(stats, "ViewDices", "VIEW DICE", {-kWidth / 4 - 4, -116}, {240, 56}, Theme::kGreen, 24);
     viewDice->addListener([p] { p->OnViewDices(); });
-    auto* viewPawns = Theme::button(stats, "ViewPawns", "VIEW PAWNS", {kWidth / 4 + 4, -110}, {240, 56}, Theme::kGreen, 24);
+    auto* viewPawns = Theme::button(stats, "ViewPawns", "VIEW PAWNS", {kWidth / 4 + 4, -116}, {240, 56}, Theme::kGreen, 24);
     viewPawns->addListener([p] { p->OnViewPawns(); });
     p->avatarsContainer = makeGrid(p->tabPages[1], "Avatars");
     p->framesContainer = makeGrid(p->tabPages[2], "Frames");

@@ -518,6 +518,10 @@ Routine GameGUIController::ShowResults() {
             playersFinished.push_back(seat);
     resultsOpened = true;
     if (mGameFinishWindow) {
+        // The window has its own chat and settings buttons; the table's
+        // would peek out beside them.
+        setShown(mChatButton, false);
+        setShown(mMenuButton, false);
         mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
     } else {
         Log::warning("The table has no results window");
@@ -689,6 +693,13 @@ void GameGUIController::ShowChat() {
 }
 
 void GameGUIController::ShowMenu() { popIn(mMenuObject); }
+
+void GameGUIController::OnBackKey() {
+    if (mMenuObject && mMenuObject->activeSelf())
+        mMenuObject->setActive(false);
+    else
+        ShowMenu();
+}
 
 void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
 

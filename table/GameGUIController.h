@@ -40,6 +40,7 @@ public:
     std::vector<PlayerController*> mPlayers;  // the four seat places, seat 0 the local player's
     BoardLayout* ludoBoard = nullptr;         // turned by the board rotation
     engine::Node* mChatButton = nullptr;
+    engine::Node* mMenuButton = nullptr;
     engine::ClipPtr WinSoundClip, myTurnAudioClip, oppoTurnAudioClip, messageClip;
     std::unique_ptr<engine::AudioSource> mAudioSource;
     engine::Node* autoPlay = nullptr;  // automatic-play indicator
@@ -110,6 +111,8 @@ public:
     void CheckForAutoPlay(bool check);
     void UpdateUI();
     void update() override;  // a touch cancels automatic play
+    // The back key with no popup open: the menu opens, or closes if open.
+    void OnBackKey();
     bool pollsTime() const override { return false; }
 
     // --- buttons ---

@@ -43,10 +43,11 @@ void playOnce(engine::AudioSource* source, const engine::ClipPtr& clip) {
 
 bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
 
-// Ends the current turn one second from now, unless the pawn is gone by then.
+// Ends the current turn one second from now (at the table's pace), unless
+// the pawn is gone by then.
 void finishTurnLater(const engine::Node* owner) {
     engine::Engine::get().scheduler.delay(
-        1.f, [] { if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn(); }, false,
+        PlaySettings::Paced(1.f), [] { if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn(); }, false,
         owner->lifeToken());
 }
 

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "match/ChatLook.h"
 #include "match/LevelUp.h"
 #include "services/GameServiceIds.h"
 #include "services/GameServices.h"
@@ -248,7 +249,7 @@ TEST_F(ResultsTest, ExperienceReachingTheNextStepRaisesTheLevelWithItsReward) {
         EXPECT_EQ(pd->Gems() - gems, up ? 10 : 0);
         const auto chests = pd->ChestList();
         ASSERT_EQ(chests.size(), up ? 2u : 1u);
-        if (up) EXPECT_EQ(chests.back().mType, 0);
+        if (up) { EXPECT_EQ(chests.back().mType, 0); }
         EXPECT_TRUE(win->mChatButton->activeSelf());
         EXPECT_EQ(bubblesSaying(GameFinishWindowController::kCantPlay), 1);
     }
@@ -477,6 +478,22 @@ TEST_F(ResultsTest, EveryRowShowsTheFacesItsSeatRolled) {
     const engine::Rect bubble = layout::box(win->mChatBubble[0]);
     for (engine::Text* count : win->mFaceCounts[0])
         EXPECT_FALSE(layout::overlap(layout::ink(count), bubble)) << count->name << " " << layout::describe(bubble);
+}
+
+TEST_F(ResultsTest, WhatThePlayerSaysLeavesTheirNameReadable) {
+    GameManager::Instance()->Type = GameType::FourPlayer;
+    pd->PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));
+    std::vector<PlayerController*> order;
+    for (int p = 1; p <= 4; ++p) order.push_back(seat(p == 1 ? pd->PlayerID() : "_BOT_" + std::to_string(p), p));
+    order[0]->mName = pd->PlayerName();
+    win->ShowWindow(order, 2000, 1000);
+    eng->runFor(8);
+    // The chat popup opened from the window fills the player's own bubble.
+    ChatLook::ShowLine(win->mChatBubble[0], win->mChatBubbleText[0], win->mChatbubbleImage[0], "Well played");
+    eng->runFor(0.5f);
+    ASSERT_TRUE(win->mChatBubble[0]->activeInHierarchy());
+    EXPECT_FALSE(layout::overlap(layout::ink(win->mNames[0]), layout::box(win->mChatBubble[0]), 1))
+        << layout::describe(layout::ink(win->mNames[0])) << " under " << layout::describe(layout::box(win->mChatBubble[0]));
 }
 
 }  // namespace

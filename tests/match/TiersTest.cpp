@@ -19,9 +19,11 @@
 #include "match/BidCardItem.h"
 #include "match/ChallengeConfigration.h"
 #include "match/GameConfigrationController.h"
+#include "match/MatchController.h"
 #include "match/OpponentProfilePictureController.h"
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
+#include "services/AdsManagerAdmob.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
@@ -283,6 +285,9 @@ TEST_F(TiersTest, SwipesLandOnEveryCardAndNeverPastTheEnds) {
 
 TEST_F(TiersTest, FirstPlayGoesStraightToMatchmakingLaterOnesAfterAnAdvert) {
     ASSERT_NE(openTiers(), nullptr);
+    // Interstitials turned on by the remote configuration (as shipped they are skipped).
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    AdsManagerAdmob::Instance->InterstitialSkip = false;
     auto& prefs = h->engine().prefs();
     ASSERT_EQ(prefs.GetInt(BidCardItem::kOneTimeKey, 0), 0);
     EventSpy<std::string> matches(Events::RequestGameMatch);
@@ -524,4 +529,33 @@ TEST_F(TiersTest, ClosingAPanelClosesTheScreen) {
     EXPECT_TRUE(screen->isShown());
     h->run(0.5f);
     EXPECT_FALSE(screen->isShown());
+}
+
+TEST_F(TiersTest, CreatingARoomAfterJoiningOneGetsItsOwnCodeAndStart) {
+    auto* screen = dynamic_cast<PrivateConfigrationController*>(h->find(kPrivate));
+    ASSERT_NE(screen, nullptr);
+    gm()->Type = GameType::Private;
+    Events::RequestPrivateConfig.Call(0);
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap(kPrivate + "/PlayWithFriends/Panel/JoinRoomButton"));
+    h->run(0.8f);
+    screen->roomCodeField->setText("AB1DE");
+    ASSERT_TRUE(h->tap(kPrivate + "/JoinRoom/Panel/JoinButton"));
+    h->run(0.8f);
+    ASSERT_FALSE(screen->isShown());
+
+    Events::RequestPrivateConfig.Call(0);
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap(kPrivate + "/PlayWithFriends/Panel/CreateRoomButton"));
+    h->run(0.8f);
+    ASSERT_TRUE(h->tap(kPrivate + "/SelectMode/Panel/Classic"));
+    h->run(1.5f);
+    auto* match = dynamic_cast<MatchController*>(h->find("CanvasManager/MatchController"));
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->isShown());
+    EXPECT_FALSE(gm()->JoinedByID) << "the player made this room";
+    EXPECT_EQ(match->roomIDText->text, gm()->PrivateRoomID);
+    EXPECT_NE(match->roomIDText->text, "Fetching...");
+    EXPECT_TRUE(match->buttonStart->activeInHierarchy());
+    EXPECT_TRUE(match->buttonStart->interactable);
 }

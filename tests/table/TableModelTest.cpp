@@ -165,7 +165,7 @@ TEST(TableModelLanding, CapturesJoinsAndWhatFollows) {
             EXPECT_EQ(t.pawn(1, 0).pos, -1) << c.what;
             EXPECT_EQ(t.m.seats[0].captures, c.captured) << c.what;
         }
-        if (c.joined) EXPECT_TRUE(t.pawn(0, 1).partner == 0 && t.pawn(0, 0).main) << c.what;
+        if (c.joined) { EXPECT_TRUE(t.pawn(0, 1).partner == 0 && t.pawn(0, 0).main) << c.what; }
     }
 }
 
