@@ -302,8 +302,13 @@ void SloteInfoPopUp::OnOpenByGems() {
     }
     Chest opened = mChest;
     opened.mState = 2;
-    // The price and the unlocked chest in one commit; the opening follows.
-    if (!pd.Pay(Purchase::Currency::Gems, mChest.UnLockGems, [&] { pd.UpdateChests(opened); })) return;
+    // The price and the opening (its hand decided, the chest out of its
+    // slot) in one commit; the show follows.
+    if (!pd.Pay(Purchase::Currency::Gems, mChest.UnLockGems, [&] {
+            OpenChest::StoreHand(opened);
+            pd.RemoveChest(opened);
+        }))
+        return;
     mChest = opened;
     AnimateHide();
     Events::RequestOpenChest.Call(mChest);
