@@ -61,6 +61,10 @@ struct Flow {
     std::function<void(AppHarness&, const std::function<void(const std::string&)>& stage)> run;
     // The rule's view of the store.
     std::function<View(engine::Prefs&)> view;
+    // What a launch after a kill does once it has booted, before its view is
+    // taken (a kept game taken up and played to where the flow ends, say).
+    // Empty: the launch only boots and settles.
+    std::function<void(AppHarness&)> relaunch = {};
 };
 
 // ---------------------------------------------------------------- child side
@@ -115,10 +119,12 @@ inline void runChild(const std::vector<Flow>& flows) {
     };
     if (env->relaunch) {
         auto h = boot(env->dir);
+        if (flow->relaunch) flow->relaunch(*h);
         write("launch", *h);
         h->shutdown();
         h.reset();
         auto again = boot(env->dir);
+        if (flow->relaunch) flow->relaunch(*again);
         write("launch", *again);
         return;
     }
