@@ -20,7 +20,8 @@
 //
 // To add flows: in a test file, a list of Flow, one child test that calls
 // runChild(list), and for each flow a test that calls sweep(child test's
-// filter, flow name).
+// filter, flow name) (names() and testName() make them one parameterised
+// test).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +147,19 @@ inline void runChild(const std::vector<Flow>& flows) {
 }
 
 // ---------------------------------------------------------------- parent side
+
+// The flows' names, for a parameterised sweep test, and a test name made of
+// one of them (letters and digits kept, the rest '_').
+inline std::vector<std::string> names(const std::vector<Flow>& flows) {
+    std::vector<std::string> out;
+    for (const Flow& f : flows) out.push_back(f.name);
+    return out;
+}
+inline std::string testName(const ::testing::TestParamInfo<std::string>& i) {
+    std::string n;
+    for (char c : i.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+}
 
 struct Record {
     std::vector<std::pair<std::string, std::string>> stages;  // name, view text

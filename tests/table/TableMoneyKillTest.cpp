@@ -10,7 +10,6 @@
 // uncut run's end: a turn played again counts once, a result is paid once.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -97,6 +96,12 @@ void untilFirstTurn(AppHarness& h) {
                            30));
 }
 
+// A paid table played to its first turn: the game is kept.
+void keptAtItsFirstTurn(AppHarness& h) {
+    startPaidTable(h);
+    untilFirstTurn(h);
+}
+
 // The app goes away mid-game and the home screen comes up with the offer,
 // as at the next launch.
 void backHomeWithTheGameKept(AppHarness& h) {
@@ -176,8 +181,7 @@ std::vector<Flow> flows() {
     // is one commit with the end of the kept game.
     f.push_back({"won game's result",
                  [](AppHarness& h) {
-                     startPaidTable(h);
-                     untilFirstTurn(h);
+                     keptAtItsFirstTurn(h);
                      auto& prefs = h.engine().prefs();
                      auto game = SavedGame::Load(prefs);
                      ASSERT_TRUE(game);
@@ -202,26 +206,17 @@ std::vector<Flow> flows() {
                  tableView, resumeThen(untilHome)});
     // Each turn's rolls and the player's captures go with the save of the
     // next turn: a turn played again after a kill counts once.
-    f.push_back({"kept game played on",
-                 [](AppHarness& h) {
-                     startPaidTable(h);
-                     untilFirstTurn(h);
-                 },
+    f.push_back({"kept game played on", keptAtItsFirstTurn,
                  [](AppHarness& h, const std::function<void(const std::string&)>& stage) { playOn(h, stage); },
                  tableView, resumeThen([](AppHarness& h) { playOn(h, nullptr); })});
     // Leaving a kept game counts it as played and forgets it, in one commit.
     f.push_back({"kept game left from the offer",
                  [](AppHarness& h) {
-                     startPaidTable(h);
-                     untilFirstTurn(h);
+                     keptAtItsFirstTurn(h);
                      backHomeWithTheGameKept(h);
                  },
                  [](AppHarness& h, auto&) { leaveFromTheOffer(h); }, tableView, leaveFromTheOffer});
-    f.push_back({"kept game left from the table",
-                 [](AppHarness& h) {
-                     startPaidTable(h);
-                     untilFirstTurn(h);
-                 },
+    f.push_back({"kept game left from the table", keptAtItsFirstTurn,
                  [](AppHarness& h, auto&) { leaveFromTheTable(h); }, tableView, resumeThen(leaveFromTheTable)});
     return f;
 }
@@ -235,17 +230,6 @@ TEST_P(TableMoneyKill, EveryCommitLeavesAStateOfTheUncutRun) {
     EXPECT_EQ(r.kills, r.commits);
 }
 
-std::vector<std::string> flowNames() {
-    std::vector<std::string> names;
-    for (const Flow& f : flows()) names.push_back(f.name);
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Flows, TableMoneyKill, ::testing::ValuesIn(flowNames()),
-                         [](const ::testing::TestParamInfo<std::string>& i) {
-                             std::string n;
-                             for (char c : i.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Flows, TableMoneyKill, ::testing::ValuesIn(killtest::names(flows())), killtest::testName);
 
 }  // namespace
