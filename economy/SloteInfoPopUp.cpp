@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "economy/Art.h"
+#include "economy/CardRules.h"
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/Purchase.h"
+#include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -161,7 +163,7 @@ void SloteInfoPopUp::Refresh() {
     LayoutRows();
     mCoinsText->text = "Up to <color=yellow>" + std::to_string(mChest.mCoins) + "</color>";
     mGemsText->text = "Up to <color=yellow>" + std::to_string(mChest.mGmes) + "</color>";
-    mPiecesText->text = " <color=yellow>x3-" + std::to_string(mChest.mPieces) + " </color>Pieces";
+    mPiecesText->text = PiecesText(mChest);
     mOpenByGemsPrice->text = std::to_string(mChest.UnLockGems);
     mSkipTimeText->text = SkipsAll(hours, minutes) ? kSkipAll : kSkipSome;
 
@@ -287,6 +289,13 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     profile().UpdateChests(chest);
     if (same) mChest = chest;
     refreshLater();
+}
+
+std::string SloteInfoPopUp::PiecesText(const Chest& chest) {
+    // What the card rules deal this kind of chest, dice and pawn cards together.
+    const auto r = CardRules::HandPieces(chest.mType, StaticDataController::Instance()->mConfig.mAllCards, chest.mPieces);
+    const std::string range = r.lo == r.hi ? std::to_string(r.lo) : std::to_string(r.lo) + "-" + std::to_string(r.hi);
+    return " <color=yellow>x" + range + " </color>Pieces";
 }
 
 void SloteInfoPopUp::OnOpenByGems() {

@@ -468,6 +468,23 @@ TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
     EXPECT_EQ((after.coins - before.coins) + (after.gems - before.gems) + (after.dice - before.dice) +
                   (after.pawns - before.pawns),
               card->granted);
+    // Every card of the hand shows its design as it is now, the one the
+    // replacement added pieces to included.
+    for (RewardCard* c : popup().mDealtCards) {
+        auto* d = dynamic_cast<DesignCard*>(c);
+        if (!d) continue;
+        int owned = -1, perSet = 1;
+        if (d->mKind == CardRules::CardKind::Dice) {
+            for (const Dice& x : pd().DicesList())
+                if (x.id == d->id) owned = x.mPiecesCount, perSet = x.mPieces;
+        } else {
+            for (const Pawn& x : pd().PawnsList())
+                if (x.id == d->id) owned = x.mPiecesCount, perSet = x.mPieces;
+        }
+        const auto st = CardRules::StateOf(owned, perSet);
+        EXPECT_EQ(d->sets, st.sets) << d->name;
+        EXPECT_EQ(d->progress, st.progress) << d->name;
+    }
     ASSERT_TRUE(h->tap(kStage + "Back"));
     h->run(0.5f);
 }

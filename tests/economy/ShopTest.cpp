@@ -97,13 +97,20 @@ TEST_F(ShopTest, GemPacksConvertOnlyWhatTheGemsCover) {
         {"Pack1", 400, 5, true, 0, 50005},
         {"Pack4", 8001, 0, true, 1, 1000000},
     };
+    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pack) + " with " + std::to_string(c.gems));
         pd().Gems(c.gems);
         pd().Coins(c.coins);
+        const int toasted = toasts.count;
         EXPECT_EQ(buy("Coins/" + std::string(c.pack)), c.asked);
         EXPECT_EQ(pd().Gems(), c.gemsAfter);
         EXPECT_EQ(pd().Coins(), c.coinsAfter);
+        // Short: said so at once (the shop is already open); otherwise asked with the price.
+        EXPECT_EQ(toasts.count - toasted, c.asked ? 0 : 1);
+        if (!c.asked) EXPECT_EQ(std::get<0>(toasts.last), "Not enough gems");
+        if (c.asked && std::string(c.pack) == "Pack0") EXPECT_EQ(std::get<1>(asks.last), "Convert 150 gems to 20,000 coins?");
     }
 }
 
