@@ -462,7 +462,7 @@ void GameFinishWindowController::PayOut() {
     engine::Prefs& prefs = Engine::get().prefs();
     bool stored = false;
     try {
-        stored = prefs.Transact([&] {
+        stored = pd.Transact([&] {
             if (GameGUIController::Instance) GameGUIController::Instance->StoreRolls();
             SavedGame::Clear(prefs);
             if (gm->PassAndPlay) return;  // friends at one phone: no coins, wins, experience, chest or level
