@@ -251,7 +251,7 @@ void GameGUIController::PrepareBoard(int rotation) {
     // nothing.
     turnNumber = 0;
     auto& pd = *g->PlayerData;
-    const bool paid = Engine::get().prefs().Transact([&] {
+    const bool paid = pd.Transact([&] {
         if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
         if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
         SaveGame();
