@@ -45,8 +45,17 @@ mb() { awk -v k="$2:" '$1 == k {printf "%.1f", $2 / 1024}' "/proc/$1/status" 2>/
 mkfifo "$work/out"
 "$build/ludo" --fast-clock --data-dir "$work/data" --script "$work/games.txt" > "$work/out" 2> "$work/err.txt" &
 pid=$!
-homes=() peak=0
+homes=() peak=0 step=0 hwm=0 peakStep=""
 while IFS= read -r line; do
+  # Where the peak was reached: the step whose run raised the high-water mark.
+  if [[ $line =~ ^([0-9]+): ]]; then
+    now=$(mb "$pid" VmHWM)
+    if [ -n "$now" ] && awk -v a="$now" -v b="$hwm" 'BEGIN {exit !(a > b + 0.05)}'; then
+      hwm=$now
+      peakStep=$(sed -n "${BASH_REMATCH[1]}p" "$work/games.txt")
+      peakGame=$(( (BASH_REMATCH[1] - 7 + 10) / 11 ))
+    fi
+  fi
   case $line in
     *": expect \"VS COMPUTER\""*)
       homes+=("$(mb "$pid" VmRSS)")
@@ -61,4 +70,4 @@ echo "resident at home: before the first game ${homes[0]} MB"
 for g in $(seq "$games"); do
   [ "$g" -lt "${#homes[@]}" ] && echo "  after game $g: ${homes[$g]} MB"
 done
-echo "peak (VmHWM, read at the last home): $peak MB (budget 60 MB)"
+echo "peak (VmHWM, read at the last home): $peak MB (budget 60 MB), reached up to the step '$peakStep' of game $peakGame"
