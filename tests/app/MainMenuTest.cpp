@@ -6,6 +6,9 @@
 
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
+#include "economy/NotificationIndicator.h"
+#include "economy/PlayerData.h"
+#include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "framework/Events.h"
@@ -331,4 +334,36 @@ TEST_F(MainMenuTest, DailyGiftPaysOncePerLocalDay) {
     // An unreadable stored claim leaves the gift open rather than locking it for good.
     h->engine().prefs().SetString(DailyRewards::kLastClaimKey, "not a time");
     EXPECT_EQ(DailyRewards::Instance->count(), 1);
+}
+
+TEST_F(MainMenuTest, BadgesFollowWhatTheyCountWithoutALeaveOfTheHomeScreen) {
+    MainMenu* m = boot();
+    ASSERT_NE(m, nullptr);
+    const int64_t noon = Ticks::LocalToUtc(Ticks::FromDate(2024, 5, 10, 12));
+    Ticks::SetNowForTesting(noon);
+    auto& profile = *GameManager::Instance()->PlayerData;
+    auto* chests = dynamic_cast<NotificationIndicator*>(h->find(kHome + "Pages/Home/TopButtons/Chests/NotificationIndicator"));
+    ASSERT_NE(chests, nullptr);
+
+    // The only chest held, then opened.
+    Chest chest = StaticDataController::Instance()->mConfig.mChests[1];
+    chest.mId = "only";
+    chest.mSlot = 0;
+    profile.ChestList({chest});
+    Events::RequestUpdateUI.Call();
+    ASSERT_TRUE(chests->mNotification->activeInHierarchy());
+    EXPECT_EQ(h->text(kHome + "Pages/Home/TopButtons/Chests/NotificationIndicator/Badge/Count"), "1");
+    Events::RequestOpenChest.Call(chest);
+    h->frames(2);
+    EXPECT_TRUE(profile.ChestList().empty());
+    EXPECT_FALSE(chests->mNotification->activeInHierarchy()) << "no chest is held any more";
+
+    // Today's gift taken, then the home screen stays up past midnight.
+    ASSERT_TRUE(DailyRewards::Claim());
+    Events::RequestUpdateUI.Call();
+    ASSERT_FALSE(m->DailyBadge->activeInHierarchy());
+    Ticks::AdvanceForTesting(13 * Ticks::PerHour);
+    ASSERT_EQ(DailyRewards::Instance->count(), 1);
+    h->run(MainMenu::kBadgeRefreshSeconds + 1);
+    EXPECT_TRUE(m->DailyBadge->activeInHierarchy()) << "the new day's gift shows on the button";
 }

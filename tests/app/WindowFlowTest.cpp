@@ -339,7 +339,7 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
     ASSERT_TRUE(driver->runUntil([&] { return chosen->isOnBoard && !chosen->isWalking(); }, 3))
         << "the tapped pawn did not come out";
     for (LudoPawnController* p : me->mPawns) {
-        if (p != chosen) EXPECT_FALSE(p->isOnBoard) << p->name << " moved instead of the tapped pawn";
+        if (p != chosen) { EXPECT_FALSE(p->isOnBoard) << p->name << " moved instead of the tapped pawn"; }
     }
     const int outAt = chosen->currentPosition;
 
