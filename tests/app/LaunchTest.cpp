@@ -76,6 +76,32 @@ TEST_F(LaunchTest, FreshInstallInitialisesTheProfileOnceAndLaterLaunchesKeepIt) 
     fs::remove_all(dir, ec);
 }
 
+// As shipped (no app-open ad), nothing on the way home waits a set time:
+// the splash is there on the first frame, and the home screen takes taps a
+// few frames later, on a first launch and on the next one alike.
+TEST_F(LaunchTest, AsShippedTheHomeScreenComesWithinAFewFramesOfTheFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("ludo-launch-frames-" + std::to_string(std::random_device{}()));
+    for (const char* launch : {"first launch", "next launch"}) {
+        SCOPED_TRACE(launch);
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h(AppHarness::Options{.dataDir = dir.string()});
+        EXPECT_EQ(h.engine().scenes.activeName(), "StartScene") << "the first frame shows the splash";
+        int frames = 0;
+        auto atHome = [&] {
+            return h.engine().scenes.activeName() == "MenuScene" && !h.engine().scenes.loading() && MainMenu::instance &&
+                   MainMenu::instance->activeInHierarchy() && AdsManagerAdmob::Instance &&
+                   !AdsManagerAdmob::Instance->LoadingPanel->activeInHierarchy();
+        };
+        for (; frames < 120 && !atHome(); ++frames) h.frames(1);
+        EXPECT_LE(frames, 5);
+        EventSpy<> settings(Events::RequestSettings);
+        ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Settings"));
+        EXPECT_EQ(settings.count, 1) << "the home screen takes taps";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
     AppHarness h;
     Analytics::clearRecorded();
