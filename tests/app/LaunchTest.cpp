@@ -17,6 +17,7 @@
 #include "economy/FreeRewards.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
+#include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
@@ -100,6 +101,20 @@ TEST_F(LaunchTest, AsShippedTheHomeScreenComesWithinAFewFramesOfTheFirst) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// The download library and the network and security libraries it brings
+// stay off the way home: it is loaded at the first picture fetched.
+TEST_F(LaunchTest, TheDownloadLibraryIsLoadedAtTheFirstPictureNotAtLaunch) {
+    if (engine::PictureDownload::libraryLoaded())
+        GTEST_SKIP() << "an earlier test of this process fetched a picture";
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    h.run(2);
+    EXPECT_FALSE(engine::PictureDownload::libraryLoaded());
+    std::string error;
+    ASSERT_TRUE(engine::PictureDownload::loadLibrary(error)) << error;
+    EXPECT_TRUE(engine::PictureDownload::libraryLoaded());
 }
 
 TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
