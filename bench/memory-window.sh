@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Memory of the real game binary in its window through ten four-seat
-# Classic games against the computer at FAST pace, the player's seat on
-# automatic play, each ended on the results screen and taken back home.
+# Classic games against the computer at the pace a new player has, the
+# player's seat on automatic play, each ended on the results screen and
+# taken back home.
 # Measured from outside the process (/proc/PID/status): the resident size
 # at home before the first game and after each game, and the peak. The
 # game runs its script with --fast-clock: every frame drawn in the window,
@@ -19,10 +20,6 @@ trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 {
   echo 'until "VS COMPUTER" 30'
-  echo 'tap Settings'
-  echo 'until FAST 5'
-  echo 'tap FAST'
-  echo 'back'
   echo 'wait 5'
   echo 'expect "VS COMPUTER"'  # home, settled: the first measure
   for _ in $(seq "$games"); do
@@ -53,7 +50,7 @@ while IFS= read -r line; do
     if [ -n "$now" ] && awk -v a="$now" -v b="$hwm" 'BEGIN {exit !(a > b + 0.05)}'; then
       hwm=$now
       peakStep=$(sed -n "${BASH_REMATCH[1]}p" "$work/games.txt")
-      peakGame=$(( (BASH_REMATCH[1] - 7 + 10) / 11 ))
+      peakGame=$(( (BASH_REMATCH[1] - 3 + 10) / 11 ))
     fi
   fi
   case $line in
