@@ -11,6 +11,7 @@
 #include "engine/Tween.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/Analytics.h"
 #include "services/BannerController.h"
 #include "services/PlayFabManager.h"
@@ -250,6 +251,12 @@ void GameGUIController::PrepareBoard(int rotation) {
 Routine GameGUIController::StartSequence() {
     try {
         co_await EndOfFrame{};
+        // A player's first game of a rule set begins with its rules.
+        if (HowToPlay::beforeFirstGames && !HowToPlay::Read(gm()->Mode) && Events::RequestHowToPlay.count() > 0) {
+            auto closed = std::make_shared<bool>(false);
+            Events::RequestHowToPlay.Call(gm()->Mode, [closed] { *closed = true; });
+            co_await WaitUntil{[closed] { return *closed; }};
+        }
         const std::string hint = winHint();
         playSound(m_AudioClipOut);
         setShown(You_Start, false);

@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -58,6 +59,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
+        HowToPlay::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
