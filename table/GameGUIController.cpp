@@ -251,11 +251,14 @@ void GameGUIController::PrepareBoard(int rotation) {
 Routine GameGUIController::StartSequence() {
     try {
         co_await EndOfFrame{};
-        // A player's first game of a rule set begins with its rules.
+        // A player's first game of a rule set begins with its rules; the
+        // start begins again once they are read.
         if (HowToPlay::beforeFirstGames && !HowToPlay::Read(gm()->Mode) && Events::RequestHowToPlay.count() > 0) {
-            auto closed = std::make_shared<bool>(false);
-            Events::RequestHowToPlay.Call(gm()->Mode, [closed] { *closed = true; });
-            co_await WaitUntil{[closed] { return *closed; }};
+            std::weak_ptr<void> alive = lifeToken();
+            Events::RequestHowToPlay.Call(gm()->Mode, [this, alive] {
+                if (!alive.expired()) startRoutine(StartSequence());
+            });
+            co_return;
         }
         const std::string hint = winHint();
         playSound(m_AudioClipOut);

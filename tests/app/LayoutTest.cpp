@@ -379,6 +379,9 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
              Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
          }},
         {"name editor", "CanvasManager/EditProfileController", [](AppHarness&) { Events::RequestNameChange.Call(); }},
+        {"how to play, Classic", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Classic, nullptr); }},
+        {"how to play, Quick", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Quick, nullptr); }},
+        {"how to play, Master", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Master, nullptr); }},
         {"matchmaking", "", [](AppHarness& h) {
              GameManager::Instance()->Type = GameType::FourPlayer;
              Events::RequestGameMatch.Call("");
