@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/TextRules.h"
 #include "services/EmailAddress.h"
 #include "services/PlayFabManager.h"
 #include "ui/CommonPopups.h"
@@ -17,11 +18,7 @@ constexpr Vec2 kPanel{640, 900};
 constexpr Vec2 kField{520, 84};
 const Color kError(200, 40, 40);
 
-size_t characters(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
+size_t characters(const std::string& s) { return TextRules::Characters(s); }
 
 Node* subPanel(Node* parent, const std::string& name) {
     auto* p = parent->make<Node>(name);
@@ -123,7 +120,15 @@ void CustomLogin::Build() {
     auto* retry = Theme::button(networkErrorPanel, "Retry", "TRY AGAIN", {0, 80}, {320, 90}, Theme::kBlue);
     retry->addListener([this] { ShowLogin(); });
 
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel}) p->setActive(false);
+    noServicePanel = subPanel(panel_, "NoService");
+    Theme::label(noServicePanel, "Title", "Not available", 40, {0, -230}, Theme::kOrange, true, {540, 56});
+    auto* sorry = Theme::label(noServicePanel, "Text", kNoServiceText, 32, {0, -80}, Theme::kTextDark, false, {520, 200});
+    sorry->wrap = true;
+    auto* back = Theme::button(noServicePanel, "BackButton", "BACK", {0, 110}, {320, 90}, Theme::kBlue);
+    back->addListener([this] { ShowLogin(); });
+
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel, noServicePanel})
+        p->setActive(false);
 }
 
 void CustomLogin::Subscribe() {
@@ -156,7 +161,7 @@ void CustomLogin::OnFinishHiding() {
 }
 
 void CustomLogin::showOnly(Node* panel) {
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel})
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel, noServicePanel})
         p->setActive(p == panel);
 }
 
@@ -192,8 +197,7 @@ void CustomLogin::OnIDLogin() {
         errorMessage->text = "Invalid email password";
         return;
     }
-    loadingPanel->setActive(true);
-    signinPanel->setActive(false);
+    showOnly(noServicePanel);
 }
 
 void CustomLogin::OnIDRegister() {
@@ -217,9 +221,7 @@ void CustomLogin::OnIDRegister() {
         r_errorMessage->text = "Nickname is empty";
         return;
     }
-    loadingPanel->setActive(true);
-    signinPanel->setActive(false);
-    signupPanel->setActive(false);
+    showOnly(noServicePanel);
 }
 
 void CustomLogin::OnReset() {
@@ -257,7 +259,7 @@ void CustomLogin::OnResetPasswordAnswer(const std::string& message) {
 }
 
 void CustomLogin::OnClose() {
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel}) p->setActive(false);
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, noServicePanel}) p->setActive(false);
     AnimateHide();
 }
 

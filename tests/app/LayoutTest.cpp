@@ -323,7 +323,9 @@ PlayerFriend wideFriend() {
 
 }  // namespace
 
-TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
+// Every screen at the largest values; `prepare` runs once the menu is up
+// (the language tests choose a language there).
+void CheckEveryScreenLayout(const std::function<void()>& prepare) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
         {"home", "CanvasManager/MainMenu", [](AppHarness&) {}},
@@ -426,6 +428,7 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
         p.TotalWins(kMost);
         Events::RequestUpdateUI.Call();
         Events::RequestProfileUpdateUI.Call();
+        if (prepare) prepare();
         h.run(1);
         s.open(h);
         h.run(1.5f);
@@ -439,3 +442,5 @@ TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) {
     }
     GameManager::Instance()->resetAllDataOnLogout();
 }
+
+TEST(Layout, EveryScreenKeepsItsLabelsInsideTheirPanelsAtTheLargestValues) { CheckEveryScreenLayout(nullptr); }

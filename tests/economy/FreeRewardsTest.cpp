@@ -145,8 +145,8 @@ TEST_F(FreeRewardsTest, TheBadgeCountsADueGiftAndTheFirstFourVideos) {
         auto* badge = h->find("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge");
         ASSERT_NE(badge, nullptr);
         EXPECT_EQ(badge->activeSelf(), c.count > 0);
-        if (c.count > 0) EXPECT_EQ(h->text("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge/Count"),
-                                   std::to_string(c.count));
+        if (c.count > 0) { EXPECT_EQ(h->text("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge/Count"),
+                                   std::to_string(c.count)); }
     }
 }
 

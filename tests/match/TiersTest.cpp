@@ -12,6 +12,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/Art.h"
+#include "economy/Config.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "framework/Events.h"
@@ -22,6 +23,8 @@
 #include "match/OpponentProfilePictureController.h"
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
+#include "services/AdsManagerAdmob.h"
+#include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 
@@ -116,7 +119,34 @@ TEST_F(TiersTest, CarouselHoldsOneCardPerTierInCatalogueOrder) {
     expectResting(s, 0);
 }
 
-TEST_F(TiersTest, CardShowsTwiceTheFeeAsPrizeAndTheChosenMode) {
+// The prize on a card is what the table pays its winner: every seat's fee,
+// two seats or four.
+TEST_F(TiersTest, CardsShowTheWinnersPrizeOfTheirTableSize) {
+    struct Case {
+        GameType type;
+        int card;
+        const char* prize;
+        const char* fee;
+    } cases[] = {
+        {GameType::TwoPlayer, 0, "1 K", "500"},
+        {GameType::FourPlayer, 0, "2 K", "500"},
+        {GameType::TwoPlayer, 9, "1 M", "500 K"},
+        {GameType::FourPlayer, 9, "2 M", "500 K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.type)) + " card " + std::to_string(c.card));
+        ASSERT_NE(openTiers(c.type), nullptr);
+        BidCardItem* card = slider()->cards()[size_t(c.card)];
+        EXPECT_EQ(card->prizeText->text, c.prize);
+        EXPECT_EQ(card->entryFeeText->text, c.fee);
+        const int seats = c.type == GameType::FourPlayer ? 4 : 2;
+        EXPECT_EQ(card->prizeText->text,
+                  Config::GetAbreviation(GameGUIController::FirstPrize(c.type, seats, card->entryFee)));
+        Events::RequestGameConfig.Call();  // as from home again
+    }
+}
+
+TEST_F(TiersTest, CardShowsThePrizeAndTheChosenMode) {
     GameConfigrationController* screen = openTiers();
     ASSERT_NE(screen, nullptr);
     BidCardItem* bronze = slider()->cards()[0];
@@ -255,6 +285,9 @@ TEST_F(TiersTest, SwipesLandOnEveryCardAndNeverPastTheEnds) {
 
 TEST_F(TiersTest, FirstPlayGoesStraightToMatchmakingLaterOnesAfterAnAdvert) {
     ASSERT_NE(openTiers(), nullptr);
+    // Interstitials turned on by the remote configuration (as shipped they are skipped).
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    AdsManagerAdmob::Instance->InterstitialSkip = false;
     auto& prefs = h->engine().prefs();
     ASSERT_EQ(prefs.GetInt(BidCardItem::kOneTimeKey, 0), 0);
     EventSpy<std::string> matches(Events::RequestGameMatch);

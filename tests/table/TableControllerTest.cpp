@@ -136,7 +136,7 @@ TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
             ASSERT_EQ(s->mPawns.size(), 4u);
             for (auto* p : s->mPawns) {
                 EXPECT_EQ(p->activeSelf(), inPlay);
-                if (inPlay) EXPECT_EQ(p->mPlayerId, s->mId);
+                if (inPlay) { EXPECT_EQ(p->mPlayerId, s->mId); }
             }
             if (inPlay) {
                 occupied.push_back(s);
@@ -653,7 +653,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
                 EXPECT_LT(r.seconds, 3 * 3600) << what;
                 // The home column opens with a capture, or for pawns stuck at its door.
                 if (mode != GameMode::Classic && r.captures == 0)
-                    EXPECT_GT(log.count("wait at their home column"), opened) << what;
+                    { EXPECT_GT(log.count("wait at their home column"), opened) << what; }
                 opened = log.count("wait at their home column");
             }
         }
