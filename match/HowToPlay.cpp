@@ -25,10 +25,12 @@ constexpr int kPicturePx = int(kCellPx) * kCellsShown;
 
 enum Colour { kYellow = 0, kBlue = 1, kRed = 2, kGreen = 3 };
 
-constexpr Vec2 kPanel{660, 1180};
-constexpr float kRowTop = -276, kRowStep = 200;
-constexpr Vec2 kRow{600, 190};
-constexpr float kPictureShown = 176;
+// The page keeps clear of the table's advert slot at the foot of the screen.
+constexpr Vec2 kPanel{660, 1130};
+constexpr float kPanelRaise = 36;
+constexpr float kRowTop = -262, kRowStep = 196;
+constexpr Vec2 kRow{600, 186};
+constexpr float kPictureShown = 172;
 
 // The board seen from the top-left square (col0, row0) of a picture.
 struct Window {
@@ -305,19 +307,20 @@ void HowToPlay::OnClose() {
 HowToPlay* HowToPlay::Create(Node* parent) {
     auto* p = parent->make<HowToPlay>();
     Image* panel = CommonPopups::Frame(p, "HOW TO PLAY", kPanel);
+    panel->position.y = -kPanelRaise;
     auto* close = Theme::iconButton(panel, "CloseButton", Theme::Glyph::Close, {kPanel.x / 2 - 40, -kPanel.y / 2 + 10},
                                     76, Theme::kRed);
     close->addListener([p] { p->OnClose(); });
 
     for (int i = 0; i < kModes; ++i) {
-        auto* tab = Theme::button(panel, std::string("Tab") + kModeNames[i], kModeNames[i], {(i - 1) * 196.f, -490},
+        auto* tab = Theme::button(panel, std::string("Tab") + kModeNames[i], kModeNames[i], {(i - 1) * 196.f, -470},
                                   {180, 70}, Theme::kGrey, 26);
         const GameMode mode = GameMode(i);
         tab->addListener([p, mode] { p->ShowMode(mode); });
         p->tabs[size_t(i)] = tab;
     }
     auto* goalPlate = panel->make<Image>("Goal", Theme::panelFace({600, 70}, Theme::kPanelDark, 24), Vec2{600, 70});
-    goalPlate->position = {0, -412};
+    goalPlate->position = {0, -394};
     p->goalText = Theme::label(goalPlate, "Text", "", 28, {0, -1}, Theme::kGold, true, {570, 56});
     p->goalText->bestFit = true;
     p->goalText->minFontSize = 18;
@@ -341,7 +344,7 @@ HowToPlay* HowToPlay::Create(Node* parent) {
         text->position = {frame->position.x + frameSize.x / 2 + 14 + text->size.x / 2, 0};
         p->texts[size_t(i)] = text;
     }
-    p->gotIt = Theme::button(panel, "GotIt", "GOT IT", {0, 490}, {320, 100}, Theme::kGreen);
+    p->gotIt = Theme::button(panel, "GotIt", "GOT IT", {0, 482}, {320, 96}, Theme::kGreen);
     p->gotIt->addListener([p] { p->OnClose(); });
     p->ShowMode(GameMode::Classic);
     p->hideTime = 0.2f;

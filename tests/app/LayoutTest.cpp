@@ -410,6 +410,10 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare) {
          }},
         {"the table, four seats", "", [](AppHarness& h) { openFourSeatTable(h); }},
         {"the table with a toast", "", [](AppHarness& h) { tableWithTip(h, ""); }},
+        {"the table with its rules page", "", [](AppHarness& h) {
+             openFourSeatTable(h);
+             Events::RequestHowToPlay.Call(GameMode::Master, nullptr);
+         }},
         {"the table's menu with a toast", "", [](AppHarness& h) { tableWithTip(h, "MenuButton"); }},
         {"the table's chat shop with a toast", "", [](AppHarness& h) { tableWithTip(h, "ChatButton"); }},
     };
