@@ -532,6 +532,7 @@ Routine GameGUIController::ShowResults() {
         // would peek out beside them.
         setShown(mChatButton, false);
         setShown(mMenuButton, false);
+        setShown(autoPlay, false);
         mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
     } else {
         Log::warning("The table has no results window");
@@ -608,7 +609,7 @@ void GameGUIController::CheckForAutoPlay(bool check) {
     if (was != mAutoPlay) UpdateUI();
 }
 
-void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
+void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay && !resultsOpened); }
 
 // --- the seat banner ---
 

@@ -405,6 +405,7 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     // The window's own chat and settings buttons stand alone.
     EXPECT_FALSE(shown(table->mChatButton));
     EXPECT_FALSE(shown(table->mMenuButton));
+    EXPECT_FALSE(shown(table->autoPlay));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
