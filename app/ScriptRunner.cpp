@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "engine/Window.h"
+#include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 
@@ -642,6 +643,9 @@ bool ScriptRunner::step(const ScriptStep& s, std::string& result, std::string& f
 }
 
 int ScriptRunner::run(const Script& script) {
+    // A script plays the same on a fresh data directory as on a played one:
+    // the rules pages shown before a first game count as read.
+    HowToPlay::MarkAllRead();
     for (const ScriptStep& s : script.steps) {
         std::string result, failure;
         if (ended_) {

@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -60,6 +61,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
+        HowToPlay::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
@@ -423,6 +425,7 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     // The window's own chat and settings buttons stand alone.
     EXPECT_FALSE(shown(table->mChatButton));
     EXPECT_FALSE(shown(table->mMenuButton));
+    EXPECT_FALSE(shown(table->autoPlay));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
