@@ -271,7 +271,7 @@ bool coverable(Image* im) {
 }
 
 bool textShown(Text* t, const Rect& clip) {
-    if (t->color.a == 0 || ScriptRunner::plain(t->text).empty()) return false;
+    if (t->color.a == 0 || ScriptRunner::plain(t->shownText()).empty()) return false;
     Rect r = intersect(clip, worldBounds(t, t->textRect()));  // where its letters land
     return r.w > 0 && r.h > 0;
 }
@@ -376,10 +376,22 @@ std::string ScriptRunner::plain(const std::string& label) {
 
 bool ScriptRunner::sameText(const std::string& a, const std::string& b) { return lower(plain(a)) == lower(plain(b)); }
 
+// A label reads `text` as it is shown, or as the game wrote it, so one script
+// runs in every language.
+bool ScriptRunner::reads(Text* t, const std::string& text) {
+    return sameText(t->shownText(), text) || sameText(t->text, text);
+}
+
 std::vector<std::string> ScriptRunner::visibleLabels() const {
+    std::vector<std::string> out;
+    for (Text* t : visibleTexts()) out.push_back(plain(t->shownText()));
+    return out;
+}
+
+std::vector<Text*> ScriptRunner::visibleTexts() const {
     // Labels in drawing order, then those wholly under an opaque image drawn
     // later (a full screen over the home screen, say) are left out.
-    struct Shown { std::string text; Vec2 points[5]; size_t order; };
+    struct Shown { Text* text; Vec2 points[5]; size_t order; };
     std::vector<Shown> labels;
     std::vector<std::pair<Cover, size_t>> covers;
     size_t order = 0;
@@ -390,7 +402,7 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
             if (!textShown(t, clip)) return;
             Rect r = intersect(clip, worldBounds(t, t->textRect()));
             const float ix = std::min(2.f, r.w / 4), iy = std::min(2.f, r.h / 4);
-            labels.push_back({plain(t->text),
+            labels.push_back({t,
                               {{r.x + ix, r.y + iy}, {r.x + r.w - ix, r.y + iy}, {r.x + ix, r.y + r.h - iy},
                                {r.x + r.w - ix, r.y + r.h - iy}, {r.x + r.w / 2, r.y + r.h / 2}},
                               order});
@@ -398,7 +410,7 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
             covers.push_back({Cover{im, clip, alpha}, order});
         }
     });
-    std::vector<std::string> out;
+    std::vector<Text*> out;
     for (const Shown& l : labels) {
         bool hidden = false;
         for (auto it = covers.rbegin(); it != covers.rend() && it->second > l.order && !hidden; ++it)
@@ -410,8 +422,8 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
 }
 
 bool ScriptRunner::labelShown(const std::string& text) const {
-    for (const std::string& l : visibleLabels())
-        if (sameText(l, text)) return true;
+    for (Text* t : visibleTexts())
+        if (reads(t, text)) return true;
     return false;
 }
 
@@ -429,7 +441,7 @@ Selectable* ScriptRunner::findButton(const std::string& text, std::string* why) 
             return;
         }
         auto* t = dynamic_cast<Text*>(n);
-        if (!t || !textShown(t, clip) || !sameText(t->text, text)) return;
+        if (!t || !textShown(t, clip) || !reads(t, text)) return;
         for (Node* p = t->parent(); p; p = p->parent()) {
             auto it = std::find_if(shown.rbegin(), shown.rend(), [&](const Shown& c) { return c.button == p; });
             if (it == shown.rend()) continue;

@@ -61,6 +61,15 @@ public:
     // keeps what it read may skip the store while it stays the same. 0: this
     // store does not count (read it again every time).
     virtual uint64_t changes() const { return 0; }
+    // Keeps a copy of the whole store beside it, named after `label` and
+    // the time ("<store>.<label>-YYYYmmdd-HHMMSS"), before something that
+    // erases it. True when the copy is complete (`where` names it) or when
+    // there is no file to copy (memory only; `where` empty); false when it
+    // could not be made, logged.
+    virtual bool keepCopy(const std::string& label, std::string& where) {
+        where.clear();
+        return true;
+    }
 };
 
 // Fault hook for tests that kill the game at a chosen write: called just

@@ -271,6 +271,7 @@ public:
     void idle() override;
     void waitIdle() override { joinWorker(); }
     uint64_t changes() const override { return changes_; }
+    bool keepCopy(const std::string& label, std::string& where) override;
 
     // ---- opening ----
     void open();
@@ -862,6 +863,45 @@ bool MirrorPrefs::moveAside(std::string& movedTo, std::string& why) {
             return false;
         }
     }
+    return true;
+}
+
+bool MirrorPrefs::keepCopy(const std::string& label, std::string& where) {
+    where.clear();
+    if (path_.empty()) return true;
+    if (!db_) {
+        Log::error("prefs: no copy of " + path_ + " can be made while it cannot be written");
+        return false;
+    }
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path_ + "." + label + "-" + stamp;
+    std::error_code ec;
+    where = base;
+    for (int n = 2; fs::exists(where, ec); ++n) where = base + "-" + std::to_string(n);
+    // One consistent copy of every committed value, WAL included.
+    int rc;
+    {
+        std::lock_guard<std::mutex> lock(dbMutex_);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, where.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_OK) {
+        Log::error("prefs: could not keep a copy of " + path_ + " at " + where + " (" + sqlite3_errstr(rc) + ")");
+        fs::remove(where, ec);
+        where.clear();
+        return false;
+    }
+    Log::info("prefs: kept a copy of " + path_ + " at " + where);
     return true;
 }
 
