@@ -137,5 +137,8 @@ int main(int argc, char** argv) {
         std::cout << "\n";
     }
     std::cout << against << " include lines run against the layering, " << fresh << " of them not allowed\n";
+    if (fresh > 0)
+        std::cout << "a line not allowed either goes (what it needs moves down a folder) or joins "
+                  << allowedFile.string() << " under the reason for it\n";
     return fresh > 0 ? 1 : 0;
 }
