@@ -7,6 +7,7 @@
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
+#include "match/HowToPlay.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -27,6 +28,7 @@ AppHarness::AppHarness(Options o) : opts_(std::move(o)) {
     eo.offline = opts_.offline;
     eng_ = std::make_unique<Engine>(eo);
     if (!opts_.offline && opts_.online) eng_->device.setReachableOverride(true);
+    if (opts_.rulesRead) HowToPlay::MarkAllRead();
     if (opts_.boot) GameApp::boot(*eng_);
 }
 
@@ -65,6 +67,10 @@ bool AppHarness::runUntil(const std::function<bool()>& pred, float maxSeconds) {
 
 bool AppHarness::untilScene(const std::string& name, float maxSeconds) {
     return runUntil([this, &name] { return eng_->scenes.activeName() == name && !eng_->scenes.loading(); }, maxSeconds);
+}
+
+bool AppHarness::untilSceneReached(const std::string& name, float maxSeconds) {
+    return runUntil([this, &name] { return eng_->scenes.activeName() == name; }, maxSeconds);
 }
 
 Node* AppHarness::find(const std::string& path) const {

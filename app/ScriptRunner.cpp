@@ -1,7 +1,5 @@
 #include "app/ScriptRunner.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -22,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "engine/Window.h"
+#include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 
@@ -273,7 +272,7 @@ bool coverable(Image* im) {
 }
 
 bool textShown(Text* t, const Rect& clip) {
-    if (t->color.a == 0 || ScriptRunner::plain(t->text).empty()) return false;
+    if (t->color.a == 0 || ScriptRunner::plain(t->shownText()).empty()) return false;
     Rect r = intersect(clip, worldBounds(t, t->textRect()));  // where its letters land
     return r.w > 0 && r.h > 0;
 }
@@ -378,10 +377,22 @@ std::string ScriptRunner::plain(const std::string& label) {
 
 bool ScriptRunner::sameText(const std::string& a, const std::string& b) { return lower(plain(a)) == lower(plain(b)); }
 
+// A label reads `text` as it is shown, or as the game wrote it, so one script
+// runs in every language.
+bool ScriptRunner::reads(Text* t, const std::string& text) {
+    return sameText(t->shownText(), text) || sameText(t->text, text);
+}
+
 std::vector<std::string> ScriptRunner::visibleLabels() const {
+    std::vector<std::string> out;
+    for (Text* t : visibleTexts()) out.push_back(plain(t->shownText()));
+    return out;
+}
+
+std::vector<Text*> ScriptRunner::visibleTexts() const {
     // Labels in drawing order, then those wholly under an opaque image drawn
     // later (a full screen over the home screen, say) are left out.
-    struct Shown { std::string text; Vec2 points[5]; size_t order; };
+    struct Shown { Text* text; Vec2 points[5]; size_t order; };
     std::vector<Shown> labels;
     std::vector<std::pair<Cover, size_t>> covers;
     size_t order = 0;
@@ -392,7 +403,7 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
             if (!textShown(t, clip)) return;
             Rect r = intersect(clip, worldBounds(t, t->textRect()));
             const float ix = std::min(2.f, r.w / 4), iy = std::min(2.f, r.h / 4);
-            labels.push_back({plain(t->text),
+            labels.push_back({t,
                               {{r.x + ix, r.y + iy}, {r.x + r.w - ix, r.y + iy}, {r.x + ix, r.y + r.h - iy},
                                {r.x + r.w - ix, r.y + r.h - iy}, {r.x + r.w / 2, r.y + r.h / 2}},
                               order});
@@ -400,7 +411,7 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
             covers.push_back({Cover{im, clip, alpha}, order});
         }
     });
-    std::vector<std::string> out;
+    std::vector<Text*> out;
     for (const Shown& l : labels) {
         bool hidden = false;
         for (auto it = covers.rbegin(); it != covers.rend() && it->second > l.order && !hidden; ++it)
@@ -412,8 +423,8 @@ std::vector<std::string> ScriptRunner::visibleLabels() const {
 }
 
 bool ScriptRunner::labelShown(const std::string& text) const {
-    for (const std::string& l : visibleLabels())
-        if (sameText(l, text)) return true;
+    for (Text* t : visibleTexts())
+        if (reads(t, text)) return true;
     return false;
 }
 
@@ -431,7 +442,7 @@ Selectable* ScriptRunner::findButton(const std::string& text, std::string* why) 
             return;
         }
         auto* t = dynamic_cast<Text*>(n);
-        if (!t || !textShown(t, clip) || !sameText(t->text, text)) return;
+        if (!t || !textShown(t, clip) || !reads(t, text)) return;
         for (Node* p = t->parent(); p; p = p->parent()) {
             auto it = std::find_if(shown.rbegin(), shown.rend(), [&](const Shown& c) { return c.button == p; });
             if (it == shown.rend()) continue;
@@ -632,6 +643,9 @@ bool ScriptRunner::step(const ScriptStep& s, std::string& result, std::string& f
 }
 
 int ScriptRunner::run(const Script& script) {
+    // A script plays the same on a fresh data directory as on a played one:
+    // the rules pages shown before a first game count as read.
+    HowToPlay::MarkAllRead();
     for (const ScriptStep& s : script.steps) {
         std::string result, failure;
         if (ended_) {
@@ -664,7 +678,7 @@ int ScriptRunner::main(const CommandLine& cl) {
     }
     EngineOptions o = GameApp::options(cl);
     o.window = !cl.headless;
-    o.virtualClock = cl.headless;
+    o.virtualClock = cl.headless || cl.fastClock;
     o.realAudio = !cl.headless;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -674,33 +688,32 @@ int ScriptRunner::main(const CommandLine& cl) {
     } clockGuard;
     Engine eng(o);
     FrameFn frame;
-    if (cl.headless) {
+    if (!cl.headless && !eng.window()) {
+        Log::error("The game needs a display to open its window (try --headless)");
+        return 1;
+    }
+    if (cl.headless || cl.fastClock) {
         // The wall clock keeps pace with the virtual one, so a minute waited
         // is a minute on every chest and reward timer.
         WallClock::pin(true);
-        frame = [&eng] {
+        const bool drawn = !cl.headless;
+        if (drawn) eng.setDamageTracking(true);  // as the game's own loop draws
+        frame = [&eng, drawn] {
+            if (drawn && !eng.window()->pump(eng.input)) eng.requestQuit();
+            if (eng.quitRequested()) return false;
             eng.step(1 / kFps);
             WallClock::advance(1 / kFps);
+            if (drawn) {  // every frame drawn in the window, as fast as it draws
+                eng.render();
+                eng.prepareAhead();
+            }
             eng.prefs().idle();
             return !eng.quitRequested();
         };
     } else {
-        if (!eng.window()) {
-            Log::error("The game needs a display to open its window (try --headless)");
-            return 1;
-        }
-        frame = [&eng] {
-            const uint32_t t0 = SDL_GetTicks();
-            if (!eng.window()->pump(eng.input)) eng.requestQuit();
-            if (eng.quitRequested()) return false;
-            eng.frame();
-            eng.render();
-            eng.prepareAhead();
-            eng.prefs().idle();
-            const uint32_t spent = SDL_GetTicks() - t0;
-            if (spent < 16) SDL_Delay(16 - spent);
-            return !eng.quitRequested();
-        };
+        // The loop players get: paced at 60 frames a second while anything
+        // moves, asleep on a still screen until an input or the next timer.
+        frame = [&eng] { return eng.runFrame(); };
     }
     GameApp::boot(eng);
     ScriptRunner runner(eng, frame, std::cout);

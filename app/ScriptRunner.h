@@ -11,6 +11,7 @@ namespace engine {
 class Engine;
 class Node;
 class Selectable;
+class Text;
 }  // namespace engine
 
 // One line of a game script.
@@ -72,6 +73,8 @@ public:
     static int main(const CommandLine& cl);
 
 private:
+    std::vector<engine::Text*> visibleTexts() const;
+    static bool reads(engine::Text* t, const std::string& text);
     engine::Engine& eng_;
     FrameFn frame_;
     std::ostream& out_;

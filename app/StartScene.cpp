@@ -18,6 +18,7 @@
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
+#include "ui/Language.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -30,6 +31,8 @@ namespace Scenes {
 void BuildStartScene(Node* root) {
     // The game state record and the profile come first: services read them.
     root->make<GameInitScript>();
+    // Every label, the splash's first, speaks the stored language.
+    Language::ApplyStored(Engine::get().prefs());
 
     AdsManagerAdmob::Create(root);
     ConnectionController::Create(root);

@@ -501,7 +501,7 @@ double Engine::loopWait() {
     }
     const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
     loopBeatsOnly_ = false;
-    loopIdle_ = loopMoving_ ? 0.0 : idleSeconds(loopBeatsOnly_);
+    loopIdle_ = loopMoving_ || input.queued() ? 0.0 : idleSeconds(loopBeatsOnly_);
     return std::min(kLongestSleep, std::max(pace, loopIdle_));
 }
 

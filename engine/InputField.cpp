@@ -83,6 +83,7 @@ InputField::InputField(std::string name) : Selectable(std::move(name)) {
         t->color = Color(30, 30, 40);
     }
     placeholder->color = Color(30, 30, 40, 120);
+    textComponent->translatable = false;
 }
 
 InputField::~InputField() {

@@ -2,19 +2,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/Renderer.h"
 
 namespace engine {
 
-Text::Text(std::string name) : Node(std::move(name)) {}
+namespace {
+
+struct Translation {
+    Text::Translator translate;
+    uint64_t version = 1;  // labels compare theirs with it
+    std::unordered_set<Text*> live;
+};
+
+Translation& translation() {
+    static Translation t;
+    return t;
+}
+
+}  // namespace
+
+Text::Text(std::string name) : Node(std::move(name)) { translation().live.insert(this); }
 
 Text::Text(std::string name, std::string t, int fs, Color c)
-    : Node(std::move(name)), text(std::move(t)), fontSize(fs), color(c) {}
+    : Node(std::move(name)), text(std::move(t)), fontSize(fs), color(c) {
+    translation().live.insert(this);
+}
 
-TextStyle Text::styleAt(int px) const {
+Text::~Text() { translation().live.erase(this); }
+
+void Text::setTranslator(Translator t) {
+    Translation& tr = translation();
+    tr.translate = std::move(t);
+    ++tr.version;
+    // At once, so a box sized to its text fits the new words before anything measures it.
+    for (Text* label : tr.live) label->retranslate(true);
+}
+
+bool Text::hasTranslator() { return bool(translation().translate); }
+
+void Text::retranslate(bool refit) {
+    const Translation& tr = translation();
+    shown_ = translatable && tr.translate && !text.empty() ? tr.translate(text) : text;
+    shownSource_ = text;
+    shownVersion_ = tr.version;
+    if (refit && fitPadding) size = preferredSize() + *fitPadding;
+}
+
+const std::string& Text::shownText() {
+    if (shownVersion_ != translation().version || shownSource_ != text) retranslate(false);
+    return shown_;
+}
+
+TextStyle Text::styleAt(int px) {
     TextStyle s;
-    s.text = text;
+    s.text = shownText();
     s.size = std::max(1, px);
     s.color = color.withAlpha(255);  // alpha goes into the tint, so fades cost nothing
     s.bold = bold;
@@ -30,7 +73,7 @@ void Text::refresh() {
     Key k{styleAt(fontSize), bestFit, minFontSize, bestFit ? size : Vec2{}};
     if (built_ && k == key_) return;
     int fs = std::max(1, fontSize);
-    if (bestFit && size.x > 0 && size.y > 0 && !text.empty()) {
+    if (bestFit && size.x > 0 && size.y > 0 && !shownText().empty()) {
         auto fits = [&](int px) {
             Vec2 m = measureText(styleAt(px));
             return m.x <= size.x + 0.5f && m.y <= size.y + 0.5f;
@@ -68,7 +111,7 @@ int Text::appliedFontSize() {
 Vec2 Text::preferredSize() {
     TextStyle s = styleAt(fontSize);
     if (!measured_ || !(s == measuredStyle_)) {
-        measuredSize_ = text.empty() ? Vec2{0, float(s.size)} : measureText(s);
+        measuredSize_ = s.text.empty() ? Vec2{0, float(s.size)} : measureText(s);
         measuredStyle_ = std::move(s);
         measured_ = true;
     }
@@ -95,7 +138,7 @@ Rect Text::textRect() {
 }
 
 void Text::draw(DrawContext& ctx) {
-    if (text.empty() || color.a == 0) return;
+    if (color.a == 0 || shownText().empty()) return;
     Rect r = textRect();
     if (!pic_ || pic_->width <= 0 || pic_->height <= 0) return;
     ctx.renderer.drawPicture(*pic_, ctx.world, r, Color(255, 255, 255, color.a), ctx.alpha);

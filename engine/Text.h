@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Font.h"
@@ -13,10 +16,19 @@ enum class VerticalAlign { Top, Middle, Bottom };
 // of them (or, for wrapping and best fit, the node's size) has changed since
 // the last rasterisation, never once per frame. A change of `color`'s alpha
 // alone only retints the picture.
+//
+// A label shows `text` through the translator the game installs, if any
+// (its language): `text` keeps what the game set, `shownText()` is what is
+// drawn and measured. Installing another translator makes every label look
+// its text up again the next time it is drawn.
 class Text : public Node {
 public:
+    using Translator = std::function<std::string(const std::string&)>;
+    static void setTranslator(Translator t);
+    static bool hasTranslator();
     explicit Text(std::string name = "Text");
     Text(std::string name, std::string text, int fontSize = 32, Color color = Color(255, 255, 255));
+    ~Text() override;
 
     std::string text;  // UTF-8
     int fontSize = 32;
@@ -30,6 +42,10 @@ public:
     Color outlineColor{0, 0, 0, 200};
     bool bestFit = false;    // shrink the font until the text fits the rect
     int minFontSize = 10;
+    bool translatable = true;  // false for what is not the game's own words (typed text)
+    // When set, the node's size follows the shown text's size plus this
+    // padding, so a label sized to its text keeps fitting it in every language.
+    std::optional<Vec2> fitPadding;
 
     void setText(std::string t) { text = std::move(t); }
 
@@ -42,11 +58,15 @@ public:
     // Where the picture lands in the node's space.
     Rect textRect();
 
+    // `text` as the player sees it (translated).
+    const std::string& shownText();
+
     void draw(DrawContext& ctx) override;
 
 private:
-    TextStyle styleAt(int size) const;
+    TextStyle styleAt(int size);
     void refresh();
+    void retranslate(bool refit);
 
     struct Key {
         TextStyle style;
@@ -59,6 +79,9 @@ private:
     bool built_ = false;
     PicturePtr pic_;
     int applied_ = 0;
+
+    std::string shownSource_, shown_;
+    uint64_t shownVersion_ = 0;
 
     TextStyle measuredStyle_;
     bool measured_ = false;

@@ -9,7 +9,7 @@
 set -eu
 pkgs=(cmake ninja-build g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev xvfb xauth)
+      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev libutf8proc-dev xvfb xauth)
 if [ "${1:-}" = web ]; then
   pkgs+=(emscripten dpkg-dev debian-archive-keyring chromium)
   # A Node of another origin (one that carries its own npm) serves as well.

@@ -4,7 +4,6 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/UiShapes.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/Theme.h"
 
@@ -63,14 +62,17 @@ AdsManagerAdmob::AdsManagerAdmob() : engine::Node("AdsManagerAdmob") {
     OpenApp_IOS = setting("OpenApp_IOS");
     ConsentDeviceHash = setting("ConsentDeviceHash");
 
-    // The full-screen panel shown while an ad loads: the game's background,
-    // a spinner and a caption.
+    // The full-screen panel shown while an ad loads: the game's background
+    // (the very picture every screen shows, drawn at half size, so the panel
+    // holds no screenful of pixels of its own), a spinner and a caption.
     LoadingPanel = make<engine::Image>("LoadingPanel");
     LoadingPanel->size = {720, 1280};
     LoadingPanel->position = {360, 640};
     LoadingPanel->raycastTarget = true;
-    LoadingPanel->picture = engine::ui::roundedRect(
-        720, 1280, 0, engine::Paint::linear({0, 0}, Theme::kBgTop, {0, 1280}, Theme::kBgBottom));
+    {
+        engine::Node scratch("Scratch");  // only the background's picture is wanted
+        LoadingPanel->picture = Theme::background(&scratch)->picture;
+    }
     auto* spinner = LoadingIndicator::create(LoadingPanel, 130);
     spinner->position = {0, -40};
     LoaderText = LoadingPanel->make<engine::Text>("LoaderText", "Please Wait", 44, Theme::kText);
@@ -104,9 +106,11 @@ void AdsManagerAdmob::Awake() {
     ResetLoaderText();
     loaderSprite = LoadingPanel->picture;
     OnOpenAppDone = [this] { OpenAppShownInSession = true; };
-    FetchRemoteConfig();
+    // The panel goes up before the fetch: values kept on the device answer
+    // at once, and the start-up that follows may already take it down.
     ShowLoadingPanel();
     ResetLoaderText();
+    FetchRemoteConfig();
 }
 
 void AdsManagerAdmob::onDestroy() {
@@ -147,7 +151,7 @@ void AdsManagerAdmob::FetchRemoteConfig() {
         } else {
             Log::warning("Remote configuration fetch failed; the ad caps keep their values");
         }
-        startRoutine(CheckForUpdate());
+        CheckForUpdate();
     });
 }
 
@@ -159,10 +163,9 @@ void AdsManagerAdmob::ReadRemoteValues() {
     InterstitialSkip = remoteConfig.GetWhole(kInterstitialSkip) > 0;
 }
 
-engine::Routine AdsManagerAdmob::CheckForUpdate() {
-    // The store's answer comes a frame later. This build is never out of
-    // date, so no update is ever available.
-    co_await engine::NextFrame{};
+void AdsManagerAdmob::CheckForUpdate() {
+    // The store answers at once: this build is never out of date, so no
+    // update is ever available.
     try {
         const bool answered = true, updateAvailable = false;
         if (answered && updateAvailable) {
@@ -345,6 +348,7 @@ void AdsManagerAdmob::FinishInterstitial() {
 void AdsManagerAdmob::ShowRewarded(std::function<void()> onFailed, std::function<void()> onRewarded) {
     OnRewardedFailed = std::move(onFailed);
     OnRewarded = std::move(onRewarded);
+    RewardedClosedEarly = false;
     uint64_t serial = ++rewardedSerial_;
     if (rewardedShownCount < RewardedPerSession && Reachable() && IsInitialized) {
         IsRewarded = false;
@@ -378,6 +382,7 @@ void AdsManagerAdmob::OnRewardedLoaded(uint64_t serial, AdNetwork::AdPtr ad, std
         DestroyAdIf(rewardedAd, raw);
         // Closed before it paid: the request ends as a failure.
         if (serial == rewardedSerial_ && (OnRewardedFailed || OnRewarded)) {
+            RewardedClosedEarly = true;
             HideLoadingPanel();
             FinishRewarded(false);
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Loading.h"
+#include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/Art.h"
 #include "engine/Button.h"
@@ -16,8 +17,10 @@
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/BannerController.h"
 #include "social/SocialScreens.h"
+#include "table/BoardArt.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -26,6 +29,7 @@
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
+#include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
@@ -65,23 +69,6 @@ const std::vector<PicturePtr>& placeBadges() {
         badges.push_back(pic);
     }
     return badges;
-}
-
-// A padlock: the home column of that seat is shut.
-PicturePtr padlock() {
-    static PicturePtr pic;
-    if (pic) return pic;
-    pic = std::make_shared<Picture>(64, 64, "padlock");
-    Painter p(*pic);
-    p.fillCircle({32, 32}, 31, Color(30, 34, 70, 220));
-    p.fillArc({32, 27}, 13, 8, -90, 90, Color(235, 235, 245));
-    p.fillRect({19, 27, 5, 6}, Color(235, 235, 245));
-    p.fillRect({40, 27, 5, 6}, Color(235, 235, 245));
-    p.fillRoundRect({15, 30, 34, 24}, 5, Paint::linear({0, 30}, Color(255, 210, 70), {0, 54}, Color(220, 150, 20)));
-    p.fillCircle({32, 40}, 4, Color(90, 60, 10));
-    p.fillRect({30.5f, 40, 3, 8}, Color(90, 60, 10));
-    pic->touch();
-    return pic;
 }
 
 Text* caption(Node* parent, const std::string& name, const std::string& text, int size, Vec2 pos, Color c,
@@ -166,7 +153,7 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
             .setStepped();
     }
 
-    auto* lock = seat->make<Image>("HomeLock", padlock(), Vec2(46, 46));
+    auto* lock = seat->make<Image>("HomeLock", BoardArt::HomeLock(), Vec2(46, 46));
     lock->position = avatarAt + Vec2(-46 * side, -46);
     lock->setActive(false);
     seat->mHomeLock = lock;
@@ -219,6 +206,9 @@ Node* banner(Node* root, const std::string& name, Vec2 panelSize) {
     return b;
 }
 
+// The top strip between the table's two corner buttons.
+constexpr ToastMessage::Place kTableToastPlace{{360, 56}, {480, 88}};
+
 }  // namespace
 
 namespace Scenes {
@@ -243,6 +233,7 @@ void BuildGameScene(Node* root) {
     // --- the top bar ---
     auto* menuButton = Theme::iconButton(root, "MenuButton", Theme::Glyph::Menu, {58, 56}, 84, Theme::kBlue);
     menuButton->addListener([table] { table->ShowMenu(); });
+    table->mMenuButton = menuButton;
     auto* chat = Theme::iconButton(root, "ChatButton", Theme::Glyph::Chat, {662, 56}, 84, Theme::kOrange);
     chat->addListener([table] { table->ShowChat(); });
     chat->setActive(false);
@@ -263,6 +254,8 @@ void BuildGameScene(Node* root) {
 
     // --- the start banner ---
     Node* start = banner(root, "Popup_Start", {600, 300});
+    // The start banner only tells; the menu button answers through it.
+    start->find("Dim")->raycastTarget = false;
     Node* startPanel = start->find("Panel");
     table->You_Start = caption(startPanel, "You_Start", "You start", 54, {0, -150}, Theme::kText);
     table->Opp_Start = caption(startPanel, "Opp_Start", "Opponent starts", 54, {0, -150}, Theme::kText);
@@ -330,11 +323,14 @@ void BuildGameScene(Node* root) {
     closeMenu->addListener([menu] { menu->setActive(false); });
     menu->setActive(false);
     table->mMenuObject = menu;
+    // The back key opens the menu, and closes it again, unless a popup is open.
+    root->make<QuitGame>()->whenNothingIsOpen = [table] { table->OnBackKey(); };
 
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
     PlayerScreens::AddTo(canvas);
+    HowToPlay::Create(canvas);  // the rules, before a first game of a rule set
     SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---
@@ -350,8 +346,10 @@ void BuildGameScene(Node* root) {
     table->loading = loading;
 
     // The popups every scene carries (leave the room, toasts, ...) and the
-    // loading screen that takes the player home.
-    CommonPopups::AddTo(root);
+    // loading screen that takes the player home. Toasts keep to the strip
+    // between the menu and chat buttons, clear of the seats and the popups'
+    // titles.
+    CommonPopups::AddTo(root).toast->UsePlace(kTableToastPlace);
     Loading::Create(canvas);
 
     table->setActive(true);

@@ -1,7 +1,7 @@
 # The browser build: the same engine and game as WebAssembly, with the web
 # twins of the platform files (see PLATFORM_WEB). Configured by `make web`
 # with emcmake; LUDO_WEB_DEPS is the prefix web/build-deps.sh printed.
-set(LUDO_WEB_DEPS "" CACHE PATH "SDL2, SDL2_ttf, SDL2_image, SDL2_mixer, FreeType and HarfBuzz built for WebAssembly")
+set(LUDO_WEB_DEPS "" CACHE PATH "SDL2, SDL2_ttf, SDL2_image, SDL2_mixer, FreeType, HarfBuzz and utf8proc built for WebAssembly")
 if(NOT EXISTS "${LUDO_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "LUDO_WEB_DEPS (${LUDO_WEB_DEPS}) holds no WebAssembly SDL2: run web/build-deps.sh")
 endif()
@@ -25,7 +25,7 @@ target_include_directories(webdeps INTERFACE ${LUDO_WEB_DEPS}/include/SDL2 ${LUD
                            ${CMAKE_BINARY_DIR}/hdr)
 target_link_libraries(webdeps INTERFACE ${LUDO_WEB_DEPS}/lib/libSDL2_ttf.a ${LUDO_WEB_DEPS}/lib/libSDL2_image.a
                       ${LUDO_WEB_DEPS}/lib/libSDL2_mixer.a ${LUDO_WEB_DEPS}/lib/libSDL2.a
-                      ${LUDO_WEB_DEPS}/lib/libharfbuzz.a ${LUDO_WEB_DEPS}/lib/libfreetype.a)
+                      ${LUDO_WEB_DEPS}/lib/libharfbuzz.a ${LUDO_WEB_DEPS}/lib/libfreetype.a ${LUDO_WEB_DEPS}/lib/libutf8proc.a)
 # web/ludo.js: the page services, and the two JS library functions our own
 # SDL2 needs that emscripten's SDL2 would add.
 target_link_options(webdeps INTERFACE

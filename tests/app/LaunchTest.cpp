@@ -17,6 +17,7 @@
 #include "economy/FreeRewards.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
+#include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
@@ -76,6 +77,46 @@ TEST_F(LaunchTest, FreshInstallInitialisesTheProfileOnceAndLaterLaunchesKeepIt) 
     fs::remove_all(dir, ec);
 }
 
+// As shipped (no app-open ad), nothing on the way home waits a set time:
+// the splash is there on the first frame, and the home screen takes taps a
+// few frames later, on a first launch and on the next one alike.
+TEST_F(LaunchTest, AsShippedTheHomeScreenComesWithinAFewFramesOfTheFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("ludo-launch-frames-" + std::to_string(std::random_device{}()));
+    for (const char* launch : {"first launch", "next launch"}) {
+        SCOPED_TRACE(launch);
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h(AppHarness::Options{.dataDir = dir.string()});
+        EXPECT_EQ(h.engine().scenes.activeName(), "StartScene") << "the first frame shows the splash";
+        int frames = 0;
+        auto atHome = [&] {
+            return h.engine().scenes.activeName() == "MenuScene" && !h.engine().scenes.loading() && MainMenu::instance &&
+                   MainMenu::instance->activeInHierarchy() && AdsManagerAdmob::Instance &&
+                   !AdsManagerAdmob::Instance->LoadingPanel->activeInHierarchy();
+        };
+        for (; frames < 120 && !atHome(); ++frames) h.frames(1);
+        EXPECT_LE(frames, 5);
+        EventSpy<> settings(Events::RequestSettings);
+        ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Settings"));
+        EXPECT_EQ(settings.count, 1) << "the home screen takes taps";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The download library and the network and security libraries it brings
+// stay off the way home: it is loaded at the first picture fetched.
+TEST_F(LaunchTest, TheDownloadLibraryIsLoadedAtTheFirstPictureNotAtLaunch) {
+    if (engine::PictureDownload::libraryLoaded())
+        GTEST_SKIP() << "an earlier test of this process fetched a picture";
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    h.run(2);
+    EXPECT_FALSE(engine::PictureDownload::libraryLoaded());
+    std::string error;
+    ASSERT_TRUE(engine::PictureDownload::loadLibrary(error)) << error;
+    EXPECT_TRUE(engine::PictureDownload::libraryLoaded());
+}
+
 TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {
     AppHarness h;
     Analytics::clearRecorded();
@@ -128,7 +169,8 @@ TEST_F(LaunchTest, RestartKeepsTheAdsManagerAndComesBackWithoutWaiting) {
     EXPECT_EQ(PlayGamesController::instance, nullptr);
     EXPECT_EQ(FacebookManager::Instance, social);
 
-    ASSERT_TRUE(h.untilScene("StartScene", 1));
+    // The start scene passes at once: the menu's load may begin the frame it comes.
+    ASSERT_TRUE(h.untilSceneReached("StartScene", 1));
     const uint64_t startFrame = h.engine().time.frameCount;
     ASSERT_TRUE(h.runUntil([] { return GameManager::Instance()->isLogedIn; }, 1));
     // The splash found the app-open step done: login within a couple of frames.
@@ -165,7 +207,7 @@ TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
             EXPECT_TRUE(profile().data.empty());
         }
 
-        ASSERT_TRUE(h.untilScene("StartScene", 1));
+        ASSERT_TRUE(h.untilSceneReached("StartScene", 1));
         ASSERT_TRUE(h.untilScene("MenuScene", 2));
         // A full logout starts over as a fresh install; a soft one keeps the profile.
         EXPECT_EQ(profile().Coins(), c.softreset ? 777 : 10000);
@@ -315,8 +357,6 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
         bool away;
     };
     const Case cases[] = {
-        {"focus lost", &ApplicationManager::OnApplicationFocus, false, true},
-        {"focus back", &ApplicationManager::OnApplicationFocus, true, false},
         {"paused", &ApplicationManager::OnApplicationPause, true, true},
         {"resumed", &ApplicationManager::OnApplicationPause, false, false},
     };
@@ -334,6 +374,17 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
             EXPECT_FLOAT_EQ(eng.time.timeScale, expected);
             EXPECT_EQ(paused.count, c.away ? 1 : 0);
             EXPECT_EQ(resumed.count, c.away ? 0 : 1);
+        }
+        // Focus going and coming back, with the game still on screen,
+        // changes nothing: no slower time, no pause told.
+        for (bool focused : {false, true}) {
+            SCOPED_TRACE(focused ? "focus back" : "focus lost");
+            EventSpy<> paused(Events::ApplicationPaused), resumed(Events::ApplicationResumed);
+            eng.time.timeScale = 1;
+            m->OnApplicationFocus(focused);
+            EXPECT_FLOAT_EQ(eng.time.timeScale, 1);
+            EXPECT_EQ(paused.count + resumed.count, 0);
+            EXPECT_EQ(m->hasFocus, focused);
         }
         // Scene loads are relayed; Destroy() ends the relay.
         eng.time.timeScale = 1;

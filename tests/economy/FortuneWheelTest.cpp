@@ -10,6 +10,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/Config.h"
+#include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
@@ -217,17 +218,27 @@ TEST_F(FortuneWheelScreenTest, BuyingWithExactlyTheCostLeavesNoCoinsAndOneSpin) 
     pd().Coins(wheel->TurnCost - 1);
     open();
     ASSERT_TRUE(h->tap(kScreen + "BuySpin"));
-    EXPECT_EQ(asks.count, 0);  // too few coins: not even asked
+    // Too few coins: not asked to buy, told so and offered the shop.
+    ASSERT_EQ(asks.count, 1);
+    EXPECT_EQ(std::get<0>(asks.last), "Not enough coins");
+    EXPECT_EQ(std::get<1>(asks.last), "You need 1 coin more. Open the shop?");
+    EXPECT_EQ(pd().Coins(), wheel->TurnCost - 1);
+    h->run(0.6f);
+    ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/No"));
+    h->run(0.6f);
     pd().Coins(wheel->TurnCost);
     ASSERT_TRUE(h->tap(kScreen + "BuySpin"));
-    ASSERT_EQ(asks.count, 1);
+    ASSERT_EQ(asks.count, 2);
     EXPECT_EQ(std::get<0>(asks.last), "Confirm!");
-    EXPECT_EQ(std::get<1>(asks.last), "Are you sure you want to buy a spin?");
+    EXPECT_EQ(std::get<1>(asks.last), "Buy a spin for 300 coins?");
     ASSERT_TRUE(confirm());
     EXPECT_EQ(pd().Coins(), 0);
     EXPECT_EQ(pd().Spins(), 1);
     EXPECT_EQ(wheel->availableSpins, 1);
     EXPECT_TRUE(h->active(kScreen + "Spin"));
+    // A bought spin is not the free one: the chip goes on counting to that.
+    h->frames(2);
+    EXPECT_EQ(h->text(kScreen + "FreeSpinChip/Countdown"), "01:00:00");
 }
 
 TEST_F(FortuneWheelScreenTest, AnAdvertSpinComesOnlyFromAWatchedVideo) {
@@ -269,6 +280,36 @@ TEST_F(FortuneWheelScreenTest, ASpinTurnsForThreeAndAHalfSecondsAndPaysTheSector
     EXPECT_FALSE(h->active(kScreen + "Spin"));
     EXPECT_TRUE(h->active(kScreen + "NextTurn"));
     EXPECT_EQ(h->text(kScreen + "NextTurn/Countdown"), "01:00:00");  // the test clock stands still
+}
+
+// The sector is known as the wheel starts: its reward is stored with the
+// spin it uses, the balance shown holds it back until the flight, and a game
+// closed mid-turn has it on the next launch.
+TEST_F(FortuneWheelScreenTest, TheRewardIsStoredAsTheWheelStartsAndShownWhenItsFlightLands) {
+    pd().Spins(1);
+    pd().LastFortuneTime(Ticks::ToText(localNow() + Ticks::PerHour));
+    open();
+    const int coins = pd().Coins(), gems = pd().Gems();
+    ASSERT_TRUE(h->tap(kScreen + "Spin"));
+    const FortuneWheelSector won = wheel->Sectors[size_t(wheel->finalSector)];  // a copy: the wheel goes
+    const bool gemsWon = won.kind == FortuneWheelSector::Reward::Gems;
+    EXPECT_EQ(pd().Spins(), 0);
+    EXPECT_EQ(pd().Coins(), coins + (gemsWon ? 0 : won.amount));
+    EXPECT_EQ(pd().Gems(), gems + (gemsWon ? won.amount : 0));
+    EXPECT_EQ(CurrencyController::Withheld(gemsWon), won.amount) << "the counters do not give the sector away";
+    h->run(1.0f);
+    ASSERT_TRUE(wheel->spinning);
+
+    const std::string dir = h->dataDir();
+    AppHarness::Options o;
+    o.dataDir = dir;
+    h->shutdown();
+    EXPECT_EQ(CurrencyController::Withheld(gemsWon), 0) << "the wheel gone, nothing is held back";
+    AppHarness again(o);
+    ASSERT_TRUE(again.untilScene("MenuScene"));
+    EXPECT_EQ(pd().Spins(), 0);
+    EXPECT_EQ(pd().Coins(), coins + (gemsWon ? 0 : won.amount));
+    EXPECT_EQ(pd().Gems(), gems + (gemsWon ? won.amount : 0));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ public:
     bool HasKey(const std::string& k) override { return inner->HasKey(k); }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
     void DeleteAll() override { inner->DeleteAll(); }
+    bool Transact(const std::function<void()>& w) override { return inner->Transact(w); }
     void Save() override {}
     bool persistent() const override { return false; }
 };
@@ -129,6 +130,12 @@ TEST(DiceRecord, ABrokenStoredRecordIsKeptAsideAndCountingStartsAgain) {
     prefs.SetString(DiceRecord::kKey, "again broken");
     (void)DiceRecord::Load(prefs);
     EXPECT_EQ(prefs.GetString("DICE_RECORD_BROKEN", ""), "{\"faces\":garbage");
+
+    // An empty record is said once too.
+    engine::LogCapture empty;
+    prefs.SetString(DiceRecord::kKey, "");
+    for (int i = 0; i < 3; ++i) (void)DiceRecord::Load(prefs);
+    EXPECT_EQ(empty.count("is not a dice record"), 1);
 }
 
 TEST(DiceRecord, ATurnsRollsReachTheStoreInOneWrite) {

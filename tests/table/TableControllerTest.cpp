@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -27,7 +28,9 @@
 #include "table/GameManager.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
+#include "tests/ForwardingPrefs.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
+        HowToPlay::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
@@ -134,7 +138,7 @@ TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
             ASSERT_EQ(s->mPawns.size(), 4u);
             for (auto* p : s->mPawns) {
                 EXPECT_EQ(p->activeSelf(), inPlay);
-                if (inPlay) EXPECT_EQ(p->mPlayerId, s->mId);
+                if (inPlay) { EXPECT_EQ(p->mPlayerId, s->mId); }
             }
             if (inPlay) {
                 occupied.push_back(s);
@@ -218,6 +222,24 @@ TEST_F(TableTest, FeeIsChargedAndPrizesFollowTheSeats) {
         EXPECT_EQ(pd.PlayedGames(), games + 1);
         EXPECT_EQ(table->requiredToStart, c.players);
     }
+}
+
+// The fee the store will not take is not taken: no game counted, none kept,
+// no turn played; the table sends the player home.
+TEST_F(TableTest, AFeeTheStoreRefusesIsNotTakenAndTheTableCloses) {
+    eng.replacePrefs(std::make_unique<RefusingPrefs>());
+    auto& pd = *gm->PlayerData;
+    const int coins = pd.Coins(), games = pd.PlayedGames();
+    EventSpy<int> loads(Events::RequestLoading);
+    open(2, GameMode::Classic, GameType::TwoPlayer, 500, -1);
+    EXPECT_EQ(pd.Coins(), coins);
+    EXPECT_EQ(pd.PlayedGames(), games);
+    EXPECT_FALSE(SavedGame::Exists(eng.prefs()));
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_EQ(std::get<0>(loads.last), 1) << "home";
+    EXPECT_FALSE(gm->RoomOwner);
+    eng.runFor(5);
+    EXPECT_EQ(table->turnNumber, 0) << "no start banner, no turn";
 }
 
 TEST_F(TableTest, QuickAndMasterShutEveryHomeUntilACapture) {
@@ -346,6 +368,35 @@ TEST_F(TableTest, NoTurnPassesOnceTheGameIsOverOrOneSeatIsLeft) {
     EXPECT_EQ(gm->mCurrentPlayer, seat(1));
 }
 
+// --- the menu ---
+
+TEST_F(TableTest, TheMenuAnswersTheBackKeyAndATapDuringTheStartBanner) {
+    open(2);
+    eng.runFor(0.5f);
+    ASSERT_TRUE(shown(table->Popup_Start));
+    // A tap on the menu button through the banner.
+    const engine::Vec2 at = table->mMenuButton->worldPosition();
+    eng.input.pointerDown(at);
+    eng.step(1.f / 60);
+    eng.input.pointerUp(at);
+    eng.step(1.f / 60);
+    EXPECT_TRUE(shown(table->mMenuObject)) << "the menu opens while the banner is up";
+
+    // The back key closes it, and opens it again: no other screen is open.
+    const struct {
+        const char* what;
+        bool menuAfter;
+    } presses[] = {{"closes the open menu", false}, {"opens it again", true}, {"and closes it", false}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.what);
+        eng.input.backKey();
+        eng.step(1.f / 60);
+        eng.step(1.f / 60);
+        EXPECT_EQ(shown(table->mMenuObject), p.menuAfter);
+    }
+    EXPECT_TRUE(shown(table->Popup_Start)) << "the banner goes on by itself";
+}
+
 // --- the end of the game ---
 
 TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
@@ -371,6 +422,10 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     EXPECT_TRUE(table->resultsOpened);
     EXPECT_TRUE(table->mGameFinishWindow->isShown());
     EXPECT_EQ(played("win"), 0);
+    // The window's own chat and settings buttons stand alone.
+    EXPECT_FALSE(shown(table->mChatButton));
+    EXPECT_FALSE(shown(table->mMenuButton));
+    EXPECT_FALSE(shown(table->autoPlay));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
@@ -619,7 +674,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
                 EXPECT_LT(r.seconds, 3 * 3600) << what;
                 // The home column opens with a capture, or for pawns stuck at its door.
                 if (mode != GameMode::Classic && r.captures == 0)
-                    EXPECT_GT(log.count("wait at their home column"), opened) << what;
+                    { EXPECT_GT(log.count("wait at their home column"), opened) << what; }
                 opened = log.count("wait at their home column");
             }
         }
