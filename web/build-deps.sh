@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the C libraries the browser build links (SDL2, FreeType, HarfBuzz,
-# SDL2_ttf, SDL2_image, SDL2_mixer) for WebAssembly from Debian's source packages, at
+# SDL2_ttf, SDL2_image, SDL2_mixer, utf8proc) for WebAssembly from Debian's source packages, at
 # the versions the desktop build uses. The sources come through a private
 # apt configuration (deb-src lists of its own; nothing in /etc changes) and
 # the result is kept outside the clone, keyed by the versions and flags, so
@@ -12,7 +12,7 @@ jobs=${JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # Source package = version, read off the desktop's -dev packages.
-pkgs=(libsdl2-dev libfreetype-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev)
+pkgs=(libsdl2-dev libfreetype-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libutf8proc-dev)
 srcs=()
 for p in "${pkgs[@]}"; do
   v=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$p" 2>/dev/null) || {
@@ -72,8 +72,9 @@ build() {  # build NAME SRC cmake-args...
 }
 
 sdl=$(srcdir "${srcs[0]}"); ft=$(srcdir "${srcs[1]}"); ttf=$(srcdir "${srcs[2]}")
-img=$(srcdir "${srcs[3]}"); mix=$(srcdir "${srcs[4]}"); hb=$(srcdir "${srcs[5]}")
+img=$(srcdir "${srcs[3]}"); mix=$(srcdir "${srcs[4]}"); hb=$(srcdir "${srcs[5]}"); u8=$(srcdir "${srcs[6]}")
 # SDL2 and FreeType need nothing of each other: side by side.
+build utf8proc "$u8" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF & pids+=($!)
 build sdl2 "$sdl" -DSDL_THREADS=OFF -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF & pids+=($!)
 build freetype "$ft" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BROTLI=ON & pids+=($!)

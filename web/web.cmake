@@ -86,3 +86,9 @@ endforeach()
 add_executable(charconv_table EXCLUDE_FROM_ALL tools/charconv_table.cpp)
 target_link_options(charconv_table PRIVATE "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s NODERAWFS=1")
 add_dependencies(web_tests charconv_table)
+
+# web/figures.js: the frames' cost as WebAssembly beside the desktop's.
+add_executable(frame_bench EXCLUDE_FROM_ALL tools/frame_bench.cpp)
+target_link_libraries(frame_bench PRIVATE game)
+target_link_options(frame_bench PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched']"
+                    "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
