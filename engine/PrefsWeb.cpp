@@ -12,6 +12,8 @@
 // tests) the records live in a JavaScript map for the life of the process.
 
 #include <charconv>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -36,6 +38,12 @@ std::string floatText(float v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
+
+std::function<void(uint64_t)>& commitHook() {
+    static std::function<void(uint64_t)> hook;
+    return hook;
+}
+uint64_t g_commits = 0;
 
 std::string shown(const std::string& s) { return "\"" + s.substr(0, 60) + (s.size() > 60 ? "...\"" : "\""); }
 
@@ -85,7 +93,10 @@ public:
         clearAll_ = true;
         commitUnlessInside();
     }
-    bool Transact(const std::function<void()>& writes) /* joins an enclosing one */ {
+    // One commit, one IndexedDB transaction; an inner Transact joins the
+    // outer one. The browser writes it after it was handed over, so a
+    // failure there is logged by the page, not returned here.
+    bool Transact(const std::function<void()>& writes) override {
         if (depth_ > 0) {
             writes();
             return true;
@@ -175,6 +186,8 @@ private:
         before_.clear();
         if (ops_.empty() && !clearAll_) return;
         if (!dir_.empty()) {
+            ++g_commits;
+            if (commitHook()) commitHook()(g_commits);
             nlohmann::json list = nlohmann::json::array();
             for (const Op& o : ops_) list.push_back(o.value ? nlohmann::json::array({o.key, *o.value}) : nlohmann::json::array({o.key}));
             web::storeWrite(dir_, clearAll_, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -198,6 +211,8 @@ private:
 };
 
 }  // namespace
+
+void setCommitHook(std::function<void(uint64_t)> hook) { commitHook() = std::move(hook); }
 
 std::unique_ptr<Prefs> openStore(const std::string& dataDir) { return std::make_unique<BrowserPrefs>(dataDir); }
 

@@ -12,15 +12,20 @@ bw=$1 bd=$2
 #                 - set the time zone; the WebAssembly libc has UTC only.
 #   CommandLine.TheGameRefusesABadStartWithOneLine - starts the ludo program.
 #   ConfigTest.DataDirCanBeMovedByTheEnvironment - makes its folder with a shell.
-#   ScriptGame.TheExampleScriptPlays*, ScriptGame.TheHomeTour* - read the
-#                 example scripts from the source tree, which the build does not carry.
-#   PersistenceFlow.AStoreHeldByAnotherCopy*, PersistenceFlow.AnUnreadableStore*
-#                 - the desktop's SQLite file (locked, damaged); the page's store
-#                 has no file.
+#   PersistenceFlow.AStoreHeldByAnotherCopy*, PersistenceFlow.AnUnreadableStore*,
+#   SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory,
+#   SettingsTest.EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore
+#                 - the desktop's SQLite file (locked, damaged, its prefs.db,
+#                 its copies); the page's store has no file.
+#   AccountTest.SocialPictureArrives*, SocialScreensTest.FriendsPicturesCome*
+#                 - serve pictures from a socket server of their own; Node's
+#                 WebAssembly has no sockets.
 skip='MixerAudio.*:TicksTest.LocalTicksFollowTheZoneAndDaylightSaving:TicksTest.NowIsLocalAndUtcNowIsUniversal'
 skip+=':CommandLine.TheGameRefusesABadStartWithOneLine:ConfigTest.DataDirCanBeMovedByTheEnvironment'
-skip+=':ScriptGame.TheExampleScriptPlaysAGameAgainstTheComputerToItsResults:ScriptGame.TheHomeTourVisitsEveryButtonAndBackClosesEachScreen'
 skip+=':PersistenceFlow.AStoreHeldByAnotherCopyStillShowsTheSavedProfile:PersistenceFlow.AnUnreadableStoreIsSetAsideAndTheGameStillPlays'
+skip+=':SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory:SettingsTest.EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore'
+skip+=':AccountTest.SocialPictureArrivesFromTheStoredAddressOrTheAddressIsForgotten'
+skip+=':SocialScreensTest.FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar'
 node=(node --no-experimental-fetch --stack-size=4000)
 status=0
 for t in engine_tests game_tests; do

@@ -66,16 +66,21 @@ target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_mai
 #   PrefsTest.cpp - the desktop's SQLite file store (the page's store has
 #                   its own tests, in the browser);
 #   PictureDownloadTest.cpp - a socket server of its own in the test;
-#   ResumeKillTest.cpp - kills a forked copy of the game.
+#   ResumeKillTest.cpp, MoneyKillTest.cpp, TableMoneyKillTest.cpp - kill a
+#                   forked copy of the game (the page's kill test is web/e2e.js).
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 file(GLOB_RECURSE ENGINE_TEST_SRC CONFIGURE_DEPENDS tests/engine/*.cpp)
 list(FILTER ENGINE_TEST_SRC EXCLUDE REGEX ".*/tests/engine/(PrefsTest|PictureDownloadTest)\\.cpp$")
 file(GLOB_RECURSE GAME_TEST_SRC CONFIGURE_DEPENDS tests/*.cpp)
-list(FILTER GAME_TEST_SRC EXCLUDE REGEX ".*/tests/engine/.*|.*/tests/app/ResumeKillTest\\.cpp$")
+list(FILTER GAME_TEST_SRC EXCLUDE REGEX ".*/tests/engine/.*|.*/tests/(app/ResumeKill|economy/MoneyKill|table/TableMoneyKill)Test\\.cpp$")
 add_custom_target(web_tests DEPENDS engine_tests game_tests)
 add_executable(engine_tests EXCLUDE_FROM_ALL ${ENGINE_TEST_SRC})
 target_link_libraries(engine_tests PRIVATE engine gtest gtest_main gmock)
 add_executable(game_tests EXCLUDE_FROM_ALL ${GAME_TEST_SRC})
+# Fixtures the game's tests read from the source tree, where they look.
+target_link_options(game_tests PRIVATE
+                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/social/social.json@${CMAKE_SOURCE_DIR}/tests/social/social.json"
+                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scripts/examples@/scripts/examples")  # beside /data
 target_link_libraries(game_tests PRIVATE game gtest gtest_main gmock)
 foreach(t engine_tests game_tests)
   target_compile_definitions(${t} PRIVATE LUDO_BUILD_DIR="/tmp")
