@@ -12,7 +12,7 @@ webrc=0
 if [ -n "$web" ]; then
   web=$(cd "$web" && pwd)
   desk=$(cd "$build" && pwd)
-  modules=$(bash "$here/web/npm-deps.sh" | tail -1)
+  modules=$(bash "$here/web/npm-deps.sh")
   (bash "$here/web/run-node-tests.sh" "$web" "$desk" > "$web/node-tests.log" 2>&1) & nodepid=$!
 fi
 export SDL_AUDIODRIVER=dummy

@@ -161,6 +161,19 @@ async function samePixels(browser, url) {
 
     check('opens the offline setup', (await tap(page, 'VS COMPUTER')) && (await until(page, 'PLAY', 10)));
     await shot(page, '02-setup.png');
+    // The phone's back gesture is the browser's history going back.
+    await page.evaluate(() => history.back());
+    const closed = await (async () => {
+      const end = Date.now() + 5000;
+      while (Date.now() < end) {
+        if (!(await shown(page, 'PLAY')) && (await shown(page, 'VS COMPUTER'))) return true;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return false;
+    })();
+    check('the back gesture closes the offline setup', closed);
+    await tap(page, 'VS COMPUTER');
+    await until(page, 'PLAY', 10);
     await tap(page, '2 Players');
     await tap(page, 'PLAY');
     await page.evaluate(() => { Module._ludo_autoplay(1); Module._ludo_time_scale(4); });

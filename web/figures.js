@@ -84,15 +84,18 @@ for (const mode of ['', 'whole']) {
     }, text);
     if (p) await page.touchscreen.tap(p.x, p.y);
   };
+  const shownLabel = (t) => page.evaluate((x) => Module.UTF8ToString(Module._ludo_labels()).split('\n').includes(x), t);
+  const waitLabel = async (t) => { for (let i = 0; i < 100 && !(await shownLabel(t)); i++) await new Promise((r) => setTimeout(r, 100)); };
   await tapAt('VS COMPUTER');
-  await new Promise((r) => setTimeout(r, 1500));
+  await waitLabel('PLAY');
   await tapAt('2 Players');
   await tapAt('PLAY');
+  await waitLabel('AUTO PLAY');
   await page.evaluate(() => Module._ludo_autoplay(1));
   const [g0, gms0] = await stats();
-  await new Promise((r) => setTimeout(r, 15000));
+  await new Promise((r) => setTimeout(r, 30000));
   const [g1, gms1] = await stats();
-  console.log('playing (automatic), 15 s: ' + (g1 - g0) + ' loop turns, ' + ((gms1 - gms0) / Math.max(1, g1 - g0)).toFixed(2) +
+  console.log('playing (automatic), 30 s: ' + (g1 - g0) + ' loop turns, ' + ((gms1 - gms0) / Math.max(1, g1 - g0)).toFixed(2) +
               ' ms a turn on average');
   const commits = await page.evaluate(() => window.ludoStoreStats);
   console.log('store commits: ' + commits.length + ', main-thread cost median ' + median(commits).toFixed(3) + ' ms, max ' +
