@@ -1,0 +1,223 @@
+// The game in each of its languages: the catalogues it ships hold every text
+// the game writes, the stored choice speaks from the first frame and a new
+// one at once, scripts read in any language, and no screen overflows in any.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppHarness.h"
+#include "app/ScriptRunner.h"
+#include "economy/StaticDataController.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/Text.h"
+#include "framework/Catalogue.h"
+#include "table/GameManager.h"
+#include "tests/ui/LayoutCheck.h"
+#include "ui/Language.h"
+
+void CheckEveryScreenLayout(const std::function<void()>& prepare);  // tests/app/LayoutTest.cpp
+
+namespace {
+
+const std::string kHome = "CanvasManager/MainMenu/Pages/Home/";
+const std::string kSettingsPanel = "CanvasManager/SettingsScreen/Panel/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The msgids of data/lang/ludo.pot, the texts the game writes.
+std::vector<std::string> gameTexts() {
+    // Each msgid with a stand-in translation reads as an entry of its own.
+    const std::string pot = std::regex_replace(readFile(StaticDataController::DataDir() + "/lang/ludo.pot"),
+                                               std::regex("msgstr \"\""), "msgstr \"-\"");
+    std::vector<std::string> ids;
+    std::istringstream in(pot);
+    std::string line, id;
+    bool inId = false;
+    auto unquote = [](const std::string& s) {
+        std::string out;
+        for (size_t i = s.find('"') + 1; i + 1 < s.size(); ++i) {
+            if (s[i] == '\\' && i + 2 < s.size()) {
+                const char e = s[++i];
+                out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("msgid ", 0) == 0) {
+            id = unquote(line.substr(6));
+            inId = true;
+        } else if (line.rfind("msgstr", 0) == 0) {
+            if (!id.empty()) ids.push_back(id);
+            inId = false;
+        } else if (inId && !line.empty() && line[0] == '"') {
+            id += unquote(line);
+        }
+    }
+    return ids;
+}
+
+std::multiset<std::string> placesOf(const std::string& s) {
+    std::multiset<std::string> out;
+    static const std::regex place("\\{[0-9]+\\}");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), place); it != std::sregex_iterator(); ++it)
+        out.insert(it->str());
+    return out;
+}
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = (std::filesystem::temp_directory_path() / ("ludo-lang-" + std::to_string(std::random_device{}()))).string();
+        GameManager::Instance()->resetAllDataOnLogout();
+    }
+    void TearDown() override {
+        h.reset();
+        Language::Apply(0);
+        GameManager::Instance()->resetAllDataOnLogout();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // A launch of the game on the test's data directory.
+    void boot() {
+        h.reset();
+        GameManager::Instance()->resetAllDataOnLogout();  // a new process, as far as the game can tell
+        AppHarness::Options o;
+        o.dataDir = dir;
+        h = std::make_unique<AppHarness>(o);
+        ASSERT_TRUE(h->untilScene("MenuScene"));
+        h->frames(2);
+    }
+    std::string shown(const std::string& path) {
+        engine::Node* n = h->find(path);
+        auto* t = dynamic_cast<engine::Text*>(n);
+        if (auto* b = dynamic_cast<engine::Button*>(n)) t = b->label;
+        return t ? t->shownText() : "(no label at " + path + ")";
+    }
+    std::string dir;
+    std::unique_ptr<AppHarness> h;
+};
+
+}  // namespace
+
+TEST_F(LanguageTest, EveryCatalogueTranslatesEveryTextTheGameWrites) {
+    const std::vector<std::string> texts = gameTexts();
+    ASSERT_GT(texts.size(), 500u);
+    for (int lang = 1; lang < Language::kCount; ++lang) {
+        SCOPED_TRACE(Language::kCodes[lang]);
+        const std::string path = Language::CataloguePath(lang);
+        std::vector<std::string> problems;
+        const Catalogue c = Catalogue::Parse(readFile(path), path, &problems);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
+        std::vector<std::string> lacking;
+        for (const std::string& t : texts) {
+            if (!c.Has(t)) {
+                lacking.push_back(t);
+                continue;
+            }
+            // Filled in, a text with places reads as its translation filled in the same way.
+            const std::multiset<std::string> places = placesOf(t);
+            if (places.empty()) continue;
+            std::string filled = t, expected = c.Translate(t);  // a text with places reads as itself
+            for (const std::string& p : places) {
+                const std::string piece = "#" + p.substr(1, p.size() - 2) + "#";
+                filled.replace(filled.find(p), p.size(), piece);
+                const size_t at = expected.find(p);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << "\"" << expected << "\" drops " << p << " of \"" << t << "\"";
+                    continue;
+                }
+                expected.replace(at, p.size(), piece);
+            }
+            EXPECT_EQ(c.Translate(filled), expected) << "from \"" << t << "\"";
+        }
+        for (const std::string& t : lacking) ADD_FAILURE() << Language::kCodes[lang] << ".po has no translation of \"" << t << "\"";
+        std::cout << "  " << Language::kCodes[lang] << ".po: " << c.Size() << " texts, " << lacking.size()
+                  << " of the game's " << texts.size() << " missing\n";
+    }
+}
+
+TEST_F(LanguageTest, TheStoredLanguageSpeaksFromLaunchAndANewOneAtOnce) {
+    boot();
+    EXPECT_EQ(shown(kHome + "PlayButtons/TwoPlayers/Label"), "2 PLAYERS");
+    h->engine().prefs().SetInt("LANGUAGE", 3);  // Deutsch
+    boot();
+    EXPECT_EQ(Language::Current(), 3);
+    EXPECT_EQ(shown(kHome + "PlayButtons/TwoPlayers/Label"), "2 SPIELER");
+    EXPECT_EQ(h->text(kHome + "PlayButtons/TwoPlayers/Label"), "2 PLAYERS");  // the game's own text stays
+
+    // Settings' language button: the next language, on every label at once,
+    // the home screen behind the popup included.
+    ASSERT_TRUE(h->tap(kHome + "TopButtons/Settings"));
+    h->run(0.5f);
+    EXPECT_EQ(shown(kSettingsPanel + "Language/LanguageButton"), "Deutsch");  // names stay in their own words
+    EXPECT_EQ(shown(kSettingsPanel + "Language/Caption"), "Sprache");
+    ASSERT_TRUE(h->tap(kSettingsPanel + "Language/LanguageButton"));
+    EXPECT_EQ(h->engine().prefs().GetInt("LANGUAGE", -1), 4);
+    EXPECT_EQ(shown(kSettingsPanel + "Language/LanguageButton"), "Portugu\xC3\xAAs");
+    EXPECT_EQ(shown(kSettingsPanel + "Language/Caption"), "Idioma");
+    EXPECT_EQ(shown(kHome + "PlayButtons/TwoPlayers/Label"), "2 JOGADORES");
+
+    // Round to English: the texts as the game writes them.
+    for (int i = 4; i < Language::kCount; ++i) {
+        h->run(0.2f);
+        ASSERT_TRUE(h->tap(kSettingsPanel + "Language/LanguageButton"));
+    }
+    EXPECT_EQ(h->engine().prefs().GetInt("LANGUAGE", -1), 0);
+    EXPECT_EQ(shown(kSettingsPanel + "Language/Caption"), "Language");
+    EXPECT_EQ(shown(kHome + "PlayButtons/TwoPlayers/Label"), "2 PLAYERS");
+}
+
+TEST_F(LanguageTest, AStoredNumberOfNoLanguageSpeaksEnglish) {
+    boot();
+    h->engine().prefs().SetInt("LANGUAGE", 99);
+    boot();
+    EXPECT_EQ(Language::Current(), 0);
+    EXPECT_EQ(shown(kHome + "PlayButtons/TwoPlayers/Label"), "2 PLAYERS");
+}
+
+TEST_F(LanguageTest, ScriptsFindLabelsInEnglishAndAsShown) {
+    boot();
+    Language::Apply(7);  // Русский
+    std::ostringstream out;
+    ScriptRunner runner(h->engine(), [this] { h->frames(1); return true; }, out);
+    EXPECT_TRUE(runner.labelShown("VS COMPUTER"));
+    EXPECT_TRUE(runner.labelShown("\xD0\x9F\xD0\xA0\xD0\x9E\xD0\xA2\xD0\x98\xD0\x92 \xD0\x98\xD0\x98"));  // ПРОТИВ ИИ
+    EXPECT_NE(runner.findButton("Settings"), nullptr);
+    EXPECT_EQ(runner.findButton("Settings"), runner.findButton("\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8"));
+    // What a failing step lists is what the player sees.
+    const std::vector<std::string> labels = runner.visibleLabels();
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "VS COMPUTER"), 0);
+}
+
+// The layout checks of every screen, in each language but English (which
+// the layout test itself runs).
+class LanguageLayout : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { Language::Apply(0); }
+};
+
+TEST_P(LanguageLayout, EveryScreenKeepsItsLabelsInsideTheirPanels) {
+    const int lang = GetParam();
+    CheckEveryScreenLayout([lang] { Language::Apply(lang); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayout, ::testing::Range(1, Language::kCount),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(Language::kCodes[i.param]); });
