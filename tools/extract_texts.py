@@ -79,6 +79,7 @@ def unescape(s):
 def looks_like_words(t):
     if not re.search(r"[A-Za-z]", t):
         return False
+    t = re.sub(r"</?(color|b)[^>]*>", " ", t).strip() or t
     if re.search(r"[/\\]|\.(png|json|txt|po|cpp|h|db|wav)$|^https?:|^[a-z_]+:|%[0-9]*[sd]", t):
         return False
     words = t.split()
@@ -256,7 +257,11 @@ def literals_of(path):
             continue
         text, took = template_of(src, m)
         text = places_of_formats(text)
-        if not looks_like_words(re.sub(r"\{\d\}", "", text).strip()):
+        # A piece glued to numbers or names says something when it holds a space.
+        core = re.sub(r"\{\d\}", "", text)
+        glued = core != text and " " in core.strip(" ") + " ".join(re.findall(r" \w+|\w+ ", core)) and \
+            re.search(r"[A-Za-z]{2}", core) and not re.search(r"[/\\_\[\]]|::", core)
+        if not (looks_like_words(core.strip()) or glued):
             continue
         used |= took
         found.append((text, path, src.count("\n", 0, m.start()) + 1))

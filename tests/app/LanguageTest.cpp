@@ -21,11 +21,16 @@
 #include "engine/Engine.h"
 #include "engine/Text.h"
 #include "framework/Catalogue.h"
+#include "framework/Events.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 #include "ui/Language.h"
 
-void CheckEveryScreenLayout(const std::function<void()>& prepare);  // tests/app/LayoutTest.cpp
+// tests/app/LayoutTest.cpp
+std::vector<std::string> misplacedLabels(engine::Node* screen);
+std::vector<std::string> overlappingLabels(engine::Node* screen);
+void CheckEveryScreenLayout(const std::function<void()>& prepare,
+                            const std::function<void(engine::Node*)>& alsoCheck = nullptr);
 
 namespace {
 
@@ -207,6 +212,29 @@ TEST_F(LanguageTest, ScriptsFindLabelsInEnglishAndAsShown) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "VS COMPUTER"), 0);
 }
 
+// Texts a label shows that are no words of the game: names, codes, numbers
+// and what friends wrote.
+bool notTheGamesWords(const std::string& s) {
+    static const std::regex other(
+        "[^A-Za-z]*|[^A-Za-z]*[A-Za-z][^A-Za-z]*|W+|Guest_[0-9]+|[A-Z0-9]{5}|KVRM(-[0-9]{4}){4}|English|Sent you a gift of .*");
+    return std::regex_match(s, other);
+}
+
+TEST(LanguageCoverage, EveryTextOnEveryScreenHasATranslation) {
+    std::set<std::string> untranslated;
+    CheckEveryScreenLayout([&untranslated] {
+        Language::Apply(3);
+        const Catalogue* c = &Language::Active();
+        engine::Text::setTranslator([c, &untranslated](const std::string& s) {
+            if (!c->Covers(s) && !notTheGamesWords(s)) untranslated.insert(s);
+            return c->Translate(s);
+        });
+    });
+    Language::Apply(0);
+    for (const std::string& t : untranslated)
+        ADD_FAILURE() << "\"" << t << "\" is shown but no catalogue entry reads it (tools/extract_texts.py --check)";
+}
+
 // The layout checks of every screen, in each language but English (which
 // the layout test itself runs).
 class LanguageLayout : public ::testing::TestWithParam<int> {
@@ -214,10 +242,84 @@ protected:
     void TearDown() override { Language::Apply(0); }
 };
 
-TEST_P(LanguageLayout, EveryScreenKeepsItsLabelsInsideTheirPanels) {
-    const int lang = GetParam();
-    CheckEveryScreenLayout([lang] { Language::Apply(lang); });
+// The size a label's text is drawn at in English.
+int englishSize(engine::Text* t) {
+    engine::Text probe(t->name, t->text, t->fontSize);
+    probe.size = t->size;
+    probe.bold = t->bold;
+    probe.wrap = t->wrap;
+    probe.outline = t->outline;
+    probe.bestFit = t->bestFit;
+    probe.minFontSize = t->minFontSize;
+    probe.translatable = false;
+    return probe.appliedFontSize();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayout, ::testing::Range(1, Language::kCount),
+// A translation shrunk to its box stays readable: at least 60 % of the
+// size the English text is drawn at.
+void checkReadable(engine::Node* screen) {
+    for (engine::Text* t : layout::shownLabels(screen)) {
+        if (t->shownText() == t->text) continue;
+        const int english = englishSize(t), shown = t->appliedFontSize();
+        if (shown < english * engine::Text::kLeastTranslatedScale - 0.5f)
+            ADD_FAILURE() << t->path() << " \"" << t->shownText() << "\" is drawn at " << shown << " px, its English \""
+                          << t->text << "\" at " << english << " px: a shorter translation reads better";
+    }
+}
+
+TEST_P(LanguageLayout, EveryScreenKeepsItsLabelsInsideTheirPanels) {
+    const int lang = GetParam();
+    if (lang == 0) GTEST_SKIP() << "the layout test runs every screen in English";
+    CheckEveryScreenLayout([lang] { Language::Apply(lang); }, checkReadable);
+}
+
+// The screens where the words are the game's own and long: settings, the
+// offline and room setups, sign-in, the table's popups. In every language,
+// English included.
+TEST_P(LanguageLayout, SetupAndAccountScreensKeepTheirLabelsInside) {
+    const int lang = GetParam();
+    // `root` names the screen's node; "" is the top screen of the canvas.
+    struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
+    const Screen screens[] = {
+        {"settings", "", [](AppHarness&) { Events::RequestSettings.Call(); }},
+        {"offline setup", "OfflineConfigrationController", [](AppHarness& h) {
+             ASSERT_TRUE(h.tap(kHome + "PlayButtons/PlayWithComputer"));
+             ASSERT_TRUE(h.runUntil([&] { return h.active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+         }},
+        {"pass and play", "", [](AppHarness&) { Events::RequestPassAndPlay.Call(); }},
+        {"private room", "", [](AppHarness&) { Events::RequestPrivateConfig.Call(0); }},
+        {"sign-in options", "", [](AppHarness&) { Events::RequestLoginOptions.Call(); }},
+        {"e-mail sign-in", "", [](AppHarness&) { Events::RequestIdLogin.Call(); }},
+        {"exit question", "", [](AppHarness&) { Events::RequestExitGame.Call(); }},
+        {"no network", "", [](AppHarness&) { Events::RequestNetworkErrorPopup.Call(); }},
+        {"chat shop", "", [](AppHarness&) { Events::RequestChatShop.Call(); }},
+        {"achievements", "AchievementsScreen", [](AppHarness& h) { ASSERT_TRUE(h.tap(kHome + "TopButtons/Achievements")); }},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h;
+        ASSERT_TRUE(h.untilScene("MenuScene"));
+        Language::Apply(lang);
+        h.run(1);
+        s.open(h);
+        h.run(1.5f);
+        engine::Node* screen = *s.root ? h.engine().root()->findDeep(s.root) : nullptr;
+        if (!*s.root) {  // the top screen: the last shown child of the canvas
+            engine::Node* canvas = h.find("CanvasManager");
+            ASSERT_NE(canvas, nullptr);
+            for (auto it = canvas->children().rbegin(); it != canvas->children().rend() && !screen; ++it)
+                if ((*it)->activeInHierarchy() && !layout::shownLabels(it->get()).empty()) screen = it->get();
+        }
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->activeInHierarchy());
+        for (const std::string& m : misplacedLabels(screen)) ADD_FAILURE() << m;
+        for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
+        checkReadable(screen);
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayout, ::testing::Range(0, Language::kCount),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(Language::kCodes[i.param]); });
+

@@ -69,6 +69,8 @@ std::vector<engine::Text*> visibleLabels(engine::Node* screen) {
     return out;
 }
 
+}  // namespace
+
 // Each shown label of the screen: inside its own box, the screen and its panel.
 std::vector<std::string> misplacedLabels(engine::Node* screen) {
     std::vector<std::string> out;
@@ -86,8 +88,6 @@ std::vector<std::string> misplacedLabels(engine::Node* screen) {
     }
     return out;
 }
-
-}  // namespace
 
 // Shown labels of one screen that stand on each other.
 std::vector<std::string> overlappingLabels(engine::Node* screen) {
@@ -148,8 +148,9 @@ PlayerFriend wideFriend() {
 }  // namespace
 
 // Every screen at the largest values; `prepare` runs once the menu is up
-// (the language tests choose a language there).
-void CheckEveryScreenLayout(const std::function<void()>& prepare) {
+// (the language tests choose a language there), `alsoCheck` on each screen.
+void CheckEveryScreenLayout(const std::function<void()>& prepare,
+                            const std::function<void(engine::Node*)>& alsoCheck = nullptr) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
         {"home", "CanvasManager/MainMenu", [](AppHarness&) {}},
@@ -255,6 +256,7 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare) {
         EXPECT_TRUE(screen->activeInHierarchy());
         for (const std::string& m : misplacedLabels(screen)) ADD_FAILURE() << m;
         for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
+        if (alsoCheck) alsoCheck(screen);
     }
     GameManager::Instance()->resetAllDataOnLogout();
 }
