@@ -67,6 +67,10 @@ bool AppHarness::untilScene(const std::string& name, float maxSeconds) {
     return runUntil([this, &name] { return eng_->scenes.activeName() == name && !eng_->scenes.loading(); }, maxSeconds);
 }
 
+bool AppHarness::untilSceneReached(const std::string& name, float maxSeconds) {
+    return runUntil([this, &name] { return eng_->scenes.activeName() == name; }, maxSeconds);
+}
+
 Node* AppHarness::find(const std::string& path) const {
     if (Node* s = eng_->sceneRoot())
         if (Node* n = s->find(path)) return n;

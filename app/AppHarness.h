@@ -31,6 +31,9 @@ public:
     bool runUntil(const std::function<bool()>& pred, float maxSeconds);
     // Runs until the named scene is the active one; false if it never came.
     bool untilScene(const std::string& name, float maxSeconds = 15);
+    // Runs frames until the scene is the active one, even if the next
+    // load has already begun (the start scene passes within a frame or two).
+    bool untilSceneReached(const std::string& name, float maxSeconds = 15);
     // Paths are looked up under the scene root, then the kept nodes.
     engine::Node* find(const std::string& path) const;
     bool active(const std::string& path) const;

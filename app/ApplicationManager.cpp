@@ -46,11 +46,9 @@ void ApplicationManager::Back() {
     Events::ApplicationResumed.Call();
 }
 
-void ApplicationManager::OnApplicationFocus(bool hasFocus) {
-    if (hasFocus)
-        Back();
-    else
-        Away();
+void ApplicationManager::OnApplicationFocus(bool focused) {
+    // Still on screen: the game goes on as it was.
+    hasFocus = focused;
 }
 
 void ApplicationManager::OnApplicationPause(bool paused) {

@@ -4,10 +4,13 @@
 #include "engine/Node.h"
 
 // Relays the app's lifecycle to the game: every scene load raises
-// Events::SceneLoaded; losing focus or being paused raises
-// Events::ApplicationPaused, and coming back raises
+// Events::SceneLoaded; being paused (the game out of sight: the window
+// minimised or hidden, the phone's app in the background, the browser tab
+// hidden) raises Events::ApplicationPaused, and coming back raises
 // Events::ApplicationResumed. With isNeedToChangeTimeScale set, game time
-// also slows to 0.01 while the app is away and returns to 1 after.
+// also slows to 0.01 while the app is away and returns to 1 after. Keyboard
+// focus alone is no absence: a game still on screen beside another window
+// plays on at full speed.
 //
 // Made by the start scene and kept for the run; a newcomer registers itself
 // as the instance. The window's focus and minimise events arrive here when
@@ -28,7 +31,9 @@ public:
     // registers as Instance.
     void Awake();
 
+    // Only remembered (hasFocus): losing focus does not pause.
     void OnApplicationFocus(bool hasFocus);
+    bool hasFocus = true;
     void OnApplicationPause(bool paused);
     // Used by the restart: destroys this manager's object when one is registered.
     void Destroy();

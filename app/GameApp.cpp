@@ -34,6 +34,10 @@ void GameApp::registerScenes(Engine& eng) {
 void GameApp::boot(Engine& eng) {
     registerScenes(eng);
     eng.scenes.load(0);
+    // The start scene is built before the first frame, so that frame shows
+    // the splash rather than an empty window. Nobody holds this load back:
+    // it comes within a couple of the loader's steps.
+    for (int i = 0; i < 4 && eng.scenes.loading(); ++i) eng.scenes.tick(eng.root());
 }
 
 int GameApp::main(const CommandLine& cl) {

@@ -27,12 +27,10 @@ void Loading::OnRequestLoading(int sceneIndex) {
 }
 
 Routine Loading::LoadScene(int sceneIndex) {
-    // Counted in real time, as every screen counts its delays: a game slowed
-    // down while the app is away must not hold the load back.
-    co_await WaitRealtime{0.1f};
+    // No pause of its own: the screen shows while the next scene is built,
+    // and a player waits no longer than that takes.
     Engine& eng = Engine::get();
     if (eng.scenes.activeIndex() == 0 && AdsManagerAdmob::Instance) AdsManagerAdmob::Instance->InitialiseAll();
-    co_await WaitRealtime{0};
     operation = eng.scenes.loadAsync(sceneIndex);
     operation->allowSceneActivation = false;
     while (!operation->isDone) {

@@ -211,6 +211,7 @@ void MainMenu::Subscribe() {
     Events::ShowUILoader += Handler(this, &MainMenu::ShowUILoader);
     Events::RequestShop += Handler(this, &MainMenu::OnShowShop);
     Events::RequestFortuneWheel += Handler(this, &MainMenu::OnCoveredByWheel);
+    Events::RequestChestsUpdate += Handler(this, &MainMenu::RefreshBadges);
 }
 
 void MainMenu::Unsubscribe() {
@@ -219,6 +220,7 @@ void MainMenu::Unsubscribe() {
     Events::ShowUILoader -= Handler(this, &MainMenu::ShowUILoader);
     Events::RequestShop -= Handler(this, &MainMenu::OnShowShop);
     Events::RequestFortuneWheel -= Handler(this, &MainMenu::OnCoveredByWheel);
+    Events::RequestChestsUpdate -= Handler(this, &MainMenu::RefreshBadges);
 }
 
 void MainMenu::onEnable() {
@@ -227,9 +229,14 @@ void MainMenu::onEnable() {
     if (!built_) return;
     Subscribe();
     if (MainBanner) MainBanner->ShowAdsOnDemand();
+    badgeClock_ = startRoutine(KeepBadgesCurrent());
 }
 
-void MainMenu::onDisable() { Unsubscribe(); }
+void MainMenu::onDisable() {
+    Unsubscribe();
+    if (badgeClock_) stopRoutine(badgeClock_);
+    badgeClock_.reset();
+}
 
 void MainMenu::onDestroy() {
     Unsubscribe();
@@ -306,6 +313,13 @@ void MainMenu::RefreshBadges() {
     std::vector<NotificationIndicator*> badges;
     collect(badges, false);
     for (NotificationIndicator* b : badges) b->Refresh();
+}
+
+engine::Routine MainMenu::KeepBadgesCurrent() {
+    for (;;) {
+        co_await engine::WaitRealtime{kBadgeRefreshSeconds};
+        RefreshBadges();
+    }
 }
 
 void MainMenu::ShowUILoader(bool show) {

@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/Routine.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "framework/Base.h"
@@ -25,6 +27,9 @@ class Config;
 class MainMenu : public Base {
 public:
     static inline MainMenu* instance = nullptr;
+    // Badges that change with the clock (a new day's gift, a free reward's
+    // timer) are counted again this often while the home screen is up.
+    static constexpr float kBadgeRefreshSeconds = 30;
 
     enum Tab { kHomeTab = 0, kEquipmentTab = 1, kShopTab = 2 };
 
@@ -98,6 +103,8 @@ private:
     void ShowPages();
     void OnCoveredByWheel();
     void RefreshBadges();
+    engine::Routine KeepBadgesCurrent();
+    std::shared_ptr<engine::RoutineState> badgeClock_;
     void Build();
     void BuildHeader();
     void BuildTopButtons(engine::Node* page);

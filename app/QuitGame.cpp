@@ -39,6 +39,10 @@ void QuitGame::update() {
         if (auto* screen = dynamic_cast<CanvasElement*>(top)) screen->OnBackKey();
         return;
     }
+    if (whenNothingIsOpen) {
+        whenNothingIsOpen();
+        return;
+    }
     MainMenu* menu = MainMenu::instance;
     if (menu && menu->activeInHierarchy() && !menu->mBottomButtons.empty() && menu->mBottomButtons[0] &&
         !menu->mBottomButtons[0]->isOn() && menu->mBottomButtons[0]->activeInHierarchy()) {

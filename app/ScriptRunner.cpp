@@ -1,7 +1,5 @@
 #include "app/ScriptRunner.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -701,18 +699,9 @@ int ScriptRunner::main(const CommandLine& cl) {
             Log::error("The game needs a display to open its window (try --headless)");
             return 1;
         }
-        frame = [&eng] {
-            const uint32_t t0 = SDL_GetTicks();
-            if (!eng.window()->pump(eng.input)) eng.requestQuit();
-            if (eng.quitRequested()) return false;
-            eng.frame();
-            eng.render();
-            eng.prepareAhead();
-            eng.prefs().idle();
-            const uint32_t spent = SDL_GetTicks() - t0;
-            if (spent < 16) SDL_Delay(16 - spent);
-            return !eng.quitRequested();
-        };
+        // The loop players get: paced at 60 frames a second while anything
+        // moves, asleep on a still screen until an input or the next timer.
+        frame = [&eng] { return eng.runFrame(); };
     }
     GameApp::boot(eng);
     ScriptRunner runner(eng, frame, std::cout);

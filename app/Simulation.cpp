@@ -4,6 +4,7 @@
 // and a summary line; both ways print the same lines for the same seed.
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -98,6 +99,7 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         LudoPawnController* pawn;
         bool onBoard = false;
         int place = -1;
+        engine::Vec2 at{};  // where it is drawn: moves at every step of a walk
     };
     struct WatchedDice {
         GameDiceController* dice;
@@ -106,27 +108,50 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     std::vector<WatchedPawn> pawns;
     std::vector<WatchedDice> dice;
     for (PlayerController* seat : GameManager::Instance()->mActivePlayers) {
-        for (auto* p : seat->mPawns) pawns.push_back({p});
+        for (auto* p : seat->mPawns) pawns.push_back({p, false, -1, p->position});
         dice.push_back({seat->mDice});
     }
     double lastRoll = begin, lastMove = begin;
     Prefs& prefs = eng.prefs();
+    // The phases of the turn under way: what it is doing since when.
+    enum class Phase { BeforeRoll, Roll, BeforeMove, Walk, After };
+    Phase phase = Phase::BeforeRoll;
+    double phaseSince = begin;
+    const PlayerController* turnOf = GameManager::Instance()->mCurrentPlayer;
+    SimulatedGame::TurnPhases turnTimes;
+    auto into = [&](Phase next, double now) {
+        if (turnOf && turnOf->IsBot) {
+            double* slot[] = {&turnTimes.beforeRoll, &turnTimes.roll, &turnTimes.beforeMove, &turnTimes.walk,
+                              &turnTimes.after};
+            *slot[int(phase)] += now - phaseSince;
+        }
+        phase = next;
+        phaseSince = now;
+    };
 
     while (!table->resultsOpened) {
         table->mAutoPlay = true;  // the local seat never touches the screen
         eng.step(1 / frameRate);
         prefs.idle();  // the store's housekeeping, as in the window loop
         const double now = eng.time.time;
+        if (const PlayerController* seat = GameManager::Instance()->mCurrentPlayer; seat != turnOf) {
+            into(Phase::BeforeRoll, now);
+            if (turnOf && turnOf->IsBot) ++turnTimes.turns;
+            turnOf = seat;
+        }
         for (WatchedDice& d : dice) {
             const bool anim = d.dice->mDiceAnim && d.dice->mDiceAnim->activeSelf();
+            if (!d.rolling && anim) into(Phase::Roll, now);
             if (d.rolling && !anim) {  // a roll has come to rest
                 ++r.rolls;
                 const int face = d.dice->mSteps;
                 if (face >= 1 && face <= 6) ++r.faces[size_t(face - 1)];
                 lastRoll = now;
+                into(Phase::BeforeMove, now);
             }
             d.rolling = anim;
         }
+        bool stepped = false;  // a pawn moved on the board this frame
         for (WatchedPawn& w : pawns) {
             const bool on = w.pawn->isOnBoard;
             if (w.onBoard && !on) ++r.captures;  // only a capture sends a pawn back to its yard
@@ -136,7 +161,14 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
                 w.place = place;
                 lastMove = now;
             }
+            const engine::Vec2 at = w.pawn->position;
+            if (at.x != w.at.x || at.y != w.at.y) {
+                w.at = at;
+                stepped = true;
+            }
         }
+        if (stepped && phase == Phase::BeforeMove) into(Phase::Walk, now);
+        if (phase == Phase::Walk && !stepped) into(Phase::After, now);
         if (now - lastRoll > kStallSeconds && !table->IsGameFinished) {
             r.why = "no roll for " + std::to_string(int(kStallSeconds)) + " s";
             break;
@@ -151,6 +183,7 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
         }
     }
     r.seconds = eng.time.time - begin;
+    r.computerTurns = turnTimes;
     for (int j : r.journal) r.moves += j >= TableJournal::MoveOf(0, 0);
     if (table->resultsOpened) {
         r.ended = true;
@@ -243,6 +276,21 @@ int RunSimulation(const CommandLine& cl) {
             }
             std::printf("%s\n", line.dump().c_str());
             std::fflush(stdout);
+            if (cl.throughScene) {
+                // The game time at the table and where the computers' turns
+                // went, on stderr: the lines above read the same either way.
+                const auto& t = r.computerTurns;
+                const double n = t.turns > 0 ? t.turns : 1;
+                auto avg = [n](double s) { return std::round(s / n * 1000) / 1000; };
+                nlohmann::ordered_json time;
+                time["seed"] = seed;
+                time["seconds"] = std::round(r.seconds * 10) / 10;
+                time["computerTurn"] = {{"turns", t.turns},           {"seconds", avg(t.total())},
+                                        {"beforeRoll", avg(t.beforeRoll)}, {"roll", avg(t.roll)},
+                                        {"beforeMove", avg(t.beforeMove)}, {"walk", avg(t.walk)},
+                                        {"after", avg(t.after)}};
+                std::fprintf(stderr, "table time: %s\n", time.dump().c_str());
+            }
             rolls += r.rolls;
             captures += r.captures;
             moves += r.moves;

@@ -22,6 +22,16 @@ struct SimulatedGame {
     int captures = 0;
     int moves = 0;
     double seconds = 0;              // game time from the table opening to the results (scene only)
+    // Where the computer seats' turns go (scene only), game seconds summed
+    // over their turns: from the turn's start to the dice's throw, the
+    // throw, from the dice at rest to the first step, the walk, and from
+    // the last step to the next seat's turn. A six's second roll counts in
+    // the same turn.
+    struct TurnPhases {
+        int turns = 0;
+        double beforeRoll = 0, roll = 0, beforeMove = 0, walk = 0, after = 0;
+        double total() const { return beforeRoll + roll + beforeMove + walk + after; }
+    } computerTurns;
     std::vector<int> journal;        // every roll and chosen pawn (TableJournal codes)
 };
 

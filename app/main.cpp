@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/Audio.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,5 +23,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ludo: %s (see ludo --help)\n", error.c_str());
         return 2;
     }
+    // The music is made while the window opens: the home screen's first
+    // frame does not wait for it. Runs that are never heard skip it.
+    std::jthread music;
+    if (!cl->headless && cl->screenshot.empty() && cl->simulate == 0)
+        music = std::jthread([] {
+            if (auto c = engine::clip("music")) c->ensure();
+        });
     return GameApp::main(*cl);
 }

@@ -1,11 +1,13 @@
 // Cost of the table's rules alone: one whole four-seat Classic game, the
-// legal moves for a roll, and 100,000 games over every mode and seat count
-// (none may stall).
+// legal moves for a roll, and 100,000 games over every mode, seat count and
+// mix of computer strengths (none may stall).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <vector>
 #include <ctime>
 
+#include "table/BotStrategy.h"
 #include "table/TableModel.h"
 
 namespace {
@@ -59,17 +61,28 @@ BENCHMARK(BM_LegalMovesForARoll)->Unit(benchmark::kNanosecond);
 void BM_HundredThousandGames(benchmark::State& state) {
     for (auto _ : state) {
         const double t0 = cpuSeconds();
-        long games = 0, stalled = 0;
+        long games = 0, stalled = 0, rolls = 0;
         uint64_t seed = 1;
+        // Every mode, every seat count and every way the seats may play
+        // (each seat easy, normal or hard), round and round.
         while (games < 100000)
             for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
-                for (int players = 2; players <= 4 && games < 100000; ++players, ++games) {
-                    TableModel m = TableModel::NewGame(mode, players, seed++);
-                    stalled += !PlayModelGame(m).ended;
+                for (int players = 2; players <= 4 && games < 100000; ++players) {
+                    int mixes = 1;
+                    for (int i = 0; i < players; ++i) mixes *= 3;
+                    for (int mix = 0; mix < mixes && games < 100000; ++mix, ++games) {
+                        std::vector<BotDifficulty> seats;
+                        for (int i = 0, x = mix; i < players; ++i, x /= 3) seats.push_back(BotDifficulty(x % 3));
+                        TableModel m = TableModel::NewGame(mode, players, seed++);
+                        const ModelGameResult r = BotStrategy::PlayGame(m, seats);
+                        stalled += !r.ended;
+                        rolls += r.rolls;
+                    }
                 }
         if (stalled) state.SkipWithError("games stalled");
         state.counters["games"] = double(games);
         state.counters["stalled"] = double(stalled);
+        state.counters["rolls/game"] = double(rolls) / double(games);
         state.counters["cpu_s"] = cpuSeconds() - t0;
     }
 }

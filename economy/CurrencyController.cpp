@@ -77,8 +77,8 @@ CurrencyController::CurrencyController(bool skip, int max)
     m_CoinsAudioClip = engine::clip("coins");
     Build();
     if (Engine::exists()) {
-        currentCoins = profile().Coins();
-        currentGems = profile().Gems();
+        currentCoins = std::max(0, profile().Coins() - heldCoins_);
+        currentGems = std::max(0, profile().Gems() - heldGems_);
     }
     if (!skipAnimationListner) BuildPools();
 }
@@ -162,8 +162,8 @@ void CurrencyController::onEnable() {
     // A flight cut short by an earlier disable is settled before anything else.
     SettleAll();
     Subscribe();
-    currentCoins = profile().Coins();
-    currentGems = profile().Gems();
+    currentCoins = std::max(0, profile().Coins() - heldCoins_);
+    currentGems = std::max(0, profile().Gems() - heldGems_);
     OnUpdateUI(false);
     Wire();
 }
@@ -173,7 +173,7 @@ void CurrencyController::onDisable() {
     Unsubscribe();
     Unwire();
     // The flights' routines have just stopped with the bar. Their icons are
-    // hidden where they are and the amounts credited on the next frame (not
+    // hidden where they are and the amounts shown on the next frame (not
     // here: a disable can be part of tearing the tree down).
     for (auto& f : flying_)
         if (!f.alive.expired()) f.icon->setActive(false);
@@ -182,13 +182,13 @@ void CurrencyController::onDisable() {
 
 void CurrencyController::onDestroy() {
     Unsubscribe();
-    // Credit what is still flying; the completions belong to screens that go
+    // Show what is still flying; the completions belong to screens that go
     // away with this one, so they are not run.
     auto open = std::move(flights_);
     flights_.clear();
     for (auto& f : open) {
         f.onComplete = nullptr;
-        Credit(std::move(f));
+        Arrive(std::move(f));
     }
     // Icons away from the bar go the frame after, unless their tree goes first.
     for (auto& f : flying_) {
@@ -208,9 +208,35 @@ void CurrencyController::SetInteractable() {
     buttonAddGems->interactable = online;
 }
 
+void CurrencyController::Withhold(bool gems, int amount) {
+    const size_t listening =
+        gems ? Events::RequesGemsColectionAnimation.count() : Events::RequesCoinsColectionAnimation.count();
+    if (amount <= 0 || listening == 0) return;
+    int& held = gems ? heldGems_ : heldCoins_;
+    // No refresh here: the credit that follows shows the balance less this.
+    held = PlayerData::Saturated(static_cast<long long>(held) + amount);
+}
+
+void CurrencyController::Show(bool gems, Node* from, int amount, std::function<void()> done) {
+    auto& event = gems ? Events::RequesGemsColectionAnimation : Events::RequesCoinsColectionAnimation;
+    if (event.count() > 0) {
+        event.Call(from, amount, std::move(done));
+        return;
+    }
+    Release(gems, amount);
+    if (done) done();
+}
+
+void CurrencyController::Release(bool gems, int amount) {
+    int& held = gems ? heldGems_ : heldCoins_;
+    if (amount <= 0 || held == 0) return;
+    held -= std::min(held, amount);
+    Events::RequestCurrencyUpdateUI.Call(true);
+}
+
 void CurrencyController::OnUpdateUI(bool animate) {
     PlayerData& pd = profile();
-    const int coins = pd.Coins();
+    const int coins = std::max(0, pd.Coins() - heldCoins_);
     if (coins != currentCoins) {
         if (coinCount_) stopRoutine(coinCount_);
         coinCount_.reset();
@@ -223,7 +249,7 @@ void CurrencyController::OnUpdateUI(bool animate) {
         playerCoins->text = AmountText(currentCoins);
     }
 
-    const int gems = pd.Gems();
+    const int gems = std::max(0, pd.Gems() - heldGems_);
     if (gems != currentGems) {
         // A count still running would end on the old balance: it makes way.
         if (gemCount_) stopRoutine(gemCount_);
@@ -300,8 +326,8 @@ void CurrencyController::Collect(bool gems, Node* from, int amount, std::functio
     }
     if (!gems) playClip(m_CoinsAudioClip);
     if (f.inFlight == 0) {
-        // Nothing free to fly: the amount still arrives, at once.
-        Credit(std::move(f));
+        // Nothing free to fly: the amount shows at once.
+        Arrive(std::move(f));
         return;
     }
     flights_.push_back(std::move(f));
@@ -341,15 +367,12 @@ void CurrencyController::Land(Image* icon) {
     if (--fl->inFlight > 0) return;
     Flight done = std::move(*fl);
     flights_.erase(fl);
-    Credit(std::move(done));
+    Arrive(std::move(done));
 }
 
-void CurrencyController::Credit(Flight f) {
-    PlayerData& pd = profile();
-    if (f.gems)
-        pd.AddGems(f.amount);
-    else
-        pd.AddCoins(f.amount);
+// The flight is over: the amount (in the balance already) shows.
+void CurrencyController::Arrive(Flight f) {
+    Release(f.gems, f.amount);
     if (f.onComplete) f.onComplete();
 }
 
@@ -377,5 +400,5 @@ void CurrencyController::SettleAll() {
     Reclaim();
     auto open = std::move(flights_);
     flights_.clear();
-    for (auto& f : open) Credit(std::move(f));
+    for (auto& f : open) Arrive(std::move(f));
 }

@@ -18,9 +18,11 @@
 // The balance bar of the menu screens: coin and gem counters with their add
 // buttons and a settings button. The counters follow the profile and count
 // to a new balance. A bar that listens for collections flies coin or gem
-// icons from a reward on screen to its counter and then credits the amount,
-// once per request, whatever happens to the flight (an empty pool, the bar
-// hidden or gone halfway).
+// icons from a reward on screen to its counter. A collection only shows: its
+// amount is in the balance already (credited when the reward was decided).
+// An amount withheld before it was credited stays off the counters until
+// its flight lands (or the flight cannot be shown), so the counter moves as
+// the icons arrive.
 //
 // Only one listening bar may be enabled at a time; bars that only display
 // are made with skipAnimationListner set.
@@ -69,6 +71,18 @@ public:
     // Collections still waiting for their icons to land.
     size_t pendingCollections() const { return flights_.size(); }
 
+    // Keeps `amount` of a reward about to be credited (call it just before
+    // the credit) off every counter until Release (its collection's landing
+    // releases it). Only while a bar listens for collections (nothing would
+    // release it otherwise).
+    static void Withhold(bool gems, int amount);
+    // The flight of `amount` (credited already) from `from`, or, with no bar
+    // listening, the amount shown at once and `done` run.
+    static void Show(bool gems, engine::Node* from, int amount, std::function<void()> done);
+    // Shows up to `amount` withheld (all that is withheld, at most).
+    static void Release(bool gems, int amount);
+    static int Withheld(bool gems) { return gems ? heldGems_ : heldCoins_; }
+
     void start() override;
     void onEnable() override;
     void onDisable() override;
@@ -89,6 +103,7 @@ private:
         bool gems = false;
     };
 
+    static inline int heldCoins_ = 0, heldGems_ = 0;
     std::vector<Flight> flights_;
     std::vector<FlyingIcon> flying_;  // icons away from their pool, landed or not
     int nextFlight_ = 1;
@@ -106,7 +121,7 @@ private:
 
     void Collect(bool gems, engine::Node* from, int amount, std::function<void()> onComplete);
     void Land(engine::Image* icon);
-    void Credit(Flight f);
+    void Arrive(Flight f);
     void Reclaim();
     void SettleAll();
 

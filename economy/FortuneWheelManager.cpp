@@ -8,6 +8,7 @@
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -331,27 +332,38 @@ void FortuneWheelManager::ShowReady() {
 }
 
 void FortuneWheelManager::GrantFreeSpin(int64_t now) {
-    ShowReady();
+    PlayerData& pd = profile();
+    const int64_t next = now + kFreeSpinHours * Ticks::PerHour;
+    // The spin and the timer it restarts: one commit.
+    if (!pd.Transact([&] {
+            pd.Spins(static_cast<long long>(pd.Spins()) + 1);
+            pd.LastFortuneTime(Ticks::ToText(next));
+        }))
+        return;
+    nextFreeTurnTime = next;
+    availableSpins = pd.Spins();
+    freeSpinInStock_ = true;
     freeTurnAvailable = true;
-    ++availableSpins;
-    profile().Spins(profile().Spins() + 1);
-    nextFreeTurnTime = now + kFreeSpinHours * Ticks::PerHour;
-    profile().LastFortuneTime(Ticks::ToText(nextFreeTurnTime));
+    ShowReady();
     RefreshButtons();
 }
 
 // Runs every frame while shown; reads only the clock, never the store,
 // until a spin falls due.
 void FortuneWheelManager::UpdateFreeSpinTimer() {
-    if (availableSpins > 0) {
-        ShowReady();
-        freeTurnAvailable = true;
-        return;
-    }
-    if (freeTurnAvailable) return;
     const int64_t now = Ticks::Now();
     const int64_t left = nextFreeTurnTime - now;
-    if (left <= 0) {
+    if (availableSpins > 0) {
+        freeTurnAvailable = true;
+        // Spins in stock that were bought (or paid by a video) are not the
+        // free one: the chip goes on counting to it.
+        if (freeSpinInStock_ || left <= 0) {
+            ShowReady();
+            return;
+        }
+    } else if (freeTurnAvailable) {
+        return;
+    } else if (left <= 0) {
         GrantFreeSpin(now);
         return;
     }
@@ -378,15 +390,31 @@ void FortuneWheelManager::TurnWheelButtonClick() {
 }
 
 void FortuneWheelManager::TurnWheel() {
+    sectorAngles = SectorAngles(int(Sectors.size()));
+    const int sector = std::max(0, DrawSector());
+    // The sector is known as the wheel starts: its reward is stored now, with
+    // the spin it uses, in one commit; the turning and the flight only show it.
+    const FortuneWheelSector& s = Sectors[size_t(sector)];
+    const bool gems = s.kind == FortuneWheelSector::Reward::Gems;
+    PlayerData& pd = profile();
+    CurrencyController::Withhold(gems, s.amount);
+    if (!pd.Credit(gems ? PlayerData::Currency::Gems : PlayerData::Currency::Coins, s.amount,
+                   [&] { pd.Spins(std::max(0, pd.Spins() - 1)); })) {
+        CurrencyController::Release(gems, s.amount);
+        Log::warning("Fortune wheel: the spin could not be stored; the wheel does not turn");
+        availableSpins = pd.Spins();
+        RefreshButtons();
+        return;
+    }
+    withheld_ = {gems, s.amount};
     if (backButton) backButton->setActive(false);
     if (spinButton) spinButton->interactable = false;
-    --availableSpins;
-    profile().Spins(std::max(0, profile().Spins() - 1));
+    availableSpins = pd.Spins();
+    if (availableSpins == 0) freeSpinInStock_ = false;
     rotationTime = 0;
     PlayGamesController::ReportWheelSpin();
 
-    sectorAngles = SectorAngles(int(Sectors.size()));
-    finalSector = std::max(0, DrawSector());
+    finalSector = sector;
     finalAngle = FinalAngle(sectorAngles[size_t(finalSector)]);
     spinning = true;
     if (spinsLabel) spinsLabel->text = std::to_string(availableSpins);
@@ -427,41 +455,54 @@ void FortuneWheelManager::RewardDone() {
 
 void FortuneWheelManager::RewardCoins(int amount) {
     std::weak_ptr<void> alive = lifeToken();
-    Events::RequesCoinsColectionAnimation.Call(_pointer, amount, [this, alive] {
+    withheld_ = {};
+    CurrencyController::Show(false, _pointer, amount, [this, alive] {
         if (!alive.expired()) RewardDone();
     });
 }
 
 void FortuneWheelManager::RewardGems(int amount) {
     std::weak_ptr<void> alive = lifeToken();
-    Events::RequesGemsColectionAnimation.Call(_pointer, amount, [this, alive] {
+    withheld_ = {};
+    CurrencyController::Show(true, _pointer, amount, [this, alive] {
         if (!alive.expired()) RewardDone();
     });
+}
+
+void FortuneWheelManager::onDestroy() {
+    // Gone while turning: the reward is stored; the counters show it now.
+    if (withheld_.amount > 0) CurrencyController::Release(withheld_.gems, withheld_.amount);
+    withheld_ = {};
+    CanvasElement::onDestroy();
 }
 
 // ---------------------------------------------------------------- earning spins
 
 void FortuneWheelManager::BuySpin() {
     if (!IsPaidTurnEnabled) return;
-    if (profile().Coins() < TurnCost) return;
     std::weak_ptr<void> alive = lifeToken();
-    Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to buy a spin?", [this, alive] {
+    Purchase::Offer o;
+    o.currency = Purchase::Currency::Coins;
+    o.price = TurnCost;
+    o.question = SpinQuestion(TurnCost);
+    o.grant = [] { profile().Spins(static_cast<long long>(profile().Spins()) + 1); };
+    o.bought = [this, alive] {
         if (alive.expired()) return;
-        PlayerData& pd = profile();
-        // The balance may have moved while the question was open.
-        if (pd.Coins() < TurnCost) return;
-        pd.Coins(pd.Coins() - TurnCost);
-        pd.Spins(static_cast<long long>(pd.Spins()) + 1);
-        availableSpins = pd.Spins();
+        availableSpins = profile().Spins();
         RefreshButtons();
-    }, true);
+    };
+    Purchase::Ask(std::move(o));
+}
+
+std::string FortuneWheelManager::SpinQuestion(int cost) {
+    return "Buy a spin for " + Purchase::PriceText(Purchase::Currency::Coins, cost) + "?";
 }
 
 void FortuneWheelManager::FreeSpin() {
     std::weak_ptr<void> alive = lifeToken();
     Events::RequestRewardedVideo.Call("<color=yellow>1</color> free spin.", [this, alive] {
         if (alive.expired()) return;
-        profile().Spins(profile().Spins() + 1);
+        profile().Spins(static_cast<long long>(profile().Spins()) + 1);
         availableSpins = profile().Spins();
         RefreshButtons();
     }, [] {});

@@ -11,9 +11,9 @@
 #include "framework/CanvasElement.h"
 
 // The fortune wheel screen (Events::RequestFortuneWheel). Each spin takes
-// one spin from the player's stock and turns the wheel for 3.5 s to a
-// sector drawn by weight, then pays it through the balance bar's collection
-// effect. Spins come free every 24 hours, for a rewarded video, or for
+// one spin from the player's stock and draws a sector by weight; its reward
+// is stored with the spin it uses as the wheel starts, then the wheel turns
+// for 3.5 s to that sector and the balance bar's collection effect shows it. Spins come free every 24 hours, for a rewarded video, or for
 // TurnCost coins. The odds of every sector are shown under the wheel.
 //
 // The stored "FORTUNE_WHEEL_LAST_FREE_TIME" is when the next free spin is
@@ -107,12 +107,20 @@ public:
     void RewardGems(int amount);
     void ResetTimer();
     void OnBack();
+    void onDestroy() override;
+    // "Buy a spin for 300 coins?"
+    static std::string SpinQuestion(int cost);
 
     // The screen under `parent` (a scene's CanvasManager), hidden until asked for.
     static FortuneWheelManager* Create(engine::Node* parent);
 
 private:
     int64_t shownSecond_ = -1;  // the countdown second on the labels
+    // The stock holds the free spin (granted here, not yet used).
+    bool freeSpinInStock_ = false;
+    // The reward of the spin under way, credited and kept off the counters
+    // until its flight.
+    struct Withheld { bool gems = false; int amount = 0; } withheld_;
     void Build();
     void BuildWheel(engine::Node* holder, float radius);
     void BuildOdds();

@@ -4,6 +4,8 @@
 
 #include "economy/Art.h"
 #include "economy/Config.h"
+#include "economy/CurrencyController.h"
+#include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -15,6 +17,7 @@
 #include "services/BannerController.h"
 #include "services/PlayGamesController.h"
 #include "ui/CommonPopups.h"
+#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -22,6 +25,7 @@ using namespace engine;
 namespace {
 
 Prefs& prefs() { return Engine::get().prefs(); }
+PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 std::optional<int64_t> storedTicks(const char* key) {
     if (!prefs().HasKey(key)) return std::nullopt;
@@ -162,7 +166,8 @@ void FreeRewards::ReadGiftDueTime() {
     const int64_t now = Ticks::Now();
     const auto stored = storedTicks(Config::NEXT_FREE_COINS_TIME_NAME);
     nextFreeTurnTime = GiftDueTime(stored, now);
-    if (stored && *stored != nextFreeTurnTime) storeTicks(Config::NEXT_FREE_COINS_TIME_NAME, nextFreeTurnTime);
+    // An unreadable (or missing) time is written afresh, as the log says.
+    if (!stored || *stored != nextFreeTurnTime) storeTicks(Config::NEXT_FREE_COINS_TIME_NAME, nextFreeTurnTime);
     isFreeCoinsAvailable = false;
 }
 
@@ -225,12 +230,20 @@ void FreeRewards::RefreshLadder() {
 
 void FreeRewards::OnCollectCoins(Node* coin) {
     if (!isFreeCoinsAvailable || mRewards.empty()) return;
+    // The gift and its next due time: one commit; the coins fly for show.
+    const int amount = mRewards[0];
+    CurrencyController::Withhold(false, amount);
+    if (!profile().Credit(PlayerData::Currency::Coins, amount, [] {
+            storeTicks(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::Now() + kGiftHours * Ticks::PerHour);
+        })) {
+        CurrencyController::Release(false, amount);
+        return;
+    }
     if (backButton) backButton->setActive(false);
     std::weak_ptr<void> alive = lifeToken();
-    Events::RequesCoinsColectionAnimation.Call(coin, mRewards[0], [this, alive] {
+    CurrencyController::Show(false, coin, amount, [this, alive] {
         if (!alive.expired() && backButton) backButton->setActive(true);
     });
-    storeTicks(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::Now() + kGiftHours * Ticks::PerHour);
     ReadGiftDueTime();
     giftSecond_ = -1;
     UpdateTimedHalf(Ticks::Now());
@@ -244,7 +257,7 @@ void FreeRewards::OnRewardedAd() {
     std::weak_ptr<void> alive = lifeToken();
     Events::RequestRewardedVideo.Call(AdMessage(mRewards[size_t(c)]), [this, alive] {
         if (alive.expired()) return;
-        DelayAction(kAdPayDelay, [this] { PayAdReward(); }, true);
+        PayAdReward();
     }, [this, alive] {
         if (!alive.expired() && backButton) backButton->setActive(true);
     });
@@ -253,18 +266,37 @@ void FreeRewards::OnRewardedAd() {
 void FreeRewards::PayAdReward() {
     const int c = mCurrentReward;
     if (c >= 1 && c < slotCount() && c < int(mRewards.size())) {
-        std::weak_ptr<void> alive = lifeToken();
-        Events::RequesCoinsColectionAnimation.Call(mCoins[size_t(c)], mRewards[size_t(c)], [this, alive] {
-            if (!alive.expired() && backButton) backButton->setActive(true);
-        });
-        mCurrentReward = c + 1;
-        prefs().SetInt(Config::LAST_AD_REWARD, mCurrentReward);
-        prefs().Save();
+        // The slot's coins and the ladder's next step: one commit.
+        const int amount = mRewards[size_t(c)];
+        CurrencyController::Withhold(false, amount);
+        if (profile().Credit(PlayerData::Currency::Coins, amount,
+                             [c] { prefs().SetInt(Config::LAST_AD_REWARD, c + 1); })) {
+            mCurrentReward = c + 1;
+            // The coins fly a moment after the video has gone.
+            withheld_ += amount;
+            DelayAction(kAdPayDelay, [this, c, amount] {
+                withheld_ -= amount;
+                std::weak_ptr<void> alive = lifeToken();
+                CurrencyController::Show(false, mCoins[size_t(c)], amount, [this, alive] {
+                    if (!alive.expired() && backButton) backButton->setActive(true);
+                });
+            }, true);
+        } else {
+            CurrencyController::Release(false, amount);
+            if (backButton) backButton->setActive(true);
+        }
     } else if (backButton) {
         backButton->setActive(true);
     }
     PlayGamesController::ReportRewardedFreeReward();
     RefreshLadder();
+}
+
+void FreeRewards::onDestroy() {
+    // Gone before the coins flew: they are stored; the counters show them now.
+    if (withheld_ > 0) CurrencyController::Release(false, withheld_);
+    withheld_ = 0;
+    BasePopup::onDestroy();
 }
 
 void FreeRewards::OnClose() {

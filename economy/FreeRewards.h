@@ -14,6 +14,9 @@
 // up), one slot per video, that starts again at slot 1 when its cycle ends
 // (every local midnight with a 24-hour cycle).
 //
+// Each reward is stored with the due time or ladder step it uses up, in one
+// commit, when it is decided; the coins' flight only shows it.
+//
 // Stored: "LastFreeCoinsTimeTicks" (when the gift is due), "LastAdCoinsTimeTicks"
 // (start of the ladder's cycle) and "LastAdReward" (next ladder slot). A
 // clock that lies never pays a gift twice and never locks one for long: a
@@ -78,11 +81,13 @@ public:
     void PayAdReward();
     void OnClose();
     void RefreshLadder();
+    void onDestroy() override;
 
     static FreeRewards* Create(engine::Node* parent);
 
 private:
     int64_t giftSecond_ = -1, resetSecond_ = -1;  // countdown seconds on the labels
+    int withheld_ = 0;  // coins stored whose flight is still to come
     void ReadAdDueTime();
     void ReadGiftDueTime();
     void UpdateTimedHalf(int64_t now);

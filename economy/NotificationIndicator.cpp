@@ -41,12 +41,14 @@ int NotificationIndicator::Count(Type type) {
 
 void NotificationIndicator::Refresh() {
     if (!mNotification) return;
-    mNotification->setActive(false);
-    if (mNotificationType == Type::FRIENDS) return;  // friends are not counted here
-    count = Count(mNotificationType);
-    if (count <= 0) return;
-    if (auto* t = mNotification->findAs<Text>("Count")) t->text = count > 99 ? "99+" : std::to_string(count);
-    mNotification->setActive(true);
+    // Friends are not counted here. A count that did not change leaves the
+    // badge untouched, so a refresh draws nothing.
+    count = mNotificationType == Type::FRIENDS ? 0 : Count(mNotificationType);
+    if (auto* t = mNotification->findAs<Text>("Count"); t && count > 0) {
+        const std::string shown = count > 99 ? "99+" : std::to_string(count);
+        if (t->text != shown) t->text = shown;
+    }
+    if (mNotification->activeSelf() != (count > 0)) mNotification->setActive(count > 0);
 }
 
 void NotificationIndicator::onEnable() { Refresh(); }

@@ -184,23 +184,80 @@ void OpenChest::OnRequestOpenChest(const Chest& chest) {
         Events::RequestChestsUpdate.Call();
         return;
     }
+    // A journal of another chest is an opening cut short: it is finished first.
+    if (prefs().HasKey(kJournalKey) && !HandStoredFor(chest.mId)) ResumeJournal();
     busy_ = true;
     mChest = chest;
     mChestKind = chest.mType;
     mBack->setActive(false);
+    if (!HandStoredFor(chest.mId)) {
+        // The hand is decided now and stored as the chest leaves its slot, in
+        // one commit (a chest bought in the shop has its hand stored already,
+        // with its price).
+        profile().Transact([&] {
+            StoreHand(chest);
+            profile().RemoveChest(chest);
+        });
+    }
+    LoadHand();
     AnimateShow();
     SetAsLastSibling();
-    // The journal holds the hand now: the chest may leave its slot.
-    profile().RemoveChest(chest);
     Events::RequestChestsUpdate.Call();
 }
 
 void OpenChest::OnStartShowing() {
     if (!busy_) return;
     mChestImage->picture = ChestSlot::KindPicture(mChestKind);
-    Deal();
-    WriteJournal(nullptr);
     Run(ChestAnimation());
+}
+
+bool OpenChest::HandStoredFor(const std::string& chestId) {
+    if (chestId.empty() || !prefs().HasKey(kJournalKey)) return false;
+    try {
+        const json j = json::parse(prefs().GetString(kJournalKey));
+        return j.is_object() && j["chest"].is_object() && j["chest"].value("mId", "") == chestId &&
+               j["cards"].is_array();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void OpenChest::StoreHand(const Chest& chest) {
+    const auto& all = config().mAllCards;
+    const auto picks = CardRules::DealTemplates(chest.mType, int(all.size()), Random::instance());
+    if (all.size() < 4) Log::warning("OpenChest: fewer than 4 card templates; each is dealt once");
+    json cards = json::array(), done = json::array();
+    for (int t : picks) {
+        cards.push_back(CardRules::KindName(all[size_t(t)]));
+        done.push_back(false);
+    }
+    json j = {{"chest", {{"mId", chest.mId}, {"mName", chest.mName}, {"mType", chest.mType}, {"mCoins", chest.mCoins},
+                         {"mGmes", chest.mGmes}, {"mPieces", chest.mPieces}}},
+              {"cards", cards},
+              {"granted", done},
+              {"pending", nullptr}};
+    prefs().SetString(kJournalKey, j.dump());
+}
+
+void OpenChest::LoadHand() {
+    ClearCards();
+    json j;
+    try {
+        j = json::parse(prefs().GetString(kJournalKey));
+    } catch (const std::exception&) {
+        j = json::object();
+    }
+    const json cards = j.is_object() && j["cards"].is_array() ? j["cards"] : json::array();
+    const json done = j.is_object() ? j["granted"] : json();
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const json& k = cards[i];
+        auto kind = k.is_string() ? CardRules::KindFromName(k.get<std::string>()) : std::nullopt;
+        RewardCard* card = MakeCard(kind.value_or(CardKind::Coin));
+        card->setActive(false);
+        mDealtCards.push_back(card);
+        granted_.push_back(done.is_array() && i < done.size() && done[i].is_boolean() && done[i].get<bool>());
+    }
+    mCurrentCard = 0;
 }
 
 RewardCard* OpenChest::MakeCard(CardKind kind) {
@@ -220,19 +277,6 @@ RewardCard* OpenChest::MakeCard(CardKind kind) {
         case CardKind::Free: return mCardsLayer->make<FreeCard>();
     }
     return mCardsLayer->make<CoinCard>();
-}
-
-void OpenChest::Deal() {
-    ClearCards();
-    const auto picks = CardRules::DealTemplates(mChestKind, int(mAllCards.size()), Random::instance());
-    if (mAllCards.size() < 4) Log::warning("OpenChest: fewer than 4 card templates; each is dealt once");
-    for (int t : picks) {
-        RewardCard* card = MakeCard(mAllCards[size_t(t)]);
-        card->setActive(false);
-        mDealtCards.push_back(card);
-    }
-    granted_.assign(mDealtCards.size(), false);
-    mCurrentCard = 0;
 }
 
 void OpenChest::ClearCards() {
@@ -257,6 +301,11 @@ void OpenChest::WriteJournal(const CardGrant* pending) {
 
 void OpenChest::Grant(size_t i, bool animate) {
     if (i >= mDealtCards.size() || granted_[i]) return;
+    // The card's reward and its mark in the journal: one commit.
+    profile().Transact([&] { GrantNow(i, animate); });
+}
+
+void OpenChest::GrantNow(size_t i, bool animate) {
     granted_[i] = true;
     RewardCard* card = mDealtCards[i];
     bool journaled = false;
@@ -317,7 +366,8 @@ void OpenChest::Grant(size_t i, bool animate) {
         }
     }
     card->onGrant = nullptr;
-    if (!journaled) WriteJournal(nullptr);
+    (void)journaled;
+    WriteJournal(nullptr);
 }
 
 void OpenChest::ReplaceFreeCard(RewardCard* freeCard) {

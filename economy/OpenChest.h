@@ -21,10 +21,12 @@ class CurrencyController;
 // its reward as it shows; at the end every card is laid out under "You
 // Got:". A skip grants at once every card not yet granted.
 //
-// Each grant is written to a journal (kJournalKey) before it reaches the
-// profile, so an opening cut short by a kill of the process is finished on
-// the next start: what was granted stays, what was not is granted, nothing
-// twice.
+// The hand is decided when the opening starts and stored in a journal
+// (kJournalKey) in the same commit as the chest leaving its slot (or, for a
+// chest bought in the shop, as its price); each card's reward and its mark in
+// the journal are one commit. An opening cut short by a kill of the process
+// is finished on the next start: what was granted stays, what was not is
+// granted, nothing twice.
 class OpenChest : public BasePopup {
 public:
     static constexpr const char* kJournalKey = "CHEST_OPENING";
@@ -78,6 +80,11 @@ public:
     bool granted(size_t i) const { return i < granted_.size() && granted_[i]; }
     // Grants what the journal of an interrupted opening has not; false when there was none.
     bool ResumeJournal();
+    // Decides the hand of `chest` and stores it as the journal of its
+    // opening (a write of the store: put it in the transaction that pays for
+    // the opening); a request to open that chest then plays this hand.
+    static void StoreHand(const Chest& chest);
+    static bool HandStoredFor(const std::string& chestId);
 
 private:
     bool busy_ = false;
@@ -87,9 +94,10 @@ private:
     engine::Node* mCardsLayer = nullptr;
 
     void Resume(const nlohmann::json& journal);
-    void Deal();
     RewardCard* MakeCard(CardRules::CardKind kind);
     void Grant(size_t i, bool animate);
+    void GrantNow(size_t i, bool animate);
+    void LoadHand();
     void Reveal(RewardCard* card);
     // The free card's video paid: the last card becomes another one, granted.
     void ReplaceFreeCard(RewardCard* freeCard);

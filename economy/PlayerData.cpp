@@ -11,6 +11,7 @@
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
+#include "framework/TextRules.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "framework/Events.h"
@@ -30,12 +31,6 @@ std::optional<int> parseInt(const std::string& s) {
     return v;
 }
 
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Member readers for stored list entries: a member that is missing or of
 // another kind keeps the record's default.
@@ -79,9 +74,88 @@ void backUp(const std::string& key, const std::string& text) {
 // ---------------------------------------------------------------- scalars
 
 void PlayerData::UpdateOrAddUserData(const std::string& key, const std::string& value) {
+    if (txDepth_ > 0 && !txData_.count(key)) {
+        auto it = data.find(key);
+        txData_.emplace(key, it == data.end() ? std::nullopt : std::optional<UserDataRecord>(it->second));
+    }
     data[key].Value = value;
     prefs().SetString(key, value);
     prefs().Save();
+}
+
+// ---------------------------------------------------------------- spending and earning
+
+bool PlayerData::Transact(const std::function<void()>& writes) {
+    if (txDepth_ > 0) {
+        writes();
+        return true;
+    }
+    auto undoData = [this] {
+        for (auto& [key, was] : txData_) {
+            if (was)
+                data[key] = *was;
+            else
+                data.erase(key);
+        }
+        txData_.clear();
+    };
+    ++txDepth_;
+    bool ok = false;
+    try {
+        ok = prefs().Transact(writes);
+    } catch (...) {
+        --txDepth_;
+        undoData();
+        Events::RequestCurrencyUpdateUI.Call(false);
+        throw;
+    }
+    --txDepth_;
+    if (ok) {
+        txData_.clear();
+    } else {
+        undoData();
+        // Lists kept in memory are read again from what the store holds.
+        dicesLoaded_ = pawnsLoaded_ = false;
+        // The balances shown in the meantime were never stored.
+        Events::RequestCurrencyUpdateUI.Call(false);
+    }
+    return ok;
+}
+
+bool PlayerData::Pay(Currency currency, long long price, const std::function<void()>& grant) {
+    const char* name = currency == Currency::Gems ? "gems" : "coins";
+    if (price < 0) {
+        engine::Log::error("PlayerData: a price of " + std::to_string(price) + " " + name +
+                           " is below zero; nothing bought, nothing taken");
+        return false;
+    }
+    bool paid = false;
+    const bool stored = Transact([&] {
+        const int balance = Balance(currency);
+        if (balance < price) return;
+        if (currency == Currency::Gems)
+            Gems(balance - price);
+        else
+            Coins(balance - price);
+        if (grant) grant();
+        paid = true;
+    });
+    return stored && paid;
+}
+
+bool PlayerData::Credit(Currency currency, long long amount, const std::function<void()>& also) {
+    if (amount < 0) {
+        engine::Log::error("PlayerData: a reward of " + std::to_string(amount) + " " +
+                           (currency == Currency::Gems ? "gems" : "coins") + " is below zero; nothing credited");
+        return false;
+    }
+    return Transact([&] {
+        if (currency == Currency::Gems)
+            AddGems(amount);
+        else
+            AddCoins(amount);
+        if (also) also();
+    });
 }
 
 std::optional<std::string> PlayerData::readText(const std::string& key) {
@@ -198,7 +272,7 @@ int PlayerData::PlayedGames() { return readAmount(Config::GAMES_PLAYED_KEY, 0); 
 void PlayerData::PlayedGames(long long v) { writeInt(Config::GAMES_PLAYED_KEY, v); }
 
 std::string PlayerData::PlayerName() {
-    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && utf8Length(it->second.Value) > 2)
+    if (auto it = data.find(Config::PLAYER_NAME_KEY); it != data.end() && TextRules::Characters(it->second.Value) > 2)
         return ShortName(it->second.Value);
     const std::string name = CreateGuestName();
     UpdateOrAddUserData(Config::PLAYER_NAME_KEY, name);
@@ -207,10 +281,7 @@ std::string PlayerData::PlayerName() {
 void PlayerData::PlayerName(const std::string& v) { UpdateOrAddUserData(Config::PLAYER_NAME_KEY, ShortName(v)); }
 
 std::string PlayerData::ShortName(const std::string& name) {
-    size_t chars = 0, i = 0;
-    for (; i < name.size(); ++i)
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++chars > kMaxNameLength) break;
-    return name.substr(0, i);
+    return TextRules::FirstCharacters(name, kMaxNameLength);
 }
 
 std::string PlayerData::CreateGuestName() {

@@ -17,7 +17,7 @@
 
 // The local player's persistent profile. Every value lives in the engine's
 // preference store; each write is stored and flushed before the setter
-// returns. Writing Coins or Gems raises Events::RequestCurrencyUpdateUI(true).
+// returns, or with the others of its Transact / Pay / Credit. Writing Coins or Gems raises Events::RequestCurrencyUpdateUI(true).
 class PlayerData {
 public:
     std::map<std::string, UserDataRecord> data;  // values written since start
@@ -76,6 +76,24 @@ public:
     void AddPlayedGame() { PlayedGames(static_cast<long long>(PlayedGames()) + 1); }
     // `v` brought into lo..INT_MAX.
     static int Saturated(long long v, int lo = 0);
+
+    // ---- spending and earning, each one commit of the store
+    enum class Currency { Coins, Gems };
+    int Balance(Currency c) { return c == Currency::Gems ? Gems() : Coins(); }
+    // Writes of the profile that belong together as one commit: all reach
+    // the store or none does (false: none did, and the profile reads as it
+    // did before). One inside another joins it.
+    bool Transact(const std::function<void()>& writes);
+    // The one way to pay: when the balance holds `price`, takes it and runs
+    // `grant` (the writes of what it buys) in one transaction. True when it
+    // happened. Short of the price, a price below 0 (logged) or a commit
+    // that failed: nothing is taken and nothing granted.
+    bool Pay(Currency currency, long long price, const std::function<void()>& grant);
+    // The one way to credit an amount: adds `amount` (held at INT_MAX) and
+    // runs `also` (the timer, ladder step or spin the reward uses up) in one
+    // transaction. An amount below 0 is refused (logged); false then, or
+    // when the commit failed, and nothing is written.
+    bool Credit(Currency currency, long long amount, const std::function<void()>& also = {});
 
     // The name is at most kMaxNameLength characters: a longer one is cut
     // (every screen lays its labels out for that length).
@@ -156,6 +174,9 @@ public:
 private:
     bool dicesLoaded_ = false;
     bool pawnsLoaded_ = false;
+    // The transaction under way: `data` entries as they were before it.
+    int txDepth_ = 0;
+    std::map<std::string, std::optional<UserDataRecord>> txData_;
 
     std::optional<std::string> readText(const std::string& key);
     // An amount or counter: a stored text out of lo..INT_MAX or not a number

@@ -23,10 +23,6 @@ namespace {
 PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 Prefs& prefs() { return Engine::get().prefs(); }
 
-json grantJson(const CardGrant& g) {
-    return {{"kind", CardRules::KindName(g.kind)}, {"id", g.id}, {"before", g.before}, {"after", g.after}};
-}
-
 }  // namespace
 
 SalePopup::SalePopup() : BasePopup("SalePopup") {
@@ -121,13 +117,11 @@ void SalePopup::OnConfirm() {
     }
     // Exactly one set stays.
     pieces.after = pieces.before - mCount;
-    const int coins = pd.Coins();
-    const CardGrant pay{CardKind::Coin, 0, coins, CardRules::SaturatingAdd(coins, mAmount)};
-    // Both writes are journalled first, so a kill between them loses neither.
-    prefs().SetString(kJournalKey, json::array({grantJson(pieces), grantJson(pay)}).dump());
-    FinishGrant(pieces);
-    FinishGrant(pay);
-    prefs().DeleteKey(kJournalKey);
+    // The pieces taken and the coins paid: one commit.
+    if (!pd.Credit(PlayerData::Currency::Coins, mAmount, [&] { FinishGrant(pieces); })) {
+        OnClose();
+        return;
+    }
 
     mOk->setActive(false);
     mClose->setActive(false);

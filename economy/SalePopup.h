@@ -7,7 +7,8 @@
 #include "framework/BasePopup.h"
 
 // The sale of a design's spare pieces (Events::RequestItemSale): how many
-// pieces beyond one set, for how many coins; the coins fly to the balance.
+// pieces beyond one set, for how many coins; the pieces and the coins are
+// stored in one commit, then the coins fly to the balance.
 class SalePopup : public BasePopup {
 public:
     static constexpr const char* kJournalKey = "SALE_PENDING";
@@ -32,6 +33,7 @@ public:
     void OnRequestItemSale(int kind, int id, std::function<void()> action);
     void OnConfirm();
     void OnClose();
-    // Finishes a sale cut short by a kill of the process; false when there was none.
+    // Finishes a sale that an earlier version of the game journalled and was
+    // cut short by a kill of the process; false when there was none.
     static bool ResumeJournal();
 };

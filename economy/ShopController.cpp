@@ -9,6 +9,7 @@
 #include "economy/FreeRewards.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
+#include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -31,7 +32,8 @@ PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 constexpr float kWidth = 720;
 constexpr float kTop = 142, kBottom = 1064;  // between the header and the banner slot
 constexpr Vec2 kCard{214, 300};
-constexpr Vec2 kPack{214, 244};
+// Short enough that both rows of coin packs show whole above the banner.
+constexpr Vec2 kPack{214, 224};
 
 // A pile of `n` coins, bigger packs taller.
 PicturePtr coinPile(int n) {
@@ -87,38 +89,42 @@ void ShopController::onEnable() {
 void ShopController::BuyCoins(int index) {
     if (index < 0 || index >= int(coinPrice.size())) return;
     const int price = coinPrice[size_t(index)], coins = coinAmount[size_t(index)];
-    if (profile().Gems() < price) return;
-    PlayGamesController::ReportGemConversion();
-    Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to convert gems to coins?", [price, coins] {
-        PlayerData& pd = profile();
-        // The balance may have moved while the question was open.
-        if (pd.Gems() < price) return;
-        pd.Gems(pd.Gems() - price);
-        pd.AddCoins(coins);
-    }, false);
+    Purchase::Offer o;
+    o.price = price;
+    o.question = "Convert " + Purchase::PriceText(Purchase::Currency::Gems, price) + " to " +
+                 Purchase::PriceText(Purchase::Currency::Coins, coins) + "?";
+    o.grant = [coins] { profile().AddCoins(coins); };
+    o.bought = [] { PlayGamesController::ReportGemConversion(); };
+    o.fromShop = true;
+    Purchase::Ask(std::move(o));
 }
 
 void ShopController::BuyChest(int index) {
     if (index < 0 || index >= int(chestPrice.size())) return;
     const int price = chestPrice[size_t(index)];
     if (price <= 0) return;  // kinds 0 to 2 are not sold
-    if (profile().Gems() < price) return;
-    Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to buy this chest?", [index, price] {
-        PlayerData& pd = profile();
-        if (pd.Gems() < price) return;
-        // Gems are only taken for a chest that opens now.
-        Chest probe;
-        probe.mType = index;
-        if (!OpenChest::CanOpen(probe)) {
-            Log::warning("Shop: a chest cannot be opened right now; no gems were taken");
-            return;
-        }
-        pd.Gems(pd.Gems() - price);
-        Chest chest = StaticDataController::Instance()->mConfig.CreateChest(index);
-        chest.mState = 2;
-        chest.mSlot = -1;  // opened at once, never put in a slot
-        Events::RequestOpenChest.Call(chest);
-    }, false);
+    Chest chest = StaticDataController::Instance()->mConfig.CreateChest(index);
+    chest.mState = 2;
+    chest.mSlot = -1;  // opened at once, never put in a slot
+    const std::string name = chest.mName.empty() ? "this chest" : chest.mName;
+    Purchase::Offer o;
+    o.price = price;
+    o.question = "Buy " + name + " for " + Purchase::PriceText(Purchase::Currency::Gems, price) + "?";
+    // Its hand is stored with the price: a kill right after still gives its cards.
+    o.grant = [chest] { OpenChest::StoreHand(chest); };
+    o.bought = [chest] { Events::RequestOpenChest.Call(chest); };
+    o.ready = [index] { return ChestOpensNow(index); };
+    o.fromShop = true;
+    Purchase::Ask(std::move(o));
+}
+
+bool ShopController::ChestOpensNow(int kind) {
+    // Gems are only taken for a chest that opens now.
+    Chest probe;
+    probe.mType = kind;
+    if (OpenChest::CanOpen(probe)) return true;
+    Log::warning("Shop: a chest cannot be opened right now; no gems were taken");
+    return false;
 }
 
 // ---------------------------------------------------------------- layout
@@ -183,14 +189,14 @@ void ShopController::BuildCoins() {
         auto* card = section->make<Image>("Pack" + std::to_string(i),
                                           Theme::panelFace(kPack, Color(255, 244, 214), 26, Theme::kGold, 4), kPack);
         card->position = {kWidth / 2 + col * 232, 64 + kPack.y / 2 + row * (kPack.y + 16)};
-        auto* pile = card->make<Image>("Coins", coinPile(int(i) + 1), Vec2{150, 122});
-        pile->position = {0, -58};
+        auto* pile = card->make<Image>("Coins", coinPile(int(i) + 1), Vec2{136, 110});
+        pile->position = {0, -52};
         auto* amount = Theme::label(card, "Amount", Format::Amount(coinAmount[i]), 34, {0, 20}, Theme::kGold, true,
                                     {196, 44});
         amount->bestFit = true;
         amount->outline = 3;
         amount->outlineColor = Color(140, 70, 0, 230);
-        auto* buy = priceButton(card, coinPrice[i], {0, 80}, {186, 68});
+        auto* buy = priceButton(card, coinPrice[i], {0, 74}, {186, 64});
         const int index = int(i);
         buy->addListener([this, index] { BuyCoins(index); });
     }

@@ -29,6 +29,8 @@ public:
     // Both ask first ("Confirm!") and do nothing when the gems fall short.
     void BuyCoins(int index);
     void BuyChest(int index);
+    // Whether a chest of `kind` bought now would open at once.
+    static bool ChestOpensNow(int kind);
 
     // A new section at the foot of the shop, `height` tall below its title
     // (no title band when `title` is empty).

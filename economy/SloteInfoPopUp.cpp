@@ -6,6 +6,7 @@
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
+#include "economy/Purchase.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -290,19 +291,20 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
 
 void SloteInfoPopUp::OnOpenByGems() {
     PlayerData& pd = profile();
-    const int gems = pd.Gems();
     // Gems pay for an opening only when one follows.
     if (!OpenChest::CanOpen(mChest)) {
         engine::Log::warning("Chest " + mChest.mId + " cannot be opened now; no gems taken");
         return;
     }
-    if (gems < mChest.UnLockGems) {
+    if (!Purchase::CheckAfford(Purchase::Currency::Gems, mChest.UnLockGems)) {
         engine::tween::shakePosition(mOpenByGems, 0.4f, 10);
         return;
     }
-    pd.Gems(gems - mChest.UnLockGems);
-    mChest.mState = 2;
-    pd.UpdateChests(mChest);
+    Chest opened = mChest;
+    opened.mState = 2;
+    // The price and the unlocked chest in one commit; the opening follows.
+    if (!pd.Pay(Purchase::Currency::Gems, mChest.UnLockGems, [&] { pd.UpdateChests(opened); })) return;
+    mChest = opened;
     AnimateHide();
     Events::RequestOpenChest.Call(mChest);
 }

@@ -9,27 +9,12 @@ namespace {
 
 constexpr PixelBox kScreen{0, 0, Renderer::kLogicalWidth, Renderer::kLogicalHeight};
 
-int toInt(float v) { return int(std::lround(std::clamp(v, -1e7f, 1e7f))); }
-
-// The renderer rounds each clip to whole pixels and intersects them.
-PixelBox clipBox(Rect r) {
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return {};
-    return {toInt(r.x), toInt(r.y), toInt(r.x + r.w), toInt(r.y + r.h)};
-}
-
 // Every pixel a quad can touch, filtering and edge coverage included.
 PixelBox reach(const Affine& world, Rect local) {
-    Vec2 q[4] = {world.apply({local.x, local.y}), world.apply({local.x + local.w, local.y}),
-                 world.apply({local.x, local.y + local.h}), world.apply({local.x + local.w, local.y + local.h})};
-    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-    for (auto& p : q) {
-        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-    }
-    if (!std::isfinite(x0 + x1 + y0 + y1)) return {};
-    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e6f, 1e6f))) - 2; };
-    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 2; };
-    return {lo(x0), lo(y0), hi(x1), hi(y1)};
+    return bounds(world,
+                  {{local.x, local.y}, {local.x + local.w, local.y}, {local.x, local.y + local.h},
+                   {local.x + local.w, local.y + local.h}},
+                  2);
 }
 
 // Every pixel the ellipse inscribed in a quad can touch.
@@ -38,10 +23,7 @@ PixelBox roundReach(const Affine& world, Rect local) {
     const Vec2 c = world.apply({local.x + rx, local.y + ry});
     const float hw = std::sqrt(world.a * rx * world.a * rx + world.c * ry * world.c * ry);
     const float hh = std::sqrt(world.b * rx * world.b * rx + world.d * ry * world.d * ry);
-    if (!std::isfinite(c.x + c.y + hw + hh)) return {};
-    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e6f, 1e6f))) - 2; };
-    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 2; };
-    return {lo(c.x - hw), lo(c.y - hh), hi(c.x + hw), hi(c.y + hh)};
+    return bounds(Extent{c.x - hw, c.y - hh, c.x + hw, c.y + hh, std::isfinite(c.x + c.y + hw + hh)}, 2);
 }
 
 bool sameAffine(const Affine& a, const Affine& b) {
@@ -51,18 +33,7 @@ bool sameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y &&
 
 uint64_t keyOf(const DrawList::Command& c) { return (c.node << 12) ^ c.index; }
 
-PixelBox boxOf(const Affine& world, std::initializer_list<Vec2> pts) {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (Vec2 p : pts) {
-        Vec2 q = world.apply(p);
-        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
-    }
-    if (!std::isfinite(x0 + x1 + y0 + y1)) return {};
-    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e6f, 1e6f))) - 2; };
-    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 2; };
-    return {lo(x0), lo(y0), hi(x1), hi(y1)};
-}
+PixelBox boxOf(const Affine& world, std::initializer_list<Vec2> pts) { return bounds(world, pts, 2); }
 
 // The point of rect `r`'s edge seen from its centre at `deg` degrees.
 Vec2 rectRim(const Rect& r, float deg) {
@@ -258,7 +229,7 @@ void DrawList::fillRect(const Affine& world, Rect local, Color col, float alpha)
 
 void DrawList::pushClip(Rect logical) {
     clips_.push_back(clip_);
-    clip_ = clip_.intersect(clipBox(logical));
+    clip_ = clip_.intersect(pixelsOf(logical));
 }
 
 void DrawList::popClip() {

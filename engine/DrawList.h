@@ -4,27 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/PixelBox.h"
 #include "engine/Renderer.h"
 
 namespace engine {
-
-// Whole device pixels, [x0, x1) x [y0, y1).
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    long area() const { return empty() ? 0 : long(x1 - x0) * (y1 - y0); }
-    bool overlaps(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    PixelBox intersect(const PixelBox& o) const {
-        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    }
-    PixelBox unite(const PixelBox& o) const {
-        if (empty()) return o;
-        if (o.empty()) return *this;
-        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-    }
-    Rect rect() const { return {float(x0), float(y0), float(x1 - x0), float(y1 - y0)}; }
-    bool operator==(const PixelBox&) const = default;
-};
 
 // What one frame draws, recorded from the node tree as a list of commands.
 // Comparing it with the last frame's list gives the pixels that changed:

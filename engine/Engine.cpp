@@ -496,7 +496,7 @@ bool Engine::runFrame() {
     }
     const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
     bool beatsOnly = false;
-    const double idle = loopMoving_ ? 0.0 : idleSeconds(beatsOnly);
+    const double idle = loopMoving_ || input.queued() ? 0.0 : idleSeconds(beatsOnly);
     const double sleep = std::min(kLongestSleep, std::max(pace, idle));
     if (!window_->pump(input, sleep) || quitRequested()) return false;
     // Woken only for an idle beat, with no input: what changes now was

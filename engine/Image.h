@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,8 +10,11 @@
 
 namespace engine {
 
-// The listeners of one widget event (a click, a new value). A listener may
-// add or remove listeners while it runs; the change counts from the next call.
+// The listeners of one widget event (a click, a new value), called oldest
+// first. The list is looked at again before every call, so a listener may
+// add or remove listeners while the event is being invoked: a removed one is
+// not called any more, one added during the call waits for the next (the
+// rule of the game's named events too).
 template <class... Args>
 class UiEvent {
 public:
@@ -27,8 +31,17 @@ public:
     void removeAllListeners() { entries_.clear(); }
     size_t listenerCount() const { return entries_.size(); }
     void invoke(Args... args) const {
-        auto calls = entries_;  // listeners may change the list
-        for (auto& e : calls) e.fn(args...);
+        // Entries are in increasing id order; walk up to the newest one
+        // present when the call began.
+        const int last = next_ - 1;
+        for (int cursor = 0;;) {
+            auto it = std::upper_bound(entries_.begin(), entries_.end(), cursor,
+                                       [](int c, const Entry& e) { return c < e.id; });
+            if (it == entries_.end() || it->id > last) return;
+            cursor = it->id;
+            Listener fn = it->fn;  // stays alive if the listener removes itself
+            fn(args...);
+        }
     }
 
 private:

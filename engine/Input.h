@@ -50,6 +50,10 @@ public:
     const std::string& typedText() const { return typed_; }
     int backspaces() const { return backspaces_; }
 
+    // Events are waiting for the next frame (a test or a script queued them):
+    // the window loop then runs that frame without sleeping.
+    bool queued() const { return !queue_.empty() || !pendingTyped_.empty() || pendingBackspaces_ > 0; }
+
     // Engine internals: deliver the queued events to the tree.
     void dispatch(Node* root);
     void endFrame();

@@ -51,7 +51,7 @@ std::unique_ptr<Node> Node::release(Node* child) {
 }
 
 void Node::setParent(Node* newParent, int index) {
-    if (!newParent || newParent == parent_ && index < 0) {
+    if (!newParent || (newParent == parent_ && index < 0)) {
         if (newParent == parent_ && parent_) setAsLastSibling();
         return;
     }

@@ -14,6 +14,8 @@ class DrawContext;
 struct PointerEvent;
 struct RoutineState;
 class Routine;
+class Engine;
+class SceneManager;
 
 // A display object of the scene tree. Children are owned; their order is the
 // drawing order (last drawn on top). Positions are in the parent's space,
@@ -150,7 +152,17 @@ public:
     virtual void onDrag(PointerEvent&) {}
     virtual void onEndDrag(PointerEvent&) {}
 
-    // Engine internals.
+    // Unique for the life of the process (pointers are reused, serials are not).
+    const uint64_t serial = ++serials_;
+    // Changes whenever activation, parenting or destruction changes anywhere:
+    // a list of nodes gathered from the tree is stale once it differs.
+    static uint64_t treeChanges() { return treeVersion; }
+
+private:
+    // The engine's own: the frame walk (Engine) and scene changes
+    // (SceneManager) move nodes in and out of the tree and keep its lists.
+    friend class Engine;
+    friend class SceneManager;
     void adopt(std::unique_ptr<Node> child, int index);
     std::unique_ptr<Node> release(Node* child);
     void propagateActive(bool wasActive, bool nowActive);
@@ -171,10 +183,6 @@ public:
         hooks_ &= uint8_t(~hook);
         ++hookDrops;
     }
-    // Unique for the life of the process (pointers are reused, serials are not).
-    const uint64_t serial = ++serials_;
-
-private:
     static inline uint64_t serials_ = 0;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;

@@ -1,11 +1,12 @@
-// Picture downloads: libcurl on one worker thread, SDL_image to decode, the
-// results queued for the main thread.
+// Picture downloads: libcurl (loaded at the first fetch) on a few worker
+// threads, SDL_image to decode, the results queued for the main thread.
 
 #include "engine/PictureDownload.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <mutex>
@@ -16,12 +17,72 @@ namespace engine {
 
 namespace {
 
-void initLibraries() {
+// The few calls of libcurl the downloads make, found in the library once it
+// is loaded. The game does not link it: a launch that fetches no picture
+// never loads it, nor the network and security libraries it brings.
+struct Curl {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    bool ready = false;
+    std::string error;  // why it could not be loaded
+    // Loading runs on a worker; its log line is written on the thread
+    // that delivers, once.
+    std::atomic<bool> tried{false}, reported{false};
+};
+
+Curl& curl() {
+    static Curl c;
+    return c;
+}
+
+template <typename F>
+bool symbol(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    return out != nullptr;
+}
+
+void loadCurl() {
     static std::once_flag once;
     std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        Curl& c = curl();
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            const char* why = dlerror();
+            c.error = std::string("the download library is missing (") + (why ? why : "libcurl.so.4") + ")";
+            c.tried = true;
+            return;
+        }
+        const bool all = symbol(lib, "curl_global_init", c.global_init) && symbol(lib, "curl_easy_init", c.easy_init) &&
+                         symbol(lib, "curl_easy_setopt", c.easy_setopt) &&
+                         symbol(lib, "curl_easy_perform", c.easy_perform) &&
+                         symbol(lib, "curl_easy_getinfo", c.easy_getinfo) &&
+                         symbol(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+                         symbol(lib, "curl_easy_strerror", c.easy_strerror);
+        if (!all || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            c.error = "the download library could not start";
+            c.tried = true;
+            return;
+        }
+        c.ready = true;
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        c.tried = true;
     });
+}
+
+void reportCurl() {
+    Curl& c = curl();
+    if (!c.tried || c.reported.exchange(true)) return;
+    if (c.ready)
+        Log::info("Picture downloads: the download library is loaded");
+    else
+        Log::error("Picture downloads: " + c.error + "; no picture is fetched");
 }
 
 struct Transfer {
@@ -92,8 +153,7 @@ bool headerSize(const std::string& body, int& w, int& h) {
 PictureDownload::PictureDownload() : PictureDownload(Limits{}) {}
 
 PictureDownload::PictureDownload(Limits limits) : limits_(limits) {
-    initLibraries();
-    worker_ = std::thread([this] { work(); });
+    if (limits_.workers < 1) limits_.workers = 1;
 }
 
 PictureDownload::~PictureDownload() {
@@ -103,7 +163,22 @@ PictureDownload::~PictureDownload() {
         queue_.clear();
     }
     wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    for (auto& w : workers_)
+        if (w.joinable()) w.join();
+}
+
+bool PictureDownload::loadLibrary(std::string& error) {
+    loadCurl();
+    if (!curl().ready) error = curl().error;
+    return curl().ready;
+}
+
+bool PictureDownload::libraryLoaded() {
+    // Asked without loading it: dlopen with RTLD_NOLOAD only looks.
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libcurl.so", RTLD_NOW | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
 }
 
 bool PictureDownload::allowedAddress(const std::string& url) {
@@ -128,6 +203,12 @@ int PictureDownload::start(const std::string& url, Done done) {
         finished_.push_back(std::move(job));
     } else {
         queue_.push_back(std::move(job));
+        // A worker more while the queue is longer than the idle workers can
+        // take, up to the limit.
+        if (int(queue_.size()) > idle_ && int(workers_.size()) < limits_.workers) {
+            ++idle_;  // counted idle until it takes its first job
+            workers_.emplace_back([this] { work(); });
+        }
         wake_.notify_one();
     }
     return nextId_ - 1;
@@ -137,15 +218,21 @@ void PictureDownload::cancel(int id) {
     std::lock_guard<std::mutex> lock(mu_);
     std::erase_if(queue_, [id](const Job& j) { return j.id == id; });
     std::erase_if(finished_, [id](const Job& j) { return j.id == id; });
-    if (running_ == id) cancelRunning_ = id;
+    if (running_.count(id)) cancelRunning_.insert(id);
 }
 
 size_t PictureDownload::pending() const {
     std::lock_guard<std::mutex> lock(mu_);
-    return queue_.size() + finished_.size() + (running_ ? 1 : 0);
+    return queue_.size() + finished_.size() + running_.size();
+}
+
+size_t PictureDownload::running() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return running_.size();
 }
 
 size_t PictureDownload::deliver() {
+    reportCurl();
     std::deque<Job> ready;
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -165,18 +252,22 @@ void PictureDownload::work() {
             if (stop_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
-            running_ = job.id;
+            running_.insert(job.id);
+            --idle_;
         }
         fetch(job);
         std::lock_guard<std::mutex> lock(mu_);
-        if (cancelRunning_ != job.id && !stop_) finished_.push_back(std::move(job));
-        running_ = 0;
-        cancelRunning_ = 0;
+        if (!cancelRunning_.count(job.id) && !stop_) finished_.push_back(std::move(job));
+        running_.erase(job.id);
+        cancelRunning_.erase(job.id);
+        ++idle_;
     }
 }
 
 void PictureDownload::fetch(Job& job) {
-    CURL* curl = curl_easy_init();
+    if (!loadLibrary(job.error)) return;
+    const Curl& lib = engine::curl();
+    CURL* curl = lib.easy_init();
     if (!curl) {
         job.error = "the download library could not start";
         return;
@@ -187,28 +278,28 @@ void PictureDownload::fetch(Job& job) {
     const int id = job.id;
     t.cancelled = [this, id] {
         std::lock_guard<std::mutex> lock(mu_);
-        return cancelRunning_ == id;
+        return cancelRunning_.count(id) > 0;
     };
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits_.timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ludo-picture/1");
-    const CURLcode rc = curl_easy_perform(curl);
+    lib.easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT, limits_.timeoutSeconds);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connectSeconds);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBytes));
+    lib.easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, "ludo-picture/1");
+    const CURLcode rc = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_cleanup(curl);
     if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
         job.error = "the picture is larger than " + std::to_string(limits_.maxBytes) + " bytes";
         return;
@@ -218,7 +309,7 @@ void PictureDownload::fetch(Job& job) {
         return;
     }
     if (rc != CURLE_OK) {
-        job.error = curl_easy_strerror(rc);
+        job.error = lib.easy_strerror(rc);
         return;
     }
     job.picture = decode(t.body, limits_.maxSide, job.error);

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -8,7 +9,8 @@
 namespace engine {
 
 // The key/value preference store: text, integer and float values under text
-// keys. Every set is stored at once and survives a kill of the process.
+// keys. Every set is stored at once and survives a kill of the process;
+// several sets that belong together go in one Transact.
 class Prefs {
 public:
     virtual ~Prefs() = default;
@@ -31,6 +33,21 @@ public:
     }
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
+    // Runs `writes` (sets and deletes on this store) as one commit: every value
+    // reaches the store or none does. Reads inside see the writes made so far.
+    // A Transact inside another joins it. Returns false when the commit failed:
+    // then memory and disk are as they were before.
+    //
+    // Inside, sets change the values read at once but reach the disk only at
+    // the end of the outermost Transact, in one SQLite transaction; an inner
+    // Transact returns true and its writes stand or fall with the outer one.
+    // An exception thrown by `writes` undoes them in memory and passes on.
+    // While the store cannot be written (the game keeps values in memory and
+    // tries again now and then), a Transact is applied in memory as one change
+    // and returns true; the write-back writes every value changed meanwhile in
+    // one commit, so its values still reach the disk together or not at all.
+    // A failed commit puts the store on that same retry path afterwards.
+    virtual bool Transact(const std::function<void()>& writes) = 0;
     virtual void Save() = 0;
     // True while values reach the disk (false: kept in memory only).
     virtual bool persistent() const = 0;
@@ -44,7 +61,24 @@ public:
     // keeps what it read may skip the store while it stays the same. 0: this
     // store does not count (read it again every time).
     virtual uint64_t changes() const { return 0; }
+    // Keeps a copy of the whole store beside it, named after `label` and
+    // the time ("<store>.<label>-YYYYmmdd-HHMMSS"), before something that
+    // erases it. True when the copy is complete (`where` names it) or when
+    // there is no file to copy (memory only; `where` empty); false when it
+    // could not be made, logged.
+    virtual bool keepCopy(const std::string& label, std::string& where) {
+        where.clear();
+        return true;
+    }
 };
+
+// Fault hook for tests that kill the game at a chosen write: called just
+// before every commit that writes values to a store file (a single set or
+// delete, a Transact, the write-back after the store could be written again),
+// with the commit's number in this process counting from 1. The store in
+// memory only commits nothing and calls nothing. Empty: no hook (the default).
+// Set it from the main thread while no store is writing.
+void setCommitHook(std::function<void(uint64_t commitNumber)> hook);
 
 // Opens the SQLite store at `path` (creating it). Never fails: an unusable
 // file (or a folder in its place) is moved aside and replaced; a store that

@@ -4,7 +4,8 @@
 // the shortest text that reads back as the same float), so GetString of an
 // int key gives "42" and GetInt of a text "42" gives 42. Reads come from an
 // in-memory mirror; every set is one autocommitted upsert through a prepared
-// statement. WAL with synchronous=NORMAL makes a committed set survive a kill
+// statement, and the sets of one Transact are one BEGIN ... COMMIT (the
+// mirror takes them at once, and gives them back if the commit fails). WAL with synchronous=NORMAL makes a committed set survive a kill
 // of the process at any later moment without an fsync per write. Automatic
 // checkpoints are off: idle() folds the WAL back into the database when it
 // has grown large or when Save() asked for it, on a worker thread, so that no
@@ -32,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,6 +66,18 @@ constexpr std::chrono::milliseconds kSaveCheckpointSpacing{1000};
 // again after this pause, doubling it up to the longest.
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kLongestRetry{30000};
+
+std::function<void(uint64_t)>& commitHook() {
+    static std::function<void(uint64_t)> hook;
+    return hook;
+}
+std::atomic<uint64_t> commitsMade{0};
+
+// Every commit that writes values passes here first.
+void beforeCommit() {
+    const uint64_t n = ++commitsMade;
+    if (commitHook()) commitHook()(n);
+}
 
 std::string shown(std::string_view s, std::size_t max = 60) {
     std::string out;
@@ -197,11 +211,14 @@ public:
     void DeleteKey(const std::string& key) override {
         auto it = values_.find(key);
         if (it == values_.end()) return;
+        if (txDepth_ > 0) noteTxWrite(key);
         values_.erase(it);
         ++changes_;
         warned_.erase(key);
+        if (txDepth_ > 0) return;
         if (db_) {
             int rc;
+            beforeCommit();
             {
                 std::lock_guard<std::mutex> lock(dbMutex_);
                 del_.bind(1, key);
@@ -213,11 +230,28 @@ public:
         }
     }
     void DeleteAll() override {
+        if (txDepth_ > 0) {
+            if (!txBefore_) {
+                // The whole mirror as it was when the transaction began.
+                Values before = values_;
+                for (auto& [k, v] : txUndo_) {
+                    if (v)
+                        before.insert_or_assign(k, *v);
+                    else
+                        before.erase(k);
+                }
+                txBefore_ = std::move(before);
+            }
+            for (const auto& [k, v] : values_) txTouched_.insert(k);
+            txDeleteAll_ = true;
+        }
         values_.clear();
         ++changes_;
         warned_.clear();
+        if (txDepth_ > 0) return;
         if (db_) {
             int rc;
+            beforeCommit();
             {
                 std::lock_guard<std::mutex> lock(dbMutex_);
                 rc = delAll_.run();
@@ -229,6 +263,7 @@ public:
             unsavedAll_ = true;
         }
     }
+    bool Transact(const std::function<void()>& writes) override;
     // Every set is already committed (and survives a kill); Save() asks for
     // the WAL to be folded into the database at an idle() soon after.
     void Save() override { checkpointWanted_ = true; }
@@ -236,6 +271,7 @@ public:
     void idle() override;
     void waitIdle() override { joinWorker(); }
     uint64_t changes() const override { return changes_; }
+    bool keepCopy(const std::string& label, std::string& where) override;
 
     // ---- opening ----
     void open();
@@ -244,6 +280,11 @@ private:
     using Values = std::unordered_map<std::string, std::string>;
 
     void put(const std::string& key, std::string value);
+    // Inside a transaction: `key` is about to change; keeps what it was.
+    void noteTxWrite(const std::string& key);
+    bool commitTx();
+    void undoTx();
+    void endTx();
     // After a write of `key` (empty: all keys) returned rc.
     void writeDone(int rc, const std::string& key);
     void lose(const std::string& why);
@@ -273,9 +314,17 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;
-    Stmt upsert_, del_, delAll_;
+    Stmt upsert_, del_, delAll_, begin_, commit_, rollback_;
     Values values_;
     uint64_t changes_ = 1;
+    // The transaction under way (txDepth_ > 0): each key written with its
+    // value before (nullopt: it was not there), or the whole mirror before a
+    // DeleteAll inside it; and every key to write at the commit.
+    int txDepth_ = 0;
+    std::unordered_map<std::string, std::optional<std::string>> txUndo_;
+    std::optional<Values> txBefore_;
+    std::unordered_set<std::string> txTouched_;
+    bool txDeleteAll_ = false;
     std::unordered_set<std::string> warned_;
     // The connection is shared with the checkpoint worker.
     std::mutex dbMutex_;
@@ -312,8 +361,19 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
     }
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // already stored as is
+    if (txDepth_ > 0) {
+        noteTxWrite(key);
+        ++changes_;
+        if (it != values_.end())
+            it->second = std::move(value);
+        else
+            values_.emplace(key, std::move(value));
+        warned_.erase(key);
+        return;
+    }
     int rc = SQLITE_OK;
     if (db_) {
+        beforeCommit();
         std::lock_guard<std::mutex> lock(dbMutex_);
         upsert_.bind(1, key);
         upsert_.bind(2, value);
@@ -329,6 +389,102 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
         writeDone(rc, key);
     else
         unsaved_.insert(key);
+}
+
+void MirrorPrefs::noteTxWrite(const std::string& key) {
+    txTouched_.insert(key);
+    if (txBefore_ || txUndo_.count(key)) return;
+    auto it = values_.find(key);
+    txUndo_.emplace(key, it == values_.end() ? std::nullopt : std::optional<std::string>(it->second));
+}
+
+bool MirrorPrefs::Transact(const std::function<void()>& writes) {
+    if (txDepth_ > 0) {
+        // Joins the transaction under way: committed (or not) with it.
+        writes();
+        return true;
+    }
+    ++txDepth_;
+    try {
+        writes();
+    } catch (...) {
+        --txDepth_;
+        undoTx();
+        endTx();
+        throw;
+    }
+    --txDepth_;
+    const bool ok = commitTx();
+    endTx();
+    return ok;
+}
+
+bool MirrorPrefs::commitTx() {
+    if (txTouched_.empty()) return true;
+    if (!db_) {
+        // Memory only; or the store cannot be written now, and the write-back
+        // takes these keys with the rest, in one commit.
+        if (!path_.empty()) {
+            if (txDeleteAll_) {
+                unsaved_.clear();
+                unsavedAll_ = true;
+            }
+            unsaved_.insert(txTouched_.begin(), txTouched_.end());
+        }
+        return true;
+    }
+    beforeCommit();
+    int rc;
+    {
+        std::lock_guard<std::mutex> lock(dbMutex_);
+        rc = begin_.run();
+        if (rc == SQLITE_OK && txDeleteAll_) rc = delAll_.run();
+        for (auto k = txTouched_.begin(); rc == SQLITE_OK && k != txTouched_.end(); ++k) {
+            auto v = values_.find(*k);
+            if (v != values_.end()) {
+                upsert_.bind(1, *k);
+                upsert_.bind(2, v->second);
+                rc = upsert_.run();
+            } else if (!txDeleteAll_) {
+                del_.bind(1, *k);
+                rc = del_.run();
+            }
+        }
+        if (rc == SQLITE_OK) rc = commit_.run();
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) rollback_.run();
+    }
+    if (rc != SQLITE_OK) {
+        Log::error("prefs: a change of " + std::to_string(txTouched_.size()) +
+                   " values could not be written to " + path_ + " (" + sqlite3_errstr(rc) +
+                   "); none of them is kept, the values are as they were before");
+        undoTx();
+        lose(sqlite3_errstr(rc));
+        return false;
+    }
+    writeDone(SQLITE_OK, {});
+    return true;
+}
+
+void MirrorPrefs::undoTx() {
+    if (txBefore_) {
+        values_ = std::move(*txBefore_);
+    } else {
+        for (auto& [k, v] : txUndo_) {
+            if (v)
+                values_.insert_or_assign(k, std::move(*v));
+            else
+                values_.erase(k);
+        }
+    }
+    for (const auto& k : txTouched_) warned_.erase(k);
+    ++changes_;
+}
+
+void MirrorPrefs::endTx() {
+    txUndo_.clear();
+    txBefore_.reset();
+    txTouched_.clear();
+    txDeleteAll_ = false;
 }
 
 void MirrorPrefs::writeDone(int rc, const std::string& key) {
@@ -435,6 +591,9 @@ void MirrorPrefs::closeDb() {
     upsert_.reset();
     del_.reset();
     delAll_.reset();
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -532,7 +691,9 @@ Attempt MirrorPrefs::tryOpen(Values& found) {
     if ((rc = upsert_.prepare(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value")) != SQLITE_OK ||
         (rc = del_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) != SQLITE_OK ||
-        (rc = delAll_.prepare(db_, "DELETE FROM prefs")) != SQLITE_OK)
+        (rc = delAll_.prepare(db_, "DELETE FROM prefs")) != SQLITE_OK ||
+        (rc = begin_.prepare(db_, "BEGIN")) != SQLITE_OK || (rc = commit_.prepare(db_, "COMMIT")) != SQLITE_OK ||
+        (rc = rollback_.prepare(db_, "ROLLBACK")) != SQLITE_OK)
         return prepFail(rc, "not a preference store");
     found.clear();
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -646,6 +807,7 @@ bool MirrorPrefs::reopen() {
     int rc = SQLITE_OK;
     std::size_t written = 0;
     {
+        beforeCommit();
         std::lock_guard<std::mutex> lock(dbMutex_);
         rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && unsavedAll_) {
@@ -704,6 +866,45 @@ bool MirrorPrefs::moveAside(std::string& movedTo, std::string& why) {
     return true;
 }
 
+bool MirrorPrefs::keepCopy(const std::string& label, std::string& where) {
+    where.clear();
+    if (path_.empty()) return true;
+    if (!db_) {
+        Log::error("prefs: no copy of " + path_ + " can be made while it cannot be written");
+        return false;
+    }
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path_ + "." + label + "-" + stamp;
+    std::error_code ec;
+    where = base;
+    for (int n = 2; fs::exists(where, ec); ++n) where = base + "-" + std::to_string(n);
+    // One consistent copy of every committed value, WAL included.
+    int rc;
+    {
+        std::lock_guard<std::mutex> lock(dbMutex_);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, where.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_OK) {
+        Log::error("prefs: could not keep a copy of " + path_ + " at " + where + " (" + sqlite3_errstr(rc) + ")");
+        fs::remove(where, ec);
+        where.clear();
+        return false;
+    }
+    Log::info("prefs: kept a copy of " + path_ + " at " + where);
+    return true;
+}
+
 void MirrorPrefs::open() {
     const std::string notSaved = "; progress is not being saved: the game plays on with the values found, kept in memory";
     Values found;
@@ -744,6 +945,8 @@ void MirrorPrefs::open() {
 }
 
 }  // namespace
+
+void setCommitHook(std::function<void(uint64_t)> hook) { commitHook() = std::move(hook); }
 
 std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path) {
     auto p = std::make_unique<MirrorPrefs>(path);

@@ -15,6 +15,9 @@ struct SystemAllocations {
 }  // namespace engine
 #else
 namespace engine {
-struct SystemAllocations {};
+// Does nothing here; the destructor only marks a guard as used.
+struct SystemAllocations {
+    ~SystemAllocations() {}
+};
 }  // namespace engine
 #endif

@@ -108,8 +108,9 @@ private:
 // Subscribers are raised newest first. The list is looked at again before
 // every call, so a handler may unsubscribe itself or others while the event
 // is being raised: a removed subscriber is not called any more, one added
-// during the raise waits for the next. A handler that throws ends the raise
-// and the exception goes on to the raiser.
+// during the raise waits for the next (a widget's engine::UiEvent keeps the
+// same rule). A handler that throws ends the raise and the exception goes on
+// to the raiser.
 template <class... A>
 class Event final : public IEvent {
 public:

@@ -12,6 +12,7 @@
 #include "framework/Events.h"
 #include "match/ChallengeConfigration.h"
 #include "services/AdsManagerAdmob.h"
+#include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
 
@@ -95,7 +96,10 @@ bool BidCardItem::CanAfford() const { return GameManager::Instance()->PlayerData
 
 void BidCardItem::Refresh() {
     if (prizeText) {
-        prizeText->text = Config::GetAbreviation(2 * entryFee);
+        // What the table pays the winner: every seat's fee.
+        const GameType type = GameManager::Instance()->Type;
+        const int seats = type == GameType::FourPlayer ? 4 : 2;
+        prizeText->text = Config::GetAbreviation(GameGUIController::FirstPrize(type, seats, entryFee));
         // Coin and amount centred together, whatever the amount's width.
         const float w = prizeText->preferredSize().x;
         const float coinW = prizeCoin ? prizeCoin->size.x + 10 : 0;

@@ -1,6 +1,7 @@
 #include "match/ChatShopController.h"
 
 #include "economy/Config.h"
+#include "economy/Purchase.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "match/ChatLook.h"
@@ -15,16 +16,25 @@ namespace {
 constexpr Vec2 kBubble{284, 56};
 }
 
-bool BuyPack(int price, Button* button, Text* buttonText, void (*mark)(int), int index) {
+void BuyPack(int price, Button* button, Text* buttonText, void (*mark)(int), int index, const std::string& what) {
     PlayerData& pd = *GameManager::Instance()->PlayerData;
     if (pd.Coins() < price) {
-        if (Node* notice = GameManager::Instance()->dialog) notice->setActive(true);
-        return false;
+        if (Node* notice = GameManager::Instance()->dialog)
+            notice->setActive(true);
+        else
+            Purchase::CheckAfford(Purchase::Currency::Coins, price);
+        return;
     }
-    PlayFabManager::AddCoinsRequest(-price);
-    mark(index);
-    ShowOwned(button, buttonText);
-    return true;
+    std::weak_ptr<void> alive = button ? button->lifeToken() : std::weak_ptr<void>();
+    Purchase::Offer o;
+    o.currency = Purchase::Currency::Coins;
+    o.price = price;
+    o.question = "Buy " + what + " for " + Purchase::PriceText(Purchase::Currency::Coins, price) + "?";
+    o.grant = [mark, index] { mark(index); };
+    o.bought = [alive, button, buttonText] {
+        if (!alive.expired()) ShowOwned(button, buttonText);
+    };
+    Purchase::Ask(std::move(o));
 }
 
 void ShowOwned(Button* button, Text* buttonText) {
@@ -75,6 +85,11 @@ void ChatShopController::fillData(int i) {
         ShowOwned(button, buttonText);
 }
 
-void ChatShopController::buyChat() { BuyPack(price, button, buttonText, &PlayFabManager::updateBoughtChats, index); }
+void ChatShopController::buyChat() {
+    const std::string name = chatName && !chatName->text.empty() ? "the " + chatName->text + " chat pack" : "this chat pack";
+    BuyPack(price, button, buttonText, &PlayFabManager::updateBoughtChats, index, name);
+}
 
-void ChatShopController::buyEmoji() { BuyPack(price, button, buttonText, &PlayFabManager::UpdateBoughtEmojis, index); }
+void ChatShopController::buyEmoji() {
+    BuyPack(price, button, buttonText, &PlayFabManager::UpdateBoughtEmojis, index, "this emoji pack");
+}

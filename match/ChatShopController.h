@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/Button.h"
@@ -27,10 +28,12 @@ public:
     void buyEmoji();
 };
 
-// Buys a pack: with enough coins the price is taken and the pack marked as
-// owned (`mark`), and the button shows "Owned"; without, nothing is charged
-// and the game's notice (GameManager::dialog) is switched on when there is one.
-// True when bought.
-bool BuyPack(int price, engine::Button* button, engine::Text* buttonText, void (*mark)(int), int index);
+// Offers a pack (`what`: "the Friendly chat pack"): the question states the
+// price, and on "yes" the price is taken and the pack marked as owned
+// (`mark`) in one commit, and the button shows "Owned". Short of coins,
+// nothing is asked or charged: the game's notice (GameManager::dialog) is
+// switched on, or with none "Not enough coins" offers the shop.
+void BuyPack(int price, engine::Button* button, engine::Text* buttonText, void (*mark)(int), int index,
+             const std::string& what);
 // A buy button that cannot be pressed again.
 void ShowOwned(engine::Button* button, engine::Text* buttonText);

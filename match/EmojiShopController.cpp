@@ -44,4 +44,6 @@ void EmojiShopController::fillData(int i) {
     if (ChatPacks::Owned(owned, packsCount - 1, Config::EMOJI_KEY).count(i)) ShowOwned(button, buttonText);
 }
 
-void EmojiShopController::buyEmoji() { BuyPack(price, button, buttonText, &PlayFabManager::UpdateBoughtEmojis, index); }
+void EmojiShopController::buyEmoji() {
+    BuyPack(price, button, buttonText, &PlayFabManager::UpdateBoughtEmojis, index, "this emoji pack");
+}

@@ -98,6 +98,18 @@ std::string placeText(int position) {
     }
 }
 
+// A row's speech bubble; whoever fills it (a note of the window, a line the
+// player says through the chat popup), it tells the row when it comes up.
+class RowBubble : public Image {
+public:
+    using Image::Image;
+    std::function<void()> onShown;
+    void onEnable() override {
+        Image::onEnable();
+        if (onShown) onShown();
+    }
+};
+
 }  // namespace
 
 GameFinishWindowController::GameFinishWindowController(std::string name) : CanvasElement(std::move(name)) {
@@ -264,7 +276,8 @@ void GameFinishWindowController::BuildRow(Node* panel, int i) {
     });
 
     // The bubble keeps to the row's right end, clear of the longest name.
-    auto* bubble = row->make<Image>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    auto* bubble = row->make<RowBubble>("ChatBubble", bubblePicture(), Vec2{176, 66});
+    bubble->onShown = [this, idx] { KeepNameClearOfBubble(idx); };
     bubble->position = {204, -4};
     auto* bubbleText = bubble->make<Text>("Text", "", 20, Theme::kTextDark);
     bubbleText->bold = true;
@@ -332,7 +345,7 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     firstPlacePrize = firstPrize;
     secondPlacePrize = secondPrize;
     playerPosition = 4;
-    paid_ = chestChecked_ = chestDone_ = levelChecked_ = leaving_ = false;
+    paid_ = chestChecked_ = chestWon_ = levelReached_ = levelChecked_ = leaving_ = false;
     stopAllRoutines();
 
     InstantShow();
@@ -437,54 +450,91 @@ static std::string CoinsLine(long long prize) {
 void GameFinishWindowController::PayOut() {
     if (paid_) return;
     paid_ = true;
-    // Paid: the game is over for good and no longer waits in the store.
-    SavedGame::Clear(Engine::get().prefs());
     GameManager* gm = GameManager::Instance();
     PlayerData& pd = *gm->PlayerData;
     const GameType type = gm->Type;
+    const bool paying = !gm->PassAndPlay && type != GameType::Private;
+    chestWon_ = levelReached_ = false;
+
+    // The whole result is stored at once, with the end of the kept game: a
+    // kill leaves either the game to play again or everything it earned,
+    // never a part. What the window shows afterwards only shows it.
+    engine::Prefs& prefs = Engine::get().prefs();
+    const bool stored = prefs.Transact([&] {
+        if (GameGUIController::Instance) GameGUIController::Instance->StoreRolls();
+        SavedGame::Clear(prefs);
+        if (gm->PassAndPlay) return;  // friends at one phone: no coins, wins, experience, chest or level
+        if (type == GameType::Private) {
+            if (playerPosition == 1) pd.AddTotalWin();
+        } else if (playerPosition == 2) {
+            pd.AddCoins(secondPlacePrize);
+            pd.AddEarnings(secondPlacePrize);
+            PlayGamesController::ReportPrize(secondPlacePrize);
+        } else if (playerPosition == 1) {
+            PlayGamesController::ReportPrize(firstPlacePrize);
+            PlayGamesController::ReportFirstPlace(type);
+            pd.AddCoins(firstPlacePrize);
+            pd.AddEarnings(firstPlacePrize);
+            pd.AddTotalWin();
+            if (type == GameType::TwoPlayer) {
+                pd.AddTwoPlayerWin();
+                pd.AddXp(ExperienceForWin(type));
+            } else if (type == GameType::FourPlayer) {
+                pd.AddFourPlayerWin();
+                pd.AddXp(ExperienceForWin(type));
+            }
+            try {
+                if (pd.ChestList().size() <= 3) {  // a fourth chest fills the last slot; none when all are taken
+                    AwardChest();
+                    chestWon_ = true;
+                }
+            } catch (const std::exception& e) {
+                Log::error(std::string("Chest check failed: ") + e.what(), path());
+            }
+        }
+        if (paying && (playerPosition == 1 || playerPosition == 2)) {
+            const int level = pd.PlayerLevel();
+            const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
+            if (reached > level) {
+                pd.PlayerLevel(reached);
+                LevelUp::GrantReward();
+                levelReached_ = true;
+            }
+        }
+        prefs.AddInt("GamesPlayed", 1, 1);
+        PlayGamesController::ReportWins(pd.TotalWins());
+    });
+    if (!stored) {
+        // Nothing of it reached the store: the kept game is still there and
+        // the next launch offers it again, to be paid then.
+        Log::error("The result of the game could not be stored; the game is offered again at the next launch");
+        chestWon_ = levelReached_ = false;
+    }
+
     if (gm->PassAndPlay) {
-        // Friends at one phone: the order is the result; no coins, wins,
-        // experience, chest or level.
         mTitleObject->setActive(true);
         mSummary->text = "Pass and play: no coins or rewards";
-        chestChecked_ = chestDone_ = levelChecked_ = true;
+        chestChecked_ = levelChecked_ = true;
         mBackButton->setActive(true);
         ShowPlayAgain();
         return;
     }
     if (type == GameType::Private) {
         mTitleObject->setActive(true);
-        if (playerPosition == 1) pd.AddTotalWin();
-    } else if (playerPosition == 2) {
-        pd.AddCoins(secondPlacePrize);
-        pd.AddEarnings(secondPlacePrize);
+    } else if (playerPosition == 2 && stored) {
         mSummary->text = CoinsLine(secondPlacePrize);
-        PlayGamesController::ReportPrize(secondPlacePrize);
         LevelCheckLater();
-    } else if (playerPosition == 1) {
+    } else if (playerPosition == 1 && stored) {
         mCoinsObject->setActive(firstPlacePrize > 0);
         mCoinsObject->scale = {0.4f, 0.4f};
         if (auto t = tween::scale(mCoinsObject, {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
         mPrize->text = Config::GetAbreviation(firstPlacePrize);
         if (activeInHierarchy()) startRoutine(PrizeRoutine(serial_));
-        PlayGamesController::ReportPrize(firstPlacePrize);
-        PlayGamesController::ReportFirstPlace(type);
-        pd.AddCoins(firstPlacePrize);
-        pd.AddEarnings(firstPlacePrize);
-        pd.AddTotalWin();
-        if (type == GameType::TwoPlayer) {
-            pd.AddTwoPlayerWin();
-            pd.AddXp(ExperienceForWin(type));
-        } else if (type == GameType::FourPlayer) {
-            pd.AddFourPlayerWin();
-            pd.AddXp(ExperienceForWin(type));
-        }
         mSummary->text = CoinsLine(firstPlacePrize);
         if (ExperienceForWin(type) > 0)
             mSummary->text += (mSummary->text.empty() ? "+" : "   +") + std::to_string(ExperienceForWin(type)) + " XP";
     }
     mBackButton->setActive(true);
-    PlayGamesController::ReportWins(pd.TotalWins());
     ShowPlayAgain();
 }
 
@@ -510,7 +560,6 @@ void GameFinishWindowController::OnPlayAgain() {
     }
     leaving_ = true;
     GameManager* gm = GameManager::Instance();
-    if (!gm->PassAndPlay) Engine::get().prefs().AddInt("GamesPlayed", 1, 1);
     // The next game keeps its mode, type, fee, tier and seats; only the
     // state of the table just played goes.
     const bool passAndPlay = gm->PassAndPlay, offline = gm->OfflineTable;
@@ -570,37 +619,25 @@ Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
 }
 
 void GameFinishWindowController::AwardChest() {
-    chestDone_ = true;
     PlayerData& pd = profile();
     mChest = StaticDataController::Instance()->mConfig.CreateChest(ChestKindForRegion(GameManager::Instance()->mRegion));
     pd.AddToChests(mChest);
 }
 
+// The chest won (stored with the payout) comes in; then the level.
 Routine GameFinishWindowController::ChestCheck(uint64_t serial) {
     chestChecked_ = true;
-    bool full = false;
-    try {
-        full = profile().ChestList().size() > 3;
-    } catch (const std::exception& e) {
-        Log::error(std::string("Chest check failed: ") + e.what(), path());
-    }
-    if (full) {
-        chestDone_ = true;
+    if (!chestWon_) {
         LevelCheckLater();
         co_return;
     }
     co_await WaitRealtime{0.5f};
-    if (serial != serial_ || chestDone_) co_return;
-    try {
-        AwardChest();
-        mChestObject->picture = mChest.mIcon.get();
-        mChestObject->setActive(true);
-        mChestObject->scale = {0.2f, 0.2f};
-        if (auto t = tween::scale(mChestObject, {1, 1}, 0.45f, Ease::OutBack)) t->setRealtime();
-        play(m_AudioClipIn);
-    } catch (const std::exception& e) {
-        Log::error(std::string("Chest check failed: ") + e.what(), path());
-    }
+    if (serial != serial_) co_return;
+    mChestObject->picture = mChest.mIcon.get();
+    mChestObject->setActive(true);
+    mChestObject->scale = {0.2f, 0.2f};
+    if (auto t = tween::scale(mChestObject, {1, 1}, 0.45f, Ease::OutBack)) t->setRealtime();
+    play(m_AudioClipIn);
     co_await WaitRealtime{2.0f};
     if (serial != serial_) co_return;
     play(m_AudioClipOut);
@@ -622,20 +659,14 @@ void GameFinishWindowController::LevelCheckLater() {
 void GameFinishWindowController::CheckForLevelUp() {
     levelChecked_ = true;
     mBackButton->setActive(true);
-    PlayerData& pd = profile();
-    const int level = pd.PlayerLevel();
-    const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
-    if (reached > level) {
-        pd.PlayerLevel(reached);
-        if (Events::RequestLevelUp.count() > 0) {
-            std::weak_ptr<void> alive = lifeToken();
-            const uint64_t serial = serial_;
-            Events::RequestLevelUp.Call([this, alive, serial] {
-                if (!alive.expired() && serial == serial_) AfterLevelCheck();
-            });
-            return;
-        }
-        LevelUp::GrantReward();  // no popup in this scene to hand it out
+    // The level and its reward were stored with the payout: the popup shows them.
+    if (levelReached_ && Events::RequestLevelUp.count() > 0) {
+        std::weak_ptr<void> alive = lifeToken();
+        const uint64_t serial = serial_;
+        Events::RequestLevelUp.Call([this, alive, serial] {
+            if (!alive.expired() && serial == serial_) AfterLevelCheck();
+        });
+        return;
     }
     AfterLevelCheck();
 }
@@ -657,20 +688,23 @@ void GameFinishWindowController::ShowMessage(int row, const std::string& message
     mChatBubbleText[r]->setActive(true);
     mChatbubbleImage[r]->setActive(false);
     mChatBubbleText[r]->text = messageText;
-    // The note stays: the name keeps to the left of it, smaller if it must.
-    if (r < mNames.size() && mNames[r] && mChatBubble[r]) {
-        Text* name = mNames[r];
-        const float left = name->position.x - name->size.x / 2;
-        const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
-        if (right < left + name->size.x) {
-            name->size.x = right - left;
-            name->position.x = left + name->size.x / 2;
-        }
-    }
+    KeepNameClearOfBubble(r);
     // "MessageBubbleAnimation": the bubble pops out of the avatar.
     mChatBubble[r]->scale = {0.3f, 0.3f};
     if (auto t = tween::scale(mChatBubble[r], {1, 1}, 0.35f, Ease::OutBack)) t->setRealtime();
     play(messageClip);
+}
+
+// The bubble stays: the name keeps to the left of it, smaller if it must.
+void GameFinishWindowController::KeepNameClearOfBubble(size_t r) {
+    if (r >= mNames.size() || r >= mChatBubble.size() || !mNames[r] || !mChatBubble[r]) return;
+    Text* name = mNames[r];
+    const float left = name->position.x - name->size.x / 2;
+    const float right = mChatBubble[r]->position.x - mChatBubble[r]->size.x / 2 - 4;
+    if (right < left + name->size.x) {
+        name->size.x = right - left;
+        name->position.x = left + name->size.x / 2;
+    }
 }
 
 void GameFinishWindowController::ShowChat() {
@@ -682,31 +716,12 @@ void GameFinishWindowController::ShowChat() {
 
 // ---------------------------------------------------------------- leaving
 
-// What the result has earned, for a player who leaves before the window
-// got there: nothing of it is lost by tapping home early.
+// A player who leaves before the window got there loses nothing: the
+// result is stored whole when it is paid.
 void GameFinishWindowController::Settle() {
-    GameManager* gm = GameManager::Instance();
-    if (!paid_) {
-        if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;
-        PayOut();
-    }
-    if (gm->PassAndPlay) return;
-    const GameType type = gm->Type;
-    if (type == GameType::Private || (playerPosition != 1 && playerPosition != 2)) return;
-    if (playerPosition == 1 && !chestDone_) {
-        chestChecked_ = chestDone_ = true;
-        if (profile().ChestList().size() <= 3) AwardChest();
-    }
-    if (!levelChecked_) {
-        levelChecked_ = true;
-        PlayerData& pd = profile();
-        const int level = pd.PlayerLevel();
-        const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
-        if (reached > level) {
-            pd.PlayerLevel(reached);
-            LevelUp::GrantReward();
-        }
-    }
+    if (paid_) return;
+    if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;
+    PayOut();
 }
 
 void GameFinishWindowController::OnClose() {
@@ -714,11 +729,7 @@ void GameFinishWindowController::OnClose() {
     leaving_ = true;
     Settle();
     GameManager* gm = GameManager::Instance();
-    if (!gm->PassAndPlay) {
-        auto& prefs = Engine::get().prefs();
-        prefs.AddInt("GamesPlayed", 1, 1);
-        prefs.Save();
-    }
+    Engine::get().prefs().Save();
     gm->RoomOwner = false;
     gm->resetAllData();
     GameGUIController::GoHome();

@@ -25,9 +25,12 @@ class PlayerController;
 // game services told, a chest for a winner, the level check with its
 // level-up popup, and the way back home.
 //
-// Leaving before the window is done still pays everything the result has
-// earned (prize, wins, experience, chest, a new level and its reward). A
-// pass-and-play game earns nothing: the window shows the order by name.
+// Everything the result earns (prize, wins, experience, chest, a new level
+// and its reward, the game counted, the game services' progress) is stored
+// in one commit with the end of the kept game, when the rows are in; the
+// coins, the chest and the level-up popup then only show it. Leaving before
+// that pays it at once. A pass-and-play game earns nothing: the window
+// shows the order by name.
 //
 // "Play again" sits the same game down once more: the same mode, seats and
 // tier, its fee charged again by the table; straight to the offline table or
@@ -96,7 +99,8 @@ public:
     // The coins cover the fee of the game just played.
     static bool CanAffordAgain();
 
-    // The result's bookkeeping: prize, wins, experience and reports.
+    // The result's bookkeeping, in one store commit: prize, wins,
+    // experience, chest, level and its reward, "GamesPlayed", reports.
     void PayOut();
     void CheckForLevelUp();
 
@@ -110,12 +114,14 @@ public:
 private:
     bool paid_ = false, levelChecked_ = false, leaving_ = false;
     bool chestChecked_ = false;  // the chest check has begun
-    bool chestDone_ = false;     // the chest is given, or there was no room
+    bool chestWon_ = false;      // the payout stored a chest (mChest)
+    bool levelReached_ = false;  // the payout stored a new level and its reward
     uint64_t serial_ = 0;  // one per ShowWindow, so a late step of an earlier one does nothing
     void Build();
     void BuildRow(engine::Node* panel, int i);
     bool IsLocal(const PlayerController* seat) const;
     int LocalRow() const;
+    void KeepNameClearOfBubble(size_t row);
     void AwardChest();
     void AfterLevelCheck();
     void LevelCheckLater();

@@ -2,7 +2,6 @@
 
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
-#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
@@ -28,49 +27,64 @@ void InviteFriendsPopup::OnStartShowing() {
     if (roomCodeText) roomCodeText->text = mRoomCode;
     const auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
     if (emptyText) emptyText->setActive(friends.empty());
-    if (friends.empty()) return;
-    for (Node* n : items) n->destroy();
-    items.clear();
-    for (const PlayerFriend& f : friends) {
-        Node* row = CreateItem ? CreateItem(itemList, f, mRoomCode) : CreateDefaultItem(itemList, f, mRoomCode);
-        if (row) items.push_back(row);
-    }
-    if (friendsList) friendsList->setScrollOffset({0, 0});
+    invited.assign(friends.size(), false);
+    rows.reset(friends.size());
+    rows.toTop();
 }
 
 void InviteFriendsPopup::OnStartHiding() {
-    for (Node* n : items) n->destroy();
-    items.clear();
+    rows.clear();
+    invited.clear();
+}
+
+void InviteFriendsPopup::update() { rows.update(); }
+
+void InviteFriendsPopup::OnInvited(size_t index) {
+    if (index < invited.size()) invited[index] = true;
 }
 
 void InviteFriendsPopup::OnShare() { MatchController::ShareRoomCode(mRoomCode); }
 
 void InviteFriendsPopup::OnClose() { AnimateHide(); }
 
-Node* InviteFriendsPopup::CreateDefaultItem(Node* list, const PlayerFriend& f, const std::string& roomId) {
-    auto* row = list->make<Image>("Friend_" + f.mId, Theme::panelFace({540, 110}, Color(236, 232, 250), 22), Vec2{540, 110});
-    const Config& cfg = StaticDataController::Instance()->mConfig;
-    auto* avatar = row->make<Image>("Avatar", cfg.GetAvatar(f.mAvatar), Vec2{80, 80});
-    avatar->position = {-214, -3};
-    if (auto frame = cfg.GetFrame(f.mFrame)) {
-        auto* fr = row->make<Image>("Frame", frame, Vec2{104, 104});
+InviteFriendsPopup::ItemKind InviteFriendsPopup::DefaultItem() {
+    ItemKind kind;
+    kind.make = [](Node* list) {
+        auto* row = list->make<Image>("Friend", Theme::panelFace({540, 110}, Color(236, 232, 250), 22), Vec2{540, 110});
+        auto* avatar = row->make<Image>("Avatar", nullptr, Vec2{80, 80});
+        avatar->position = {-214, -3};
+        auto* fr = row->make<Image>("Frame", nullptr, Vec2{104, 104});
         fr->position = avatar->position;
-    }
-    auto* name = Theme::label(row, "Name", f.mName.empty() ? f.mId : f.mName, 28, {-24, -20}, Theme::kTextDark, true,
-                              {230, 36});
-    name->alignment = TextAlign::Left;
-    auto* status = Theme::label(row, "Status", f.isOnline ? "Online" : "Offline", 22, {-24, 18},
-                                f.isOnline ? Color(40, 160, 60) : Theme::kGrey, false, {230, 30});
-    status->alignment = TextAlign::Left;
-    auto* invite = Theme::button(row, "InviteButton", "INVITE", {180, -3}, {150, 70}, Theme::kGreen, 28);
-    const std::string id = f.mId;
-    invite->addListener([invite, id, roomId] {
-        // No room service carries the invitation; the row only shows it went.
-        Log::info("Invited " + id + " to room " + roomId);
-        invite->interactable = false;
-        if (invite->label) invite->label->text = "SENT";
-    });
-    return row;
+        Theme::label(row, "Name", "", 28, {-24, -20}, Theme::kTextDark, true, {230, 36})->alignment = TextAlign::Left;
+        Theme::label(row, "Status", "", 22, {-24, 18}, Theme::kGrey, false, {230, 30})->alignment = TextAlign::Left;
+        Theme::button(row, "InviteButton", "INVITE", {180, -3}, {150, 70}, Theme::kGreen, 28);
+        return row;
+    };
+    kind.fill = [](Node* row, const PlayerFriend& f, const std::string& roomId, bool sent, std::function<void()> onInvite) {
+        const Config& cfg = StaticDataController::Instance()->mConfig;
+        row->name = "Friend_" + f.mId;
+        if (auto* avatar = row->findAs<Image>("Avatar")) avatar->picture = cfg.GetAvatar(f.mAvatar);
+        if (auto* frame = row->findAs<Image>("Frame")) frame->picture = cfg.GetFrame(f.mFrame);
+        if (auto* name = row->findAs<Text>("Name")) name->text = f.mName.empty() ? f.mId : f.mName;
+        if (auto* status = row->findAs<Text>("Status")) {
+            status->text = f.isOnline ? "Online" : "Offline";
+            status->color = f.isOnline ? Color(40, 160, 60) : Theme::kGrey;
+        }
+        auto* invite = row->findAs<Button>("InviteButton");
+        if (!invite) return;
+        invite->interactable = !sent;
+        if (invite->label) invite->label->text = sent ? "SENT" : "INVITE";
+        invite->onClick.removeAllListeners();
+        const std::string id = f.mId;
+        invite->addListener([invite, id, roomId, onInvite] {
+            // No room service carries the invitation; the row only shows it went.
+            Log::info("Invited " + id + " to room " + roomId);
+            invite->interactable = false;
+            if (invite->label) invite->label->text = "SENT";
+            if (onInvite) onInvite();
+        });
+    };
+    return kind;
 }
 
 InviteFriendsPopup* InviteFriendsPopup::Create(Node* parent) {
@@ -86,12 +100,15 @@ InviteFriendsPopup* InviteFriendsPopup::Create(Node* parent) {
     p->friendsList->position = {0, 0};
     p->friendsList->color = Color(0, 0, 0, 0);
     p->friendsList->raycastTarget = true;
-    auto* content = p->friendsList->makeContent<VerticalLayout>("Content");
-    content->spacing = 12;
-    content->padding = Padding(10);
-    content->childAlignment = ChildAlignment::UpperCenter;
-    content->fitHeight = true;
-    p->itemList = content;
+    p->itemList = p->friendsList->makeContent<Node>("Content");
+    p->rows = RecycledRows<Node>(
+        p->friendsList, kRowPitch, 10, [](Node* list) { return (Item.make ? Item : DefaultItem()).make(list); },
+        [p](Node* row, size_t i) {
+            const auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
+            if (i >= friends.size()) return;
+            const ItemKind& kind = Item.fill ? Item : DefaultItem();
+            kind.fill(row, friends[i], p->mRoomCode, i < p->invited.size() && p->invited[i], [p, i] { p->OnInvited(i); });
+        });
     p->emptyText = Theme::label(panel, "Empty", "No friends yet. Share the room code instead!", 28, {0, 0},
                                 Theme::kGrey, true, {520, 80});
     p->emptyText->wrap = true;

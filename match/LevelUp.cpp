@@ -146,24 +146,22 @@ void LevelUp::Unsubscribe() { Events::RequestLevelUp -= Handler(this, &LevelUp::
 
 void LevelUp::OnRequestLevelUp(std::function<void()> continuation) {
     onComplete = std::move(continuation);
+    // The reward is stored by whoever raised the level (GrantReward, in the
+    // commit of the new level); the popup only shows it.
+    mChest = sGranted;
+    mChestStored = sGrantedStored;
+    coinsGiven_ = gemsGiven_ = false;
     AnimateShow();
     SetAsLastSibling();
 }
 
 void LevelUp::OnStartShowing() {
     closing_ = false;
-    coinsGiven_ = gemsGiven_ = false;
     // One bar credits a collection: when another one is listening already,
     // the reward flies to that one and this popup's bar stays away.
     mCurrency->setActive(true);
     if (Events::RequesCoinsColectionAnimation.count() > 1) mCurrency->setActive(false);
     PlayerData& pd = profile();
-    mChest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
-    // AddToChests works on the list as last read: read it first.
-    const size_t before = pd.ChestList().size();
-    pd.AddToChests(mChest);
-    mChestStored = pd.mChestList.size() > before;
-    if (!mChestStored) Log::info("Level-up chest dropped: every chest slot is taken");
 
     const int level = pd.PlayerLevel();
     mLevelText->text = std::to_string(level);
@@ -190,26 +188,17 @@ void LevelUp::OnStartShowing() {
     sequence_ = startRoutine(RewardSequence());
 }
 
+// The coins and gems fly to the balance, which holds them already.
 void LevelUp::GiveCoins() {
     if (coinsGiven_) return;
     coinsGiven_ = true;
-    if (Events::RequesCoinsColectionAnimation.count() > 0) {
-        Events::RequesCoinsColectionAnimation.Call(collectedCoinPosition, kRewardCoins, nullptr);
-    } else {
-        PlayerData& pd = profile();  // no balance on screen to fly to
-        pd.AddCoins(kRewardCoins);
-    }
+    CurrencyController::Show(false, collectedCoinPosition, kRewardCoins, nullptr);
 }
 
 void LevelUp::GiveGems() {
     if (gemsGiven_) return;
     gemsGiven_ = true;
-    if (Events::RequesGemsColectionAnimation.count() > 0) {
-        Events::RequesGemsColectionAnimation.Call(collectedGemPosition, kRewardGems, nullptr);
-    } else {
-        PlayerData& pd = profile();
-        pd.AddGems(kRewardGems);
-    }
+    CurrencyController::Show(true, collectedGemPosition, kRewardGems, nullptr);
 }
 
 Routine LevelUp::RewardSequence() {
@@ -239,26 +228,23 @@ Routine LevelUp::RewardSequence() {
     Close();
 }
 
-void LevelUp::GrantReward() {
+bool LevelUp::GrantReward() {
     PlayerData& pd = profile();
-    pd.AddCoins(kRewardCoins);
-    pd.AddGems(kRewardGems);
     const Chest chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
-    pd.ChestList();
-    pd.AddToChests(chest);
+    size_t before = 0;
+    pd.Transact([&] {
+        pd.AddCoins(kRewardCoins);
+        pd.AddGems(kRewardGems);
+        // AddToChests works on the list as last read: read it first.
+        before = pd.ChestList().size();
+        pd.AddToChests(chest);
+    });
+    sGranted = chest;
+    sGrantedStored = pd.mChestList.size() > before;
+    if (!sGrantedStored) Log::info("Level-up chest dropped: every chest slot is taken");
+    return sGrantedStored;
 }
 
-void LevelUp::onDestroy() {
-    // Gone with its scene while open: what it had not handed out yet goes
-    // straight to the profile (flying icons are credited by the bar).
-    if (isShown() && !closing_) {
-        PlayerData& pd = profile();
-        if (!coinsGiven_) pd.AddCoins(kRewardCoins);
-        if (!gemsGiven_) pd.AddGems(kRewardGems);
-        coinsGiven_ = gemsGiven_ = true;
-    }
-    CanvasElement::onDestroy();
-}
 
 void LevelUp::Close() {
     if (closing_ || !isShown()) return;
@@ -267,9 +253,6 @@ void LevelUp::Close() {
         stopRoutine(sequence_);
         sequence_.reset();
     }
-    // Whatever the sequence had not handed out yet.
-    GiveCoins();
-    GiveGems();
     auto next = std::move(onComplete);
     onComplete = nullptr;
     if (next) next();

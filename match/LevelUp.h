@@ -13,11 +13,11 @@
 class CurrencyController;
 
 // The level-up popup (Events::RequestLevelUp): the new level on its emblem
-// and the level reward, 1000 coins, 10 gems and a wooden chest, handed out
-// one after another. The coins and gems fly to the popup's own balance bar.
-// Closing it, by its button or at the end of the sequence, runs the caller's
-// continuation once; a reward the sequence had not reached yet is credited
-// then, so closing early loses nothing.
+// and the level reward, 1000 coins, 10 gems and a wooden chest, shown one
+// after another. The reward is stored when the level is (GrantReward); the
+// coins and gems fly to the popup's own balance bar, which already holds
+// them. Closing it, by its button or at the end of the sequence, runs the
+// caller's continuation once.
 class LevelUp : public BasePopup {
 public:
     static constexpr int kRewardCoins = 1000;
@@ -44,16 +44,18 @@ public:
     CurrencyController* mCurrency = nullptr;
     Chest mChest;
     bool mChestStored = false;  // false when the slots were full and the chest was lost
+    static inline Chest sGranted;  // what the last GrantReward stored
+    static inline bool sGrantedStored = false;
     std::function<void()> onComplete;
 
     void Subscribe() override;
     void Unsubscribe() override;
     void OnStartShowing() override;
-    void onDestroy() override;
 
-    // The level reward straight into the profile, for a level reached where
-    // no popup can hand it out.
-    static void GrantReward();
+    // Stores the level's reward (coins, gems, a chest when a slot is free)
+    // in one commit, joining the caller's transaction; the popup shown after
+    // shows that reward. True when the chest found a slot.
+    static bool GrantReward();
 
     void OnRequestLevelUp(std::function<void()> continuation);
     // Runs the continuation once, forgets it and hides the popup.

@@ -270,7 +270,7 @@ Routine MatchController::Search() {
     if (privateGame || g->Type == GameType::Challange) co_return;
     g->RoomOwner = true;
     g->mPlayersCount += 1;  // the local player
-    invoke(kBotArrival, kBotArrivalSeconds, [this] { BotArrival(); });
+    botArrival_ = DelayAction(kBotArrivalSeconds, [this] { BotArrival(); }, false);
     if (!g->JoinedByID)
         if (auto* sc = SoundsController::Instance()) sc->PlayAudio(mAudioSource.get());
 }
@@ -294,7 +294,7 @@ void MatchController::BotArrival() {
         Events::RequestOpponentJoined.Call(o);
         // A fresh script for the computer players with every arrival.
         PlayFabManager::extractBotMoves(PlayFabManager::generateBotMoves());
-        invoke(kBotArrival, kBotArrivalSeconds, [this] { BotArrival(); });
+        botArrival_ = DelayAction(kBotArrivalSeconds, [this] { BotArrival(); }, false);
     } catch (const std::exception& e) {
         Log::error(std::string("Bot arrival failed: ") + e.what());
     }
@@ -354,7 +354,7 @@ Routine MatchController::Pot() {
             seat->coinsToAnimate->Play(g->PayoutCoins);
         }
     }
-    if (g->RoomOwner) invoke(kLoadTable, kSceneLoadSeconds, [this] { LoadGameScene(); });
+    if (g->RoomOwner) loadTable_ = DelayAction(kSceneLoadSeconds, [this] { LoadGameScene(); }, false);
 }
 
 void MatchController::LoadGameScene() {
@@ -413,8 +413,8 @@ void MatchController::StopMatching() {
     stopAllRoutines();
     for (AnimateCoins* a : coinsToAnimate) a->stopAllRoutines();
     if (potCounter) potCounter->stopAllRoutines();
-    cancelInvoke(kBotArrival);
-    cancelInvoke(kLoadTable);
+    if (botArrival_) botArrival_->cancel();
+    if (loadTable_) loadTable_->cancel();
     stopSearchSound();
 
     // A private room was never searched for: leaving it is no failed search.

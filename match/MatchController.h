@@ -52,8 +52,8 @@ public:
 
     static constexpr float kBotArrivalSeconds = 2;
     static constexpr float kSceneLoadSeconds = 3;
-    static constexpr const char* kBotArrival = "BotArrival";
-    static constexpr const char* kLoadTable = "LoadGameScene";
+    // The next computer player's arrival and the table's load, while pending.
+    engine::DelayHandle botArrival_, loadTable_;
 
     // --- share settings ---
     static inline std::string ProductName = "Ludo Party";

@@ -183,6 +183,8 @@ void OfflineConfigrationController::Play() {
         for (int k = 0; k < count; ++k) gm->SeatNames.push_back(person(k) ? SeatsPage->NameOf(k) : std::string());
 
     const Config& cfg = StaticDataController::Instance()->mConfig;
+    int computers = 0;
+    for (int a = 1; a < count; ++a) computers += !person(a);
     for (int a = 1; a <= count - 1; ++a) {
         Opponent o;
         if (gm->PassAndPlay && person(a)) {
@@ -199,6 +201,12 @@ void OfflineConfigrationController::Play() {
             o.data = PlayFabManager::CreateFakeData();
             o.mAvatar = cfg.RandomAvatar(o.IntValue("AVATAR_INDEX"));
             o.mFrame = cfg.GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
+            // Among friends at one phone a computer seat is no stranger: it
+            // is the computer, told apart by its colour when there are more.
+            if (gm->PassAndPlay)
+                o.data["PLAYER_NAME"].Value =
+                    computers == 1 ? "Computer"
+                                   : "Computer " + PassAndPlaySeats::ColourName(PassAndPlaySeats::ColourOf(a, count));
         }
         gm->mOpponents.push_back(std::move(o));
     }

@@ -82,6 +82,8 @@ void PrivateConfigrationController::OnSelectMode(int mode) { startRoutine(Select
 Routine PrivateConfigrationController::SelectMode(int mode) {
     auto* gm = GameManager::Instance();
     gm->Mode = mode == 1 ? GameMode::Quick : mode == 2 ? GameMode::Master : GameMode::Classic;
+    // A room made here is the player's own, whatever code was joined before.
+    gm->JoinedByID = false;
     PlayTween(kSelectMode, false);
     co_await Wait{kPanelSwitchSeconds};
     Events::RequestGameMatch.Call("");

@@ -171,8 +171,11 @@ void ResumeGamePopup::OnLeave() {
     // (a game among friends at one phone counts in no statistic).
     auto& prefs = Engine::get().prefs();
     if (auto game = SavedGame::Load(prefs)) {
-        if (!game->setup.passAndPlay) prefs.AddInt("GamesPlayed", 1, 1);
-        SavedGame::Clear(prefs);
+        // One commit: a kill cannot count it and still offer it again.
+        prefs.Transact([&] {
+            if (!game->setup.passAndPlay) prefs.AddInt("GamesPlayed", 1, 1);
+            SavedGame::Clear(prefs);
+        });
         Log::info("The interrupted game was left");
     }
     AnimateHide();

@@ -6,7 +6,7 @@
 set -eu
 pkgs=(cmake ninja-build g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev xvfb xauth)
+      libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev libutf8proc-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -39,11 +39,16 @@ bool AdNetwork::isTestId(const std::string& id) const {
 
 void AdNetwork::Initialize(std::function<void()> done) {
     float wait = initialized_ ? 0 : initSeconds;
-    scheduler().delay(wait, [this, done = std::move(done)] {
+    auto finish = [this, done = std::move(done)] {
         if (!initialized_) engine::Log::info("Ad network initialised");
         initialized_ = true;
         if (done) done();
-    }, true, life_);
+    };
+    // A network that starts at once answers at once.
+    if (wait <= 0)
+        finish();
+    else
+        scheduler().delay(wait, std::move(finish), true, life_);
 }
 
 std::optional<AdNetwork::AdError> AdNetwork::loadOutcome() const {

@@ -36,7 +36,7 @@ public:
     float earlyCloseSeconds = 1;
     double rewardAmount = 1;         // what a rewarded ad pays
     // --- timings (real seconds) ---
-    float initSeconds = 0.2f;
+    float initSeconds = 0;  // the house network starts at once
     float loadSeconds = 0.5f;
     float appOpenSeconds = 3;
     float interstitialSeconds = 4;

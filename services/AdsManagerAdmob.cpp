@@ -104,9 +104,11 @@ void AdsManagerAdmob::Awake() {
     ResetLoaderText();
     loaderSprite = LoadingPanel->picture;
     OnOpenAppDone = [this] { OpenAppShownInSession = true; };
-    FetchRemoteConfig();
+    // The panel goes up before the fetch: values kept on the device answer
+    // at once, and the start-up that follows may already take it down.
     ShowLoadingPanel();
     ResetLoaderText();
+    FetchRemoteConfig();
 }
 
 void AdsManagerAdmob::onDestroy() {
@@ -147,7 +149,7 @@ void AdsManagerAdmob::FetchRemoteConfig() {
         } else {
             Log::warning("Remote configuration fetch failed; the ad caps keep their values");
         }
-        startRoutine(CheckForUpdate());
+        CheckForUpdate();
     });
 }
 
@@ -159,10 +161,9 @@ void AdsManagerAdmob::ReadRemoteValues() {
     InterstitialSkip = remoteConfig.GetWhole(kInterstitialSkip) > 0;
 }
 
-engine::Routine AdsManagerAdmob::CheckForUpdate() {
-    // The store's answer comes a frame later. This build is never out of
-    // date, so no update is ever available.
-    co_await engine::NextFrame{};
+void AdsManagerAdmob::CheckForUpdate() {
+    // The store answers at once: this build is never out of date, so no
+    // update is ever available.
     try {
         const bool answered = true, updateAvailable = false;
         if (answered && updateAvailable) {
@@ -345,6 +346,7 @@ void AdsManagerAdmob::FinishInterstitial() {
 void AdsManagerAdmob::ShowRewarded(std::function<void()> onFailed, std::function<void()> onRewarded) {
     OnRewardedFailed = std::move(onFailed);
     OnRewarded = std::move(onRewarded);
+    RewardedClosedEarly = false;
     uint64_t serial = ++rewardedSerial_;
     if (rewardedShownCount < RewardedPerSession && Reachable() && IsInitialized) {
         IsRewarded = false;
@@ -378,6 +380,7 @@ void AdsManagerAdmob::OnRewardedLoaded(uint64_t serial, AdNetwork::AdPtr ad, std
         DestroyAdIf(rewardedAd, raw);
         // Closed before it paid: the request ends as a failure.
         if (serial == rewardedSerial_ && (OnRewardedFailed || OnRewarded)) {
+            RewardedClosedEarly = true;
             HideLoadingPanel();
             FinishRewarded(false);
         }

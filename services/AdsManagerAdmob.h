@@ -53,6 +53,9 @@ public:
     AdNetwork::BannerPtr AdaptiveBannerView;
     std::function<void()> OnInterstitialFailed, OnInterstitialClosed;
     bool IsRewarded = false;
+    // The last rewarded video was shown and the player closed it before it
+    // paid (its failure is not a missing video).
+    bool RewardedClosedEarly = false;
     std::function<void()> OnRewardedFailed, OnRewarded;
     bool OpenAppShownInSession = false;
     std::function<void(bool)> AdaptiveBannerCallback;
@@ -108,7 +111,7 @@ private:
 
     void FetchRemoteConfig();
     void ReadRemoteValues();
-    engine::Routine CheckForUpdate();
+    void CheckForUpdate();
     void MarkOpenAppDone();
     void LoadAppOpenAd();
     void OnAppOpenLoaded(AdNetwork::AdPtr ad, std::optional<AdNetwork::AdError> err);

@@ -19,8 +19,7 @@ BannerController::~BannerController() {
 float BannerController::Now() { return float(engine::Engine::get().time.realtimeSinceStartup); }
 
 void BannerController::start() {
-    // A hide asked for before the first frame keeps its loader up.
-    if (AdLoader && !hideAsked_) AdLoader->setActive(false);
+    if (AdLoader) AdLoader->setActive(false);
 }
 
 void BannerController::onDestroy() {
@@ -68,27 +67,9 @@ void BannerController::BannerShownOrFailed(bool shown) {
 }
 
 void BannerController::HideAds(std::function<void()> callback, bool ShortDuration) {
-    if (!activeInHierarchy()) {
-        // No routine runs on a hidden slot; finish now so the caller goes on.
-        FinishHide(callback);
-        return;
-    }
-    hideAsked_ = true;
-    startRoutine(HideAdsRoutine(std::move(callback), ShortDuration));
-}
-
-engine::Routine BannerController::HideAdsRoutine(std::function<void()> callback, bool ShortDuration) {
-    if (AdLoader) AdLoader->setActive(true);
+    // The next screen comes now: the player never waits out a banner.
     timeDif = ShortDuration ? BannerTimeShort : BannerTimeLong;
-    targetTime = std::max(TimeAdShownAt[0], TimeAdShownAt[1]) + timeDif;
-    if (adsRequested) {
-        float giveUp = Now() + kServeWait;
-        while (!AnyRequestServed && Now() < giveUp) co_await engine::NextFrame{};
-    }
-    while (Now() < targetTime) {
-        SetSlider(1 - (targetTime - Now()) / timeDif);
-        co_await engine::NextFrame{};
-    }
+    targetTime = Now();
     FinishHide(callback);
 }
 

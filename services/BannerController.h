@@ -8,16 +8,13 @@
 #include "engine/Text.h"
 
 // One banner slot of a screen. Showing asks the ads manager for an adaptive
-// banner in the slot rectangle `Banner1`. Hiding runs the slot's loader
-// (`AdLoader` with a progress bar) until the banner has been up for a while,
-// then removes the banner and calls back, so banners are never swapped out
-// the moment they appear.
+// banner in the slot rectangle `Banner1`. Hiding removes the banner and
+// calls back at once: a banner's time on screen never holds up the player
+// on the way to the next screen (the slot's loader, `AdLoader`, stays down).
 class BannerController : public engine::Node {
 public:
     static constexpr float BannerTimeLong = 10.0f;
     static constexpr float BannerTimeShort = 2.0f;
-    // Longest wait for a requested banner to answer before hiding goes on.
-    static constexpr float kServeWait = 10.0f;
 
     // The home screen's banner slot; the home screen sets it and screens over
     // the home screen ask it to show again when they close. Cleared when
@@ -41,7 +38,8 @@ public:
 
     void ShowAdsOnDemand();
     void ShowAds();
-    // Runs the loader out, removes the banner, then `callback`.
+    // Removes the banner (a request still loading ends unshown), then
+    // `callback`, at once whatever the banner's time on screen.
     void HideAds(std::function<void()> callback, bool ShortDuration);
     // Removes the banner at once.
     void HideAdsFromUI(bool ShortDuration);
@@ -58,9 +56,7 @@ public:
     void onDestroy() override;
 
 private:
-    engine::Routine HideAdsRoutine(std::function<void()> callback, bool ShortDuration);
     void SetSlider(float v);
     void FinishHide(const std::function<void()>& callback);
     static float Now();
-    bool hideAsked_ = false;  // a hide began before the first frame
 };

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/TextRules.h"
 #include "services/EmailAddress.h"
 #include "services/PlayFabManager.h"
 #include "ui/CommonPopups.h"
@@ -17,11 +18,7 @@ constexpr Vec2 kPanel{640, 900};
 constexpr Vec2 kField{520, 84};
 const Color kError(200, 40, 40);
 
-size_t characters(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
+size_t characters(const std::string& s) { return TextRules::Characters(s); }
 
 Node* subPanel(Node* parent, const std::string& name) {
     auto* p = parent->make<Node>(name);
@@ -106,6 +103,14 @@ void CustomLogin::Build() {
     reset->addListener([this] { OnReset(); });
     linkButton(forgetPasswordPanel, "BackToLogin", "Back to sign in", 130)->addListener([this] { ShowLogin(); });
 
+    // A complaint is about what was typed: it goes as soon as its form is typed in again.
+    auto clearsOnTyping = [](InputField* f, Text* error) {
+        f->onValueChanged.addListener([error](const std::string&) { error->text.clear(); });
+    };
+    for (InputField* f : {emailText, passwordText}) clearsOnTyping(f, errorMessage);
+    for (InputField* f : {r_emailText, r_passwordText, r_nickNameText}) clearsOnTyping(f, r_errorMessage);
+    clearsOnTyping(forgetEmail, f_errorMessage);
+
     loadingPanel = subPanel(panel_, "Loading");
     LoadingIndicator::create(loadingPanel, 120, Theme::kBlue)->position = {0, -60};
     Theme::label(loadingPanel, "Text", "Please wait...", 34, {0, 70}, Theme::kTextDark, true, {540, 50});
@@ -115,7 +120,15 @@ void CustomLogin::Build() {
     auto* retry = Theme::button(networkErrorPanel, "Retry", "TRY AGAIN", {0, 80}, {320, 90}, Theme::kBlue);
     retry->addListener([this] { ShowLogin(); });
 
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel}) p->setActive(false);
+    noServicePanel = subPanel(panel_, "NoService");
+    Theme::label(noServicePanel, "Title", "Not available", 40, {0, -230}, Theme::kOrange, true, {540, 56});
+    auto* sorry = Theme::label(noServicePanel, "Text", kNoServiceText, 32, {0, -80}, Theme::kTextDark, false, {520, 200});
+    sorry->wrap = true;
+    auto* back = Theme::button(noServicePanel, "BackButton", "BACK", {0, 110}, {320, 90}, Theme::kBlue);
+    back->addListener([this] { ShowLogin(); });
+
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel, noServicePanel})
+        p->setActive(false);
 }
 
 void CustomLogin::Subscribe() {
@@ -148,7 +161,7 @@ void CustomLogin::OnFinishHiding() {
 }
 
 void CustomLogin::showOnly(Node* panel) {
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel})
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, networkErrorPanel, noServicePanel})
         p->setActive(p == panel);
 }
 
@@ -184,8 +197,7 @@ void CustomLogin::OnIDLogin() {
         errorMessage->text = "Invalid email password";
         return;
     }
-    loadingPanel->setActive(true);
-    signinPanel->setActive(false);
+    showOnly(noServicePanel);
 }
 
 void CustomLogin::OnIDRegister() {
@@ -209,9 +221,7 @@ void CustomLogin::OnIDRegister() {
         r_errorMessage->text = "Nickname is empty";
         return;
     }
-    loadingPanel->setActive(true);
-    signinPanel->setActive(false);
-    signupPanel->setActive(false);
+    showOnly(noServicePanel);
 }
 
 void CustomLogin::OnReset() {
@@ -249,7 +259,7 @@ void CustomLogin::OnResetPasswordAnswer(const std::string& message) {
 }
 
 void CustomLogin::OnClose() {
-    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel}) p->setActive(false);
+    for (Node* p : {signinPanel, signupPanel, forgetPasswordPanel, loadingPanel, noServicePanel}) p->setActive(false);
     AnimateHide();
 }
 

@@ -9,17 +9,20 @@
 
 // The e-mail account screen (Events::RequestIdLogin): sign in, sign up and
 // forgotten password, one panel at a time. Addresses and passwords are
-// checked here; there is no account service behind them, so a request that
-// passes stops at the waiting panel. Passwords are typed into masked fields
+// checked here; there is no account service on this device, so a request
+// that passes says so plainly and offers the way back to the sign-in. Passwords are typed into masked fields
 // and never logged or stored; the screen forgets them when it closes.
 class CustomLogin : public BasePopup {
 public:
     static constexpr const char* kRememberMeKey = "REMEMBER_ME";
+    static constexpr const char* kNoServiceText =
+        "E-mail accounts are not available on this device. Your progress is kept here, on this device.";
 
     CustomLogin();
 
     engine::Node* loadingPanel = nullptr;
     engine::Node* networkErrorPanel = nullptr;
+    engine::Node* noServicePanel = nullptr;  // "not available on this device"
     engine::Node* signinPanel = nullptr;
     engine::InputField* emailText = nullptr;
     engine::InputField* passwordText = nullptr;

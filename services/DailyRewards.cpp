@@ -49,13 +49,12 @@ int DailyRewards::AvailableRewards() {
 
 bool DailyRewards::Claim() {
     if (AvailableRewards() <= 0) return false;
-    // The claim is stored before the coins, so no second tap can pay twice.
+    // The claim and the coins: one commit, so neither a second tap nor a
+    // kill in between pays twice or not at all.
     Prefs& prefs = Engine::get().prefs();
-    prefs.SetString(kLastClaimKey, Ticks::ToText(Ticks::Now()));
-    prefs.Save();
     auto& profile = *GameManager::Instance()->PlayerData;
-    profile.AddCoins(kRewardCoins);
-    return true;
+    return profile.Credit(PlayerData::Currency::Coins, kRewardCoins,
+                          [&] { prefs.SetString(kLastClaimKey, Ticks::ToText(Ticks::Now())); });
 }
 
 std::string DailyRewards::NextGiftText(int64_t now) {

@@ -3,9 +3,11 @@
 #include "app/Splash.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 #include "framework/Events.h"
 #include "services/FacebookManager.h"
+#include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/Theme.h"
@@ -64,15 +66,32 @@ void LoginOptions::OnStartShowing() {
     loginPanel->setActive(false);
 }
 
-void LoginOptions::OnBackKey() { OnExitGame(); }
+void LoginOptions::OnBackKey() { OnClose(); }
 
 void LoginOptions::OnGuest() {
-    loadingPanel->setActive(true);
-    GameManager::Instance()->PlayerData->LoginType(Config::GUEST_KEY);
-    if (FacebookManager* fb = FacebookManager::Instance)
-        fb->GuestLogin();
+    GameManager* gm = GameManager::Instance();
+    if (gm->PlayerData->LoginType() == Config::GUEST_KEY) {
+        Log::info("Login: already playing as a guest; nothing changes");
+        OnClose();
+        return;
+    }
+    std::weak_ptr<void> alive = lifeToken();
+    LeaveTableThen([this, alive] {
+        if (alive.expired()) return;
+        loadingPanel->setActive(true);
+        GameManager::Instance()->PlayerData->LoginType(Config::GUEST_KEY);
+        if (FacebookManager* fb = FacebookManager::Instance)
+            fb->GuestLogin();
+        else
+            Events::RequestLoading.Call(1);
+    });
+}
+
+void LoginOptions::LeaveTableThen(std::function<void()> then) {
+    if (GameGUIController::Instance && Events::RequestLeaveRoom.count() > 0)
+        Events::RequestLeaveRoom.Call(then);
     else
-        Events::RequestLoading.Call(1);
+        then();
 }
 
 void LoginOptions::OnFacebook() {

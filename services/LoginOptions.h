@@ -1,12 +1,15 @@
 #pragma once
+#include <functional>
+
 #include "engine/Button.h"
 #include "engine/Node.h"
 #include "framework/CanvasElement.h"
 
 // The ways to play (Events::RequestLoginOptions): as a guest, with the
 // social login, with an e-mail account or with Apple. The social and Apple
-// services are not on this device; choosing them says so. The back key
-// quits the game.
+// services are not on this device; choosing them says so. It opens over
+// the screen that asked for it (the settings), and the back key or its
+// close button go back there.
 class LoginOptions : public CanvasElement {
 public:
     LoginOptions();
@@ -29,6 +32,10 @@ public:
     void OnApple();
     void OnExitGame();
     void OnClose();
+
+    // Runs `then` at once, or at a table after the player agreed to leave
+    // the game (the table's own leave question).
+    static void LeaveTableThen(std::function<void()> then);
 
 private:
     void Build();

@@ -55,13 +55,13 @@ public:
     void Login();
     // Logs out and restarts from the start scene; without `softreset` the
     // whole local profile and every stored setting are wiped first.
-    void LogOutRestart(bool softreset);
+    // False when a full logout was refused (no copy of the store could be kept).
+    bool LogOutRestart(bool softreset);
     // Restarts from the start scene, keeping the profile.
     void switchUser();
 
     // --- coins and chat packs (the profile on this device) ---
     // Stored coins + count (count may be negative).
-    static void AddCoinsRequest(int count);
     // Append ";'index'" to "CHAT" / "EMOJI": the pack is owned from now on.
     static void updateBoughtChats(int index);
     static void UpdateBoughtEmojis(int index);

@@ -18,8 +18,20 @@ void PlayFabManager::Login() {
     Events::RequestLoading.Call(1);
 }
 
-void PlayFabManager::LogOutRestart(bool softreset) {
+bool PlayFabManager::LogOutRestart(bool softreset) {
     GameManager* gm = GameManager::Instance();
+    if (!softreset && engine::Engine::exists()) {
+        // The profile on this device goes: its store is kept beside it
+        // first, as a store found unreadable is. No copy, no erasing.
+        std::string kept;
+        if (!engine::Engine::get().prefs().keepCopy("logout", kept)) {
+            engine::Log::error("Logout stopped: the progress on this device could not be copied, so it is not erased.");
+            Events::RequestToast.Call("Your progress could not be kept, so nothing was erased.");
+            return false;
+        }
+        engine::Log::info("Logout: erasing the progress on this device" +
+                          (kept.empty() ? std::string() : "; a copy is kept at " + kept));
+    }
     gm->isLogedIn = false;
     if (!softreset) {
         gm->resetAllDataOnLogout();
@@ -31,6 +43,7 @@ void PlayFabManager::LogOutRestart(bool softreset) {
         }
     }
     gm->RestartForConnectionRefresh();
+    return true;
 }
 
 void PlayFabManager::switchUser() { GameManager::Instance()->RestartForConnectionRefresh(); }

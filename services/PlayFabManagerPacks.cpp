@@ -10,12 +10,7 @@
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 
-void PlayFabManager::AddCoinsRequest(int count) {
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
-    // Saturates instead of wrapping round: a balance never turns negative or overflows.
-    const long long sum = static_cast<long long>(pd.Coins()) + count;
-    pd.Coins(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
-}
+
 
 void PlayFabManager::updateBoughtChats(int index) {
     PlayerData& pd = *GameManager::Instance()->PlayerData;

@@ -62,7 +62,6 @@ void PlayGamesController::unregister() {
 
 void PlayGamesController::Destroy() {
     stopAllRoutines();
-    cancelInvoke();
     unregister();
     if (!isDestroyed()) destroy();
 }

@@ -29,7 +29,7 @@ public:
     std::string shippedFile = ShippedFile();
     static std::string ShippedFile();
     // Real seconds between a fetch and its answer.
-    float fetchSeconds = 0.1f;
+    float fetchSeconds = 0;  // the values are on the device: they come the next frame
 
     void SetDefaults(std::map<std::string, double> defaults);
     // Reads the file; `done` runs once, at a later frame. `cacheExpiration`

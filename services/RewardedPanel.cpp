@@ -106,7 +106,9 @@ void RewardedPanel::OnWatch() {
 
 void RewardedPanel::OnFailed() {
     isRewarded = false;
-    mTextInfo->text = "No <color=red>Ad Video</color> available right now, Try later.";
+    // A video the player closed before its end was there: say what happened.
+    const bool closedEarly = AdsManagerAdmob::Instance && AdsManagerAdmob::Instance->RewardedClosedEarly;
+    mTextInfo->text = closedEarly ? kClosedEarlyText : "No <color=red>Ad Video</color> available right now, Try later.";
     mTextHint->setActive(false);
     mLoading->setActive(false);
     mPopup->setActive(true);

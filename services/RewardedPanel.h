@@ -13,6 +13,8 @@
 class RewardedPanel : public CanvasElement {
 public:
     explicit RewardedPanel(std::string name = "RewardedPanel");
+    // Shown when the player closed the video before it paid.
+    static constexpr const char* kClosedEarlyText = "Video closed before the end:\r\nno reward this time.";
 
     engine::Button* mBtnWatch = nullptr;
     engine::Button* mBtnOk = nullptr;

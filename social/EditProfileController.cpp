@@ -34,6 +34,17 @@ void EditProfileController::showHint() {
     messageText->color = Theme::kGrey;
 }
 
+// A complaint about the name follows the typing: gone once the name is
+// right, or saying what is still wrong with it.
+void EditProfileController::OnNameChanged(const std::string& name) {
+    if (!messageText || messageText->color != Theme::kRed) return;
+    const SocialRules::NameCheck check = SocialRules::CheckName(name);
+    if (check.ok)
+        showHint();
+    else
+        messageText->text = check.message;
+}
+
 bool EditProfileController::OnSave() {
     const SocialRules::NameCheck check = SocialRules::CheckName(userNameInput ? userNameInput->text() : std::string());
     if (!check.ok) {
@@ -62,8 +73,10 @@ EditProfileController* EditProfileController::Create(Node* parent) {
     Theme::label(panel, "Caption", "Your name", 30, {0, -110}, Theme::kTextDark, true, {480, 40});
     p->userNameInput = InputField::create(panel, "NameInput", {480, 84}, "Type your name", 36);
     p->userNameInput->position = {0, -30};
-    // Room for a few characters more than a name may have, so the editor can say it is too long.
-    p->userNameInput->characterLimit = int(SocialRules::kMaxNameLength) + 8;
+    // The field counts code points: room for a name of letters with accents
+    // typed apart, and for a few characters more, so the editor can say it is too long.
+    p->userNameInput->characterLimit = int(SocialRules::kMaxNameLength) * 3;
+    p->userNameInput->onValueChanged.addListener([p](const std::string& name) { p->OnNameChanged(name); });
     p->messageText = Theme::label(panel, "Message", "", 24, {0, 40}, Theme::kRed, true, {500, 34});
     auto* save = Theme::button(panel, "SaveButton", "SAVE", {0, 140}, {260, 96}, Theme::kGreen);
     save->addListener([p] { p->OnSave(); });

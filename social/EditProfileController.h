@@ -23,6 +23,7 @@ public:
     void OnRequestNameChange();
     // True when the name was saved.
     bool OnSave();
+    void OnNameChanged(const std::string& name);
     void OnClose();
 
     static EditProfileController* Create(engine::Node* parent);

@@ -12,7 +12,7 @@ void FriendInvaiteItem::UpdateUI(PlayerFriend f, const std::string& roomId) {
     mFriend = f;
     mRoomId = roomId;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
-    if (levelText) levelText->text = std::to_string(f.mRank);
+    SocialUi::ShowLevel(levelText, f.mRank);
     if (nameText) nameText->text = f.mName;
     if (inviteButton) inviteButton->setActive(true);
     UpdateOnlineStatus(f.isOnline);
@@ -34,6 +34,7 @@ void FriendInvaiteItem::OnInvite() {
     // No room service carries the invitation; the row only shows it went.
     Log::info("Invited " + mFriend.mId + " to room " + mRoomId);
     if (inviteButton) inviteButton->setActive(false);
+    if (onInvited) onInvited();
 }
 
 FriendInvaiteItem* FriendInvaiteItem::Create(Node* parent) {

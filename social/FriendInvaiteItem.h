@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "economy/PlayerFriend.h"
@@ -25,6 +26,7 @@ public:
     engine::Text* statusText = nullptr;
     engine::Image* statusImage = nullptr;
     engine::Button* inviteButton = nullptr;
+    std::function<void()> onInvited;  // told when the invite button is used
 
     void UpdateUI(PlayerFriend f, const std::string& roomId);
     void UpdateOnlineStatus(bool online);

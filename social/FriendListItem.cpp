@@ -16,7 +16,7 @@ void FriendListItem::UpdateUI(PlayerFriend& f) {
     mFriend = f;
     mFriendId = f.mId;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::FriendList);
-    if (levelText) levelText->text = std::to_string(f.mRank);
+    SocialUi::ShowLevel(levelText, f.mRank);
     if (nameText) nameText->text = f.mName;
     UpdateOnlineStatus(f.isOnline);
     if (removeButton) removeButton->setActive(false);

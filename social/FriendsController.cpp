@@ -1,10 +1,10 @@
 #include "social/FriendsController.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/TextRules.h"
 #include "social/FriendListItem.h"
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
@@ -15,13 +15,6 @@ using namespace engine;
 namespace {
 
 std::vector<PlayerFriend>& profileFriends() { return GameManager::Instance()->PlayerData->mFriendsList; }
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-constexpr size_t kNone = SIZE_MAX;
 
 }  // namespace
 
@@ -42,8 +35,7 @@ void FriendsController::onDisable() {
     // The rows stay for the next showing and are filled afresh then: a node
     // destroyed from a disable hook while the scene changes would be freed
     // with the scene before the engine's sweep reaches it.
-    for (auto* r : mFriends) r->setActive(false);
-    std::fill(boundTo_.begin(), boundTo_.end(), kNone);
+    rows.hide();
     shown.clear();
 }
 
@@ -51,59 +43,23 @@ void FriendsController::Refill() {
     if (!GameManager::Instance()->PlayerData) return;
     const auto& list = profileFriends();
     if (placeholder) placeholder->setActive(list.empty());
+    if (removeButton) removeButton->setActive(!list.empty());
     shown.clear();
-    const std::string search = lower(searchField ? searchField->text() : std::string());
+    // Folded once, matched against each folded name: "ö" finds "Ömer".
+    const std::string search = TextRules::Folded(searchField ? searchField->text() : std::string());
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].mName.empty()) continue;
-        if (!search.empty() && lower(list[i].mName).find(search) == std::string::npos) continue;
+        if (!search.empty() && TextRules::Folded(list[i].mName).find(search) == std::string::npos) continue;
         shown.push_back(i);
     }
-    if (content) content->size = {content->size.x, std::max(friendsList->size.y, shown.size() * kRowPitch + 10)};
-    if (friendsList) friendsList->setScrollOffset(friendsList->scrollOffset());  // keeps the offset in range
-    bindRows(true);
+    rows.reset(shown.size());
 }
 
-size_t FriendsController::rowsInView() const {
-    return friendsList ? size_t(friendsList->size.y / kRowPitch) + 2 : 0;
-}
-
-void FriendsController::bindRows(bool force) {
-    if (!content) return;
-    const size_t wanted = std::min(rowsInView(), shown.size());
-    while (mFriends.size() < wanted) {
-        auto* row = FriendListItem::Create(content);
-        mFriends.push_back(row);
-        boundTo_.push_back(kNone);
-    }
-    const size_t first = size_t(std::max(0.f, friendsList->scrollOffset().y) / kRowPitch);
-    auto& list = profileFriends();
-    // Row slots repeat every mFriends.size() entries, so scrolling by one row
-    // refills one row.
-    for (size_t k = 0; k < mFriends.size(); ++k) {
-        FriendListItem* row = mFriends[k];
-        size_t at = kNone;
-        for (size_t j = first; j < first + mFriends.size(); ++j)
-            if (j % mFriends.size() == k) at = j;
-        if (at >= shown.size()) {
-            row->setActive(false);
-            boundTo_[k] = kNone;
-            continue;
-        }
-        row->setActive(true);
-        row->position = {content->size.x / 2, 10 + at * kRowPitch + FriendListItem::kSize.y / 2};
-        if (force || boundTo_[k] != at) {
-            row->removeMode = removeMode;
-            row->UpdateUI(list[shown[at]]);
-            boundTo_[k] = at;
-        }
-    }
-}
-
-void FriendsController::update() { bindRows(false); }
+void FriendsController::update() { rows.update(); }
 
 void FriendsController::OnRemove() {
     removeMode = !removeMode;
-    for (auto* r : mFriends) r->SetFroRemove(removeMode);
+    for (auto* r : rows.rows()) r->SetFroRemove(removeMode);
 }
 
 void FriendsController::OnCreateGame() {
@@ -125,7 +81,7 @@ void FriendsController::OnUpdateFriends() {
 }
 
 FriendListItem* FriendsController::RowOf(const std::string& friendId) const {
-    for (auto* r : mFriends)
+    for (auto* r : rows.rows())
         if (r->activeSelf() && r->mFriendId == friendId) return r;
     return nullptr;
 }
@@ -138,8 +94,8 @@ FriendsController* FriendsController::Create(Node* parent) {
     c->searchField = InputField::create(c, "SearchField", {460, 76}, "Search friends", 30);
     c->searchField->position = {-110, -470};
     c->searchField->onValueChanged.addListener([c](const std::string&) { c->FilterFriends(); });
-    auto* remove = Theme::button(c, "RemoveButton", "REMOVE", {250, -470}, {190, 76}, Theme::kRed, 26);
-    remove->addListener([c] { c->OnRemove(); });
+    c->removeButton = Theme::button(c, "RemoveButton", "REMOVE", {250, -470}, {190, 76}, Theme::kRed, 26);
+    c->removeButton->addListener([c] { c->OnRemove(); });
 
     c->friendsList = c->make<ScrollRect>("FriendsList");
     c->friendsList->size = {690, 780};
@@ -147,6 +103,11 @@ FriendsController* FriendsController::Create(Node* parent) {
     c->friendsList->picture = ui::roundedRect(690, 780, 24, Paint(Color(20, 28, 80, 200)));
     c->friendsList->raycastTarget = true;
     c->content = c->friendsList->makeContent<Node>("Content");
+    c->rows = RecycledRows<FriendListItem>(c->friendsList, kRowPitch, 10, &FriendListItem::Create,
+                                           [c](FriendListItem* row, size_t i) {
+                                               row->removeMode = c->removeMode;
+                                               row->UpdateUI(profileFriends()[c->shown[i]]);
+                                           });
 
     auto* empty = c->make<Node>("Placeholder");
     empty->position = {0, -60};

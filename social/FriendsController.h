@@ -7,8 +7,8 @@
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
-
-class FriendListItem;
+#include "framework/RecycledRows.h"
+#include "social/FriendListItem.h"
 
 // The friends list tab: one row per friend, a search field, remove mode,
 // the private-game buttons and the invitation share. Rows are made only for
@@ -28,12 +28,13 @@ public:
     engine::InputField* searchField = nullptr;
     engine::Button* whatsAppButton = nullptr;
     engine::Button* shareButton = nullptr;
+    engine::Button* removeButton = nullptr;    // only with friends to remove
     bool removeMode = false;
 
     // Indices into the profile's friends list of the rows the filter keeps.
     std::vector<size_t> shown;
-    // The rows made so far; row k shows shown[first + k].
-    std::vector<FriendListItem*> mFriends;
+    // The rows in view; row for entry i of `shown`.
+    RecycledRows<FriendListItem> rows;
 
     void onEnable() override;
     void onDisable() override;
@@ -51,8 +52,4 @@ public:
 
     static FriendsController* Create(engine::Node* parent);
 
-private:
-    std::vector<size_t> boundTo_;  // index into `shown` each row shows; SIZE_MAX: none
-    size_t rowsInView() const;
-    void bindRows(bool force);
 };

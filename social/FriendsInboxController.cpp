@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "economy/Ticks.h"
-#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
@@ -19,18 +18,18 @@ using namespace engine;
 void FriendsInboxController::onEnable() {
     if (!GameManager::Instance()->PlayerData) return;
     try {
-        fill();
+        fill(true);
     } catch (const std::exception& e) {
         Log::error(std::string("Inbox: filling stopped: ") + e.what());
     }
     SocialUi::ShowShareButtons(whatsAppButton, shareButton);
 }
 
-void FriendsInboxController::fill() {
+void FriendsInboxController::fill(bool toTop) {
     auto& profile = *GameManager::Instance()->PlayerData;
     auto& inbox = profile.mMessageList;
     if (inbox.empty()) {
-        SocialUi::DestroyRows(mMessages, this);
+        rows.hide();
         if (placeholder) placeholder->setActive(true);
         if (messageList) messageList->setActive(false);
         const auto& friends = profile.mFriendsList;
@@ -47,14 +46,11 @@ void FriendsInboxController::fill() {
     }
     if (placeholder) placeholder->setActive(false);
     if (messageList) messageList->setActive(true);
-    SocialUi::DestroyRows(mMessages, this);
-    for (InboxMessage& m : inbox) {
-        auto* row = InboxListItem::Create(content);
-        mMessages.push_back(row);
-        row->UpdateUI(m);
-    }
-    if (messageList) messageList->setScrollOffset({0, 0});
+    rows.reset(inbox.size());
+    if (toTop) rows.toTop();
 }
+
+void FriendsInboxController::update() { rows.update(); }
 
 // Without the hint and its button the empty-state card is only as tall as
 // its title and envelope.
@@ -71,8 +67,8 @@ void FriendsInboxController::fitPlaceholder(bool withRequest) {
 }
 
 void FriendsInboxController::onDisable() {
-    // Put away now and destroyed at the next showing (see FriendsController).
-    for (auto* r : mMessages) r->setActive(false);
+    // Put away, not destroyed (see FriendsController).
+    rows.hide();
 }
 
 void FriendsInboxController::OnSendGiftRequest() { Events::RequestSendGift.Call(1); }
@@ -111,12 +107,16 @@ FriendsInboxController* FriendsInboxController::Create(Node* parent) {
     c->messageList->position = {0, -60};
     c->messageList->picture = ui::roundedRect(690, 860, 24, Paint(Color(20, 28, 80, 200)));
     c->messageList->raycastTarget = true;
-    auto* column = c->messageList->makeContent<VerticalLayout>("Content");
-    column->spacing = 10;
-    column->padding = Padding(15);
-    column->childAlignment = ChildAlignment::UpperCenter;
-    column->fitHeight = true;
-    c->content = column;
+    c->content = c->messageList->makeContent<Node>("Content");
+    auto make = [c](Node* content) {
+        auto* row = InboxListItem::Create(content);
+        // A removed message takes its row's place away: the rows below move up.
+        row->onRemoved = [c] { c->fill(false); };
+        return row;
+    };
+    c->rows = RecycledRows<InboxListItem>(c->messageList, kRowPitch, 15, make, [](InboxListItem* row, size_t i) {
+        row->UpdateUI(GameManager::Instance()->PlayerData->mMessageList[i]);
+    });
 
     auto* empty = c->make<Node>("Placeholder");
     empty->position = {0, -120};

@@ -5,11 +5,12 @@
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
+#include "framework/RecycledRows.h"
+#include "social/InboxListItem.h"
 
-class InboxListItem;
-
-// The inbox tab: one row per message, or a placeholder with the gift-request
-// hint when the inbox is empty.
+// The inbox tab: the messages, or a placeholder with the gift-request hint
+// when the inbox is empty. Rows are made for the messages in view only and
+// refilled as the list scrolls (as on the friends list).
 class FriendsInboxController : public Base {
 public:
     FriendsInboxController() : Base("FriendsInboxController") {}
@@ -21,15 +22,17 @@ public:
     engine::Button* sendRequestButton = nullptr;
     engine::Button* whatsAppButton = nullptr;
     engine::Button* shareButton = nullptr;
-    std::vector<InboxListItem*> mMessages;
+    static constexpr float kRowPitch = InboxListItem::kSize.y + 10;
+    RecycledRows<InboxListItem> rows;  // row for message i of the inbox
 
     void onEnable() override;
     void onDisable() override;
+    void update() override;
     void OnSendGiftRequest();
 
     static FriendsInboxController* Create(engine::Node* parent);
 
 private:
-    void fill();
+    void fill(bool toTop);
     void fitPlaceholder(bool withRequest);
 };

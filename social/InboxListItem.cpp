@@ -16,7 +16,7 @@ void InboxListItem::UpdateUI(InboxMessage& m) {
         PlayerFriend& f = *m.mFriend;
         SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
         SocialRules::CorrectRank(f.mRank);
-        if (levelText) levelText->text = std::to_string(f.mRank);
+        SocialUi::ShowLevel(levelText, f.mRank);
         if (nameText) nameText->text = f.mName;
     } else if (nameText) {
         nameText->text = m.mSender;
@@ -50,6 +50,7 @@ void InboxListItem::RemoveMessage() {
     auto& prefs = Engine::get().prefs();
     prefs.SetString(Config::INBOX_MESSAGES_KEY, SocialRules::InboxJson(inbox));
     prefs.Save();
+    if (onRemoved) onRemoved();
 }
 
 InboxListItem* InboxListItem::Create(Node* parent) {
@@ -67,8 +68,11 @@ InboxListItem* InboxListItem::Create(Node* parent) {
     row->messageIcon = row->make<Image>("MessageIcon", Art::ChestIcon(0), Vec2{40, 40});
     row->messageIcon->position = {left + 155, 14};
     row->messageIcon->preserveAspect = true;
-    row->messageText = Theme::leftLabel(row, "Message", "", 22, {left + 185 + 130, 14}, {260, 70}, Color(90, 80, 110), false);
+    // As wide as the room left of the buttons: the longest message kept fits.
+    row->messageText = Theme::leftLabel(row, "Message", "", 22, {left + 185 + 155, 20}, {310, 84}, Color(90, 80, 110), false);
     row->messageText->wrap = true;
+    row->messageText->bestFit = true;  // the longest message kept still fits the row
+    row->messageText->minFontSize = 14;
     row->actionButton = Theme::button(row, "ActionButton", "Open", {250, -26}, {150, 62}, Theme::kGreen, 26);
     row->actionButton->addListener([row] { row->Accept(); });
     row->rejectButton = Theme::button(row, "RejectButton", "Reject", {250, 42}, {150, 54}, Theme::kRed, 22);

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "economy/InboxMessage.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
@@ -20,6 +22,7 @@ public:
     engine::Image* messageIcon = nullptr;
     engine::Button* actionButton = nullptr;
     engine::Button* rejectButton = nullptr;
+    std::function<void()> onRemoved;  // after RemoveMessage has stored the inbox
 
     void UpdateUI(InboxMessage& message);
     void Accept();

@@ -2,6 +2,7 @@
 
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
+#include "social/SocialRules.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
@@ -35,7 +36,7 @@ void OpponentProfileController::OnStartShowing() {
     v.playerFlag = false;
     v.dice = 0;
     v.pawn = 0;
-    v.totalWins = v.twoPlayerWins + v.fourPlayerWins;
+    v.totalWins = SocialRules::TotalWins(v.twoPlayerWins, v.fourPlayerWins);
     Fill(v, *config);
 }
 

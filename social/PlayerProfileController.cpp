@@ -1,6 +1,7 @@
 #include "social/PlayerProfileController.h"
 
 #include "economy/Art.h"
+#include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -155,31 +156,34 @@ void PlayerProfileController::ShowItmeLocked(int item, int id, int price) {
 
 void PlayerProfileController::OnItemUnlock(int item, int id) {
     auto& p = profile();
+    if (item != 0 && item != 1) return;
     const int price = item == 0 ? avatarPrice : framePrice;
-    if (p.Gems() < price) return;
-    if (item == 0) {
-        auto list = p.AvatarsList();
-        for (auto& a : list)
-            if (a.id == id) {
-                a.isRevealed = true;
-                a.isLocked = false;
-            }
-        p.Gems(p.Gems() - price);
-        p.AvatarsList(std::move(list));
-    } else if (item == 1) {
-        auto list = p.AvatarFramesList();
-        for (auto& f : list)
-            if (f.id == id) {
-                f.isRevealed = true;
-                f.isLocked = false;
-            }
-        p.Gems(p.Gems() - price);
-        p.AvatarFramesList(std::move(list));
-    } else {
-        return;
-    }
+    if (!Purchase::CheckAfford(Purchase::Currency::Gems, price)) return;
+    // The price and the unlocked item (a frame put in use too): one commit.
+    const bool bought = p.Pay(Purchase::Currency::Gems, price, [&] {
+        if (item == 0) {
+            auto list = p.AvatarsList();
+            for (auto& a : list)
+                if (a.id == id) {
+                    a.isRevealed = true;
+                    a.isLocked = false;
+                }
+            p.AvatarsList(std::move(list));
+        } else {
+            auto list = p.AvatarFramesList();
+            for (auto& f : list)
+                if (f.id == id) {
+                    f.isRevealed = true;
+                    f.isLocked = false;
+                }
+            p.AvatarFrameIndex(id);
+            p.AvatarFramesList(std::move(list));
+        }
+    });
+    if (!bought) return;
     itemLockedPopUp->setActive(false);
     UpdateUI();
+    Events::RequestUpdateUI.Call();
 }
 
 void PlayerProfileController::OnCloseUnlockItem() {
@@ -220,6 +224,11 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
     p->BuildIdentity(panel, -445, kWidth);
     auto* edit = Theme::button(panel, "EditName", "EDIT", {kWidth / 2 - 60, -507}, {100, 50}, Theme::kBlue, 22);
     edit->addListener([p] { p->OnEditName(); });
+    // The name ends short of EDIT (the identity box sits at x = 0 of the panel).
+    Text* name = p->userNameText;
+    const float nameLeft = name->position.x - name->size.x / 2, nameRight = edit->position.x - edit->size.x / 2 - 12;
+    name->size.x = nameRight - nameLeft;
+    name->position.x = nameLeft + name->size.x / 2;
 
     // The tabs.
     const char* captions[] = {"PROFILE", "AVATARS", "FRAMES", "DICE"};
@@ -236,10 +245,11 @@ PlayerProfileController* PlayerProfileController::Create(Node* parent) {
 
     // Profile page: the dice and pawn panels with their buttons, then the statistics.
     Node* stats = p->tabPages[0];
-    p->BuildStats(stats, -400, kWidth, 62, 340);
-    auto* viewDice = Theme::button(stats, "ViewDices", "VIEW DICE", {-kWidth / 4 - 4, -110}, {240, 56}, Theme::kGreen, 24);
+    // The buttons keep a clear gap from the panels above and the rows below.
+    p->BuildStats(stats, -400, kWidth, 62, 358);
+    auto* viewDice = Theme::button(stats, "ViewDices", "VIEW DICE", {-kWidth / 4 - 4, -116}, {240, 56}, Theme::kGreen, 24);
     viewDice->addListener([p] { p->OnViewDices(); });
-    auto* viewPawns = Theme::button(stats, "ViewPawns", "VIEW PAWNS", {kWidth / 4 + 4, -110}, {240, 56}, Theme::kGreen, 24);
+    auto* viewPawns = Theme::button(stats, "ViewPawns", "VIEW PAWNS", {kWidth / 4 + 4, -116}, {240, 56}, Theme::kGreen, 24);
     viewPawns->addListener([p] { p->OnViewPawns(); });
     p->avatarsContainer = makeGrid(p->tabPages[1], "Avatars");
     p->framesContainer = makeGrid(p->tabPages[2], "Frames");

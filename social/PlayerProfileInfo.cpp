@@ -6,6 +6,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "match/Opponent.h"
+#include "social/SocialRules.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/LoadingIndicator.h"
@@ -52,7 +53,7 @@ ProfileValues PlayerProfileInfo::OpponentValues(const Opponent& o, const std::st
     v.twoPlayerWins = o.IntValue("TWO_PLAYER_WINS", 0);
     v.fourPlayerWins = o.IntValue("FOUR_PLAYER_WINS", 0);
     v.totalEarnings = o.IntValue("TOTAL_EARNINGS", 0);
-    v.totalWins = v.twoPlayerWins + v.fourPlayerWins;
+    v.totalWins = SocialRules::TotalWins(v.twoPlayerWins, v.fourPlayerWins);
     return v;
 }
 
@@ -72,7 +73,7 @@ void PlayerProfileInfo::OnStartShowing() {
         v = OpponentValues(*found, mUserId, *config);
     } else {
         v = LocalPlayer();
-        v.totalWins = v.twoPlayerWins + v.fourPlayerWins;
+        v.totalWins = SocialRules::TotalWins(v.twoPlayerWins, v.fourPlayerWins);
     }
     if (fill_) fill_->cancel();
     fill_ = DelayAction(0, [this, v] {

@@ -81,6 +81,8 @@ void ProfileDisplay::BuildIdentity(Node* panel, float y, float width) {
     plate->position = {left + 150, 62};
     userLevelText = Theme::label(plate, "Level", "1", 24, {0, 0}, Theme::kText, true, {48, 40});
     userNameText = Theme::leftLabel(box, "Name", "", 36, {left + 200 + 165, -62}, {330, 46}, Theme::kText, true);
+    userNameText->bestFit = true;  // the widest twelve letters shrink into the box
+    userNameText->minFontSize = 20;
     userIdText = Theme::leftLabel(box, "Id", "", 20, {left + 200 + 165, -26}, {330, 28}, Color(170, 190, 240), false);
     userRankText = Theme::leftLabel(box, "Rank", "", 26, {left + 200 + 120, 10}, {240, 34}, Theme::kGold, true);
     userLevelProgress = SocialUi::MakeLevelBar(box, {left + 200 + 165, 58}, {330, 30}, userLevelProgressText);

@@ -5,7 +5,6 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
-#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/ScrollRect.h"
 #include "engine/UiShapes.h"
@@ -47,58 +46,49 @@ void SelectForGiftPopup::OnStartShowing() {
     }
     if (emptyText) emptyText->setActive(friends.empty());
     if (friends.empty()) return;
-    items.clear();
-    pending.clear();
+    candidates.clear();
     for (const PlayerFriend& f : friends)
-        if (eligible(f, now)) pending.push_back(f);
-    std::reverse(pending.begin(), pending.end());  // built from the back
-    suppressSelectAll_ = true;
-    selectAllToggle->setIsOn(true);
-    suppressSelectAll_ = false;
-    BuildPending(kRowsPerFrame);
+        if (eligible(f, now)) candidates.push_back(f);
+    selected.assign(candidates.size(), true);
+    selectedCount_ = candidates.size();
+    showSelectAll();
+    rows.reset(candidates.size());
+    rows.toTop();
 }
 
-void SelectForGiftPopup::BuildPending(size_t count) {
-    for (; count > 0 && !pending.empty(); --count) {
-        auto* row = SelectedFriendUIItem::Create(content);
-        row->UpdateUI(pending.back());
-        // Rows made after a select-all follow it.
-        row->toggle->setIsOnWithoutNotify(selectAllToggle->isOn());
-        pending.pop_back();
-        row->toggle->onValueChanged.addListener([this](bool) { onRowChanged(); });
-        items.push_back(row);
-    }
-}
-
-void SelectForGiftPopup::update() {
-    BuildPending(kRowsPerFrame);
-}
+void SelectForGiftPopup::update() { rows.update(); }
 
 void SelectForGiftPopup::OnBackKey() { OnClose(); }
 
-void SelectForGiftPopup::onRowChanged() {
-    const size_t selected = size_t(std::count_if(items.begin(), items.end(), [](auto* r) { return r->isSelected(); }));
+void SelectForGiftPopup::showSelectAll() {
     suppressSelectAll_ = true;
-    selectAllToggle->setIsOn(selected == items.size());
+    selectAllToggle->setIsOn(selectedCount_ == candidates.size());
     suppressSelectAll_ = false;
+}
+
+void SelectForGiftPopup::onRowChanged(SelectedFriendUIItem* row, bool on) {
+    if (binding_) return;
+    const size_t i = rows.indexOf(row);
+    if (i >= selected.size() || selected[i] == on) return;
+    selected[i] = on;
+    on ? ++selectedCount_ : --selectedCount_;
+    showSelectAll();
 }
 
 void SelectForGiftPopup::OnSelectAll(bool isOn) {
     if (suppressSelectAll_) return;
-    suppressSelectAll_ = true;
-    for (auto* r : items) r->UpdateUI(isOn);
-    suppressSelectAll_ = false;
+    selected.assign(candidates.size(), isOn);
+    selectedCount_ = isOn ? candidates.size() : 0;
+    rows.refresh();
 }
 
 void SelectForGiftPopup::OnSend() {
-    const size_t selected = size_t(std::count_if(items.begin(), items.end(), [](auto* r) { return r->isSelected(); }));
-    if (selected == 0 && !(selectAllToggle->isOn() && !pending.empty())) return;
+    if (selectedCount_ == 0) return;
     if (mode != 0 && mode != 1) return;
     std::vector<std::string> ids;
-    for (auto* r : items)
-        if (r->isSelected()) ids.push_back(r->mFriend.mId);
-    if (selectAllToggle->isOn())
-        for (const PlayerFriend& f : pending) ids.push_back(f.mId);
+    ids.reserve(selectedCount_);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (selected[i]) ids.push_back(candidates[i].mId);
     if (PlayFabManager::Instance) PlayFabManager::Instance->SendGift(ids, mode);
     AnimateHide();
 }
@@ -106,8 +96,10 @@ void SelectForGiftPopup::OnSend() {
 void SelectForGiftPopup::OnClose() { AnimateHide(); }
 
 void SelectForGiftPopup::OnStartHiding() {
-    SocialUi::DestroyRows(items, this);
-    pending.clear();
+    rows.clear();
+    candidates.clear();
+    selected.clear();
+    selectedCount_ = 0;
 }
 
 SelectForGiftPopup* SelectForGiftPopup::Create(Node* parent) {
@@ -125,12 +117,19 @@ SelectForGiftPopup* SelectForGiftPopup::Create(Node* parent) {
     list->position = {0, -10};
     list->picture = ui::roundedRect(590, 640, 22, Paint(Color(236, 230, 216)));
     list->raycastTarget = true;
-    auto* column = list->makeContent<VerticalLayout>("Content");
-    column->spacing = 10;
-    column->padding = Padding(15);
-    column->childAlignment = ChildAlignment::UpperCenter;
-    column->fitHeight = true;
-    p->content = column;
+    list->makeContent<Node>("Content");
+    p->friendsList = list;
+    auto make = [p](Node* content) {
+        auto* row = SelectedFriendUIItem::Create(content);
+        row->toggle->onValueChanged.addListener([p, row](bool on) { p->onRowChanged(row, on); });
+        return row;
+    };
+    p->rows = RecycledRows<SelectedFriendUIItem>(list, kRowPitch, 15, make, [p](SelectedFriendUIItem* row, size_t i) {
+        p->binding_ = true;
+        row->UpdateUI(p->candidates[i]);
+        row->UpdateUI(p->selected[i]);
+        p->binding_ = false;
+    });
     auto* empty = Theme::label(panel, "Empty", "You don't have any friends yet!", 30, {0, -10}, Theme::kGrey, true, {520, 60});
     p->emptyText = empty;
     auto* send = Theme::button(panel, "SendButton", "SEND", {0, 400}, {300, 100}, Theme::kGreen);

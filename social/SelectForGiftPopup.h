@@ -6,27 +6,30 @@
 #include "engine/Node.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
+#include "engine/ScrollRect.h"
 #include "framework/BasePopup.h"
-
-class SelectedFriendUIItem;
+#include "framework/RecycledRows.h"
+#include "social/SelectedFriendUIItem.h"
 
 // Picks the friends a gift goes to, or who are asked for one
 // (Events::RequestSendGift(mode): 0 send, 1 request). Every candidate starts
-// selected; the select-all toggle follows the rows and sets them all.
-// Long lists are built a few rows per frame.
+// selected; the select-all toggle follows the choices and sets them all.
+// The choices belong to the candidates, not to the rows: rows are made for
+// the part of the list in view and show another candidate as it scrolls.
 class SelectForGiftPopup : public BasePopup {
 public:
     SelectForGiftPopup();
 
-    static constexpr int kRowsPerFrame = 40;
+    static constexpr float kRowPitch = SelectedFriendUIItem::kSize.y + 10;
 
     int mode = 0;
     engine::Text* titleText = nullptr;
     engine::Toggle* selectAllToggle = nullptr;
-    engine::Node* content = nullptr;
+    engine::ScrollRect* friendsList = nullptr;
     engine::Node* emptyText = nullptr;
-    std::vector<SelectedFriendUIItem*> items;
-    std::vector<PlayerFriend> pending;  // candidates whose rows are not built yet
+    std::vector<PlayerFriend> candidates;
+    std::vector<bool> selected;  // one per candidate
+    RecycledRows<SelectedFriendUIItem> rows;
 
     void Subscribe() override;
     void Unsubscribe() override;
@@ -39,12 +42,14 @@ public:
     void OnSelectAll(bool isOn);
     void OnSend();
     void OnClose();
-    // Rows still to be built come after the ones on screen.
-    void BuildPending(size_t count);
+    size_t SelectedCount() const { return selectedCount_; }
 
     static SelectForGiftPopup* Create(engine::Node* parent);
 
 private:
     bool suppressSelectAll_ = false;
-    void onRowChanged();
+    bool binding_ = false;
+    size_t selectedCount_ = 0;
+    void onRowChanged(SelectedFriendUIItem* row, bool on);
+    void showSelectAll();
 };

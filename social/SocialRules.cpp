@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/Ticks.h"
+#include "engine/Log.h"
 #include "framework/Format.h"
+#include "framework/TextRules.h"
 #include "match/MatchController.h"
 
 namespace SocialRules {
@@ -93,9 +95,28 @@ LevelBar FixedLevelBar(int xp, int requirement) {
 
 LevelBar LevelBarFor(int level, int xp) { return FixedLevelBar(xp, LevelRequirement(level)); }
 
+std::string LevelText(int rank) {
+    if (rank < 1000) return std::to_string(rank);
+    const std::pair<int, const char*> units[] = {{1000000000, "B"}, {1000000, "M"}, {1000, "K"}};
+    for (const auto& [size, unit] : units)
+        if (rank >= size) return std::to_string(rank / size) + unit;
+    return std::to_string(rank);
+}
+
 int WinRate(int wins, int games) {
     if (games <= 0) return 0;
-    return int(Format::RoundHalfEven(100.0 * wins / games));
+    // Stored counts can disagree (more wins than games): a share stays a share.
+    return int(std::clamp<long long>(Format::RoundHalfEven(100.0 * wins / games), 0, 100));
+}
+
+int TotalWins(int twoPlayerWins, int fourPlayerWins) {
+    const long long sum = static_cast<long long>(twoPlayerWins) + fourPlayerWins;
+    const int total = PlayerData::Saturated(sum);
+    if (total != sum)
+        engine::Log::warning("Profile: 2- and 4-player wins (" + std::to_string(twoPlayerWins) + ", " +
+                             std::to_string(fourPlayerWins) + ") add up to " + std::to_string(sum) + "; shown as " +
+                             std::to_string(total));
+    return total;
 }
 
 std::string GamesWonText(int wins, int games) { return std::to_string(wins) + " out of " + std::to_string(games); }
@@ -146,30 +167,13 @@ std::string InboxJson(const std::vector<InboxMessage>& inbox) {
     return a.dump(2);
 }
 
-size_t CharacterCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+size_t CharacterCount(const std::string& s) { return TextRules::Characters(s); }
 
 NameCheck CheckName(const std::string& typed) {
     NameCheck r;
-    // Drop C0 controls, DEL and the C1 controls (U+0080..U+009F, "\xC2\x80".."\xC2\x9F").
-    for (size_t i = 0; i < typed.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(typed[i]);
-        if (c < 0x20 || c == 0x7F) continue;
-        if (c == 0xC2 && i + 1 < typed.size()) {
-            const unsigned char d = static_cast<unsigned char>(typed[i + 1]);
-            if (d >= 0x80 && d <= 0x9F) {
-                ++i;
-                continue;
-            }
-        }
-        r.name += static_cast<char>(c);
-    }
-    const auto first = r.name.find_first_not_of(' ');
-    r.name = first == std::string::npos ? std::string() : r.name.substr(first, r.name.find_last_not_of(' ') - first + 1);
+    // Broken bytes and control characters are taken out; a name spelled
+    // with combining accents is kept composed, as a keyboard would type it.
+    r.name = TextRules::Trimmed(TextRules::Composed(TextRules::WithoutControls(TextRules::Valid(typed))));
     const size_t n = CharacterCount(r.name);
     if (n < kMinNameLength)
         r.message = "Name must be at least " + std::to_string(kMinNameLength) + " characters long.";

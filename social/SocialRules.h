@@ -21,6 +21,10 @@ std::string StatusText(const PlayerFriend& f, int64_t nowUtc);
 
 // A level of 0 or less is shown, and kept, as 1.
 void CorrectRank(int& rank);
+// A level as its badge shows it: up to 999 in full, above that in
+// thousands, millions or billions cut down ("1K", "99K", "2B"), so it is
+// never longer than four characters.
+std::string LevelText(int rank);
 
 // The 24-hour rules of the gifts tab and the gift popup (local clock).
 bool CanReceiveGift(const PlayerFriend& f, int64_t nowLocal);
@@ -55,6 +59,8 @@ LevelBar FixedLevelBar(int xp, int requirement);
 // Whole percent of games won, halves to the even number; 0 without games.
 int WinRate(int wins, int games);
 std::string GamesWonText(int wins, int games);  // "{0} out of {1}"
+// Two- and four-player wins added, held at 0..INT_MAX (a log line when held).
+int TotalWins(int twoPlayerWins, int fourPlayerWins);
 
 // Button text of an inbox row by its action; nullopt leaves it as it was.
 std::optional<std::string> InboxButtonText(InboxEvent action);
@@ -64,8 +70,10 @@ std::vector<InboxMessage> WithoutMessage(const std::vector<InboxMessage>& inbox,
 // The stored form of the inbox ("INBOX_MESSAGES"), 2-space indented.
 std::string InboxJson(const std::vector<InboxMessage>& inbox);
 
-// The name editor's check. Control characters are taken out first; what is
-// left must be 3 to kMaxNameLength characters.
+// The name editor's check. Control characters are taken out, the name is
+// composed (NFC) and trimmed of white space; what is left must be 3 to
+// kMaxNameLength characters as a player counts them (a letter with its
+// accent is one).
 inline constexpr size_t kMinNameLength = 3;
 // as long as the stored name keeps: nothing typed is cut away later
 inline constexpr size_t kMaxNameLength = PlayerData::kMaxNameLength;
@@ -75,7 +83,7 @@ struct NameCheck {
     std::string message;  // why it was refused
 };
 NameCheck CheckName(const std::string& typed);
-size_t CharacterCount(const std::string& utf8);
+size_t CharacterCount(const std::string& utf8);  // characters a player sees
 
 // Invitation shares.
 inline constexpr const char* kWhatsAppTarget = "com.whatsapp";

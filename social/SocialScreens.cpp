@@ -22,11 +22,19 @@ namespace SocialScreens {
 
 namespace {
 
-Node* inviteRow(Node* list, const PlayerFriend& f, const std::string& roomId) {
-    auto* row = FriendInvaiteItem::Create(list);
-    row->name = "Friend_" + f.mId;
-    row->UpdateUI(f, roomId);
-    return row;
+InviteFriendsPopup::ItemKind inviteRow() {
+    InviteFriendsPopup::ItemKind kind;
+    kind.make = [](Node* list) -> Node* { return FriendInvaiteItem::Create(list); };
+    kind.fill = [](Node* node, const PlayerFriend& f, const std::string& roomId, bool invited,
+                   std::function<void()> onInvite) {
+        auto* row = dynamic_cast<FriendInvaiteItem*>(node);
+        if (!row) return;
+        row->name = "Friend_" + f.mId;
+        row->UpdateUI(f, roomId);
+        row->onInvited = std::move(onInvite);
+        if (invited && row->inviteButton) row->inviteButton->setActive(false);
+    };
+    return kind;
 }
 
 }  // namespace
@@ -34,7 +42,7 @@ Node* inviteRow(Node* list, const PlayerFriend& f, const std::string& roomId) {
 void AddTo(Node* canvas) {
     if (!canvas || canvas->find("FriendsPage")) return;
     SocialService::Ensure();
-    InviteFriendsPopup::CreateItem = &inviteRow;
+    InviteFriendsPopup::Item = inviteRow();
     if (auto* badge = canvas->findAs<Button>("MainMenu/Header/PlayerBadge"))
         ProfilePictureController::AttachTo(badge, badge->findAs<Image>("Avatar"), badge->findAs<Image>("Frame"));
 

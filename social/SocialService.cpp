@@ -17,6 +17,7 @@
 #include "engine/Painter.h"
 #include "engine/PictureDownload.h"
 #include "framework/Events.h"
+#include "framework/TextRules.h"
 #include "social/SocialRules.h"
 #include "table/GameManager.h"
 
@@ -93,7 +94,7 @@ std::optional<PlayerFriend> SocialService::ParseFriend(const json& o, std::strin
         note(problems, "no friend id");
         return std::nullopt;
     }
-    if (!member(o, "mName", f.mName, problems) || f.mName.empty()) {
+    if (!member(o, "mName", f.mName, problems) || TextRules::IsBlank(f.mName)) {
         if (!o.contains("mName")) note(problems, "no name");
         f.mName = f.mId;  // the id stands in, so the row can be found
     }
@@ -194,6 +195,14 @@ SocialService::State SocialService::Parse(const std::string& text, const std::st
             }
             member(o, "mSender", m.mSender, problems);
             if (!member(o, "mMessage", m.mMessage, problems) && !o.contains("mMessage")) note(problems, "no message text");
+            if (const std::string cut = TextRules::FirstCharacters(m.mMessage, kMaxMessageLength); cut != m.mMessage) {
+                note(problems, "text longer than " + std::to_string(kMaxMessageLength) + " characters cut");
+                m.mMessage = cut;
+            }
+            if (const std::string cut = PlayerData::ShortName(m.mSender); cut != m.mSender) {
+                note(problems, "sender longer than " + std::to_string(PlayerData::kMaxNameLength) + " characters cut");
+                m.mSender = cut;
+            }
             int action = 0;
             if (member(o, "Action", action, problems)) {
                 m.Action = static_cast<InboxEvent>(action);

@@ -41,6 +41,10 @@ public:
     static inline SocialService* Instance = nullptr;
     static constexpr const char* kFileName = "social.json";
     static constexpr size_t kMaxFriends = 20000;
+    // An inbox row shows this many characters of a message at most; a
+    // longer text is cut where it is read, and so is a sender longer than a
+    // player's name.
+    static constexpr size_t kMaxMessageLength = 120;
 
     struct TimedEvent {
         double after = 0;  // seconds after start

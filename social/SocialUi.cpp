@@ -1,5 +1,7 @@
 #include "social/SocialUi.h"
 
+#include <map>
+
 #include <cstdint>
 #include <unordered_map>
 
@@ -74,6 +76,24 @@ void ShowFriend(const AvatarPair& pair, const PlayerFriend& f, AvatarRule rule, 
         SocialService::DownloadPicture(f.mAvatarUrl, done);
     else
         done(nullptr, "no picture download in this build (" + f.mAvatarUrl + ")");
+}
+
+void ShowLevel(Text* text, int rank) {
+    if (!text) return;
+    text->text = SocialRules::LevelText(rank);
+    auto* plate = dynamic_cast<Image*>(text->parent());
+    if (!plate) return;
+    const float d = plate->size.y;
+    const size_t chars = text->text.size();
+    const float w = chars <= 2 ? d : d + (chars - 2) * d * 0.28f;
+    if (plate->size.x == w && plate->picture) return;
+    // One picture per width, shared by every row.
+    static std::map<std::pair<int, int>, PicturePtr> faces;
+    PicturePtr& face = faces[{int(w), int(d)}];
+    if (!face) face = ui::pill(w, d, Paint(Theme::kPurple), 3, Color(255, 255, 255));
+    plate->picture = face;
+    plate->size = {w, d};
+    text->size = {w - 4, text->size.y};
 }
 
 bool IsGoing(const Node* n) {

@@ -43,6 +43,10 @@ void DestroyRows(std::vector<T*>& rows, const engine::Node* owner) {
     rows.clear();
 }
 
+// A friend's level on its round badge (`text` is a child of the badge): the
+// badge grows into a pill for the longer level texts.
+void ShowLevel(engine::Text* text, int rank);
+
 // A level bar (slider without handle) with its "P/R" text on it.
 engine::Slider* MakeLevelBar(engine::Node* parent, engine::Vec2 pos, engine::Vec2 size, engine::Text*& text);
 

@@ -114,8 +114,8 @@ void BoardLayout::ApplyRotation(int rotation) {
 }
 
 void BoardLayout::SettlePawns() {
-    if (livePawnsVersion_ != engine::Node::treeVersion) {
-        livePawnsVersion_ = engine::Node::treeVersion;
+    if (livePawnsVersion_ != engine::Node::treeChanges()) {
+        livePawnsVersion_ = engine::Node::treeChanges();
         livePawns_.clear();
         if (pawnsLayer && pawnsLayer->activeInHierarchy())
             for (const auto& child : pawnsLayer->children())
@@ -125,9 +125,9 @@ void BoardLayout::SettlePawns() {
     }
     // A pawn's settling may change the tree (a joint's badge shown): the
     // list is read again then.
-    const uint64_t version = engine::Node::treeVersion;
+    const uint64_t version = engine::Node::treeChanges();
     for (size_t i = 0; i < livePawns_.size(); ++i) {
-        if (livePawns_[i]->SettleLate() && engine::Node::treeVersion != version) {
+        if (livePawns_[i]->SettleLate() && engine::Node::treeChanges() != version) {
             livePawnsVersion_ = ~uint64_t(0);
             for (size_t k = i + 1; k < livePawns_.size(); ++k) {
                 LudoPawnController* p = livePawns_[k];

@@ -14,6 +14,7 @@
 #include "table/GameManager.h"
 #include "table/LudoGameController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
 
 namespace {
@@ -162,13 +163,14 @@ void GameDiceController::RollDice(int delay) {
 
 engine::Routine GameDiceController::RollAnimation() {
     const int n = int(mSides.size());
+    const float frame = PlaySettings::PacedRollFrame(framedelay1, n);
     mDiceAnim->scale = {1.2f, 1.2f};
     for (int k = 0; k < n; ++k) {
         const int i = k == 0 ? n : k;
         const float s = 1.f + 0.8f / float(i);
         mDiceAnim->scale = {s, s};
         mDiceAnim->picture = mSides[size_t(k)].mAnimSprite;
-        co_await engine::Wait{framedelay1};
+        co_await engine::Wait{frame};
     }
     mDiceAnim->scale = {1, 1};
     SetDiceValue();

@@ -14,6 +14,7 @@
 #include "services/Analytics.h"
 #include "services/BannerController.h"
 #include "services/PlayFabManager.h"
+#include "services/PlayGamesController.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameManager.h"
@@ -73,7 +74,9 @@ GameGUIController::GameGUIController() : Base("GameGUIController"), mAudioSource
 }
 
 GameGUIController::~GameGUIController() {
-    StoreRolls();
+    // A table that goes while its game is kept (the app closing mid-turn)
+    // plays that turn again when it comes back, and counts it then.
+    if (Engine::exists() && !SavedGame::Exists(Engine::get().prefs())) StoreRolls();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -107,6 +110,17 @@ void GameGUIController::onEnable() {
         PrepareBoard(gm()->PassAndPlay ? 0 : Random::instance().range(0, 3));
     if (BannerContainer) BannerContainer->ShowAdsOnDemand();
 }
+
+namespace {
+int32_t prize(GameType type, int times, int32_t fee) {
+    if (type == GameType::Private || times <= 0) return 0;
+    const int64_t p = int64_t(times) * fee;
+    return int32_t(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+int32_t GameGUIController::FirstPrize(GameType type, int seats, int32_t fee) { return prize(type, seats, fee); }
+int32_t GameGUIController::SecondPrize(GameType type, int seats, int32_t fee) { return prize(type, seats - 2, fee); }
 
 void GameGUIController::PrepareBoard(int rotation) {
     auto* g = gm();
@@ -215,19 +229,10 @@ void GameGUIController::PrepareBoard(int rotation) {
     if (resume) {
         firstPlacePrize = resume->setup.firstPrize;
         secondPlacePrize = resume->setup.secondPrize;
-    } else if (g->Type == GameType::Private) {
-        firstPlacePrize = 0;
-        secondPlacePrize = 0;
     } else {
-        firstPlacePrize = ActivePlayersInRoom * g->PayoutCoins;
-        secondPlacePrize = g->PayoutCoins * (ActivePlayersInRoom - 2);
+        firstPlacePrize = FirstPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
+        secondPlacePrize = SecondPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
     }
-    if (!resume) {
-        auto& pd = *g->PlayerData;
-        if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
-        if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
-    }
-
     // 12. Quick and Master keep the home column shut until the first capture.
     g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
     for (PlayerController* seat : g->mActivePlayers) {
@@ -241,9 +246,23 @@ void GameGUIController::PrepareBoard(int rotation) {
         ResumeBoard();
         return;
     }
-    // The fee is paid: from now on the game survives a closed app.
+    // The fee, the game counted and the game kept go in one commit: from
+    // then on the game survives a closed app, and a kill before it costs
+    // nothing.
     turnNumber = 0;
-    SaveGame();
+    auto& pd = *g->PlayerData;
+    const bool paid = Engine::get().prefs().Transact([&] {
+        if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
+        if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
+        SaveGame();
+    });
+    if (!paid) {
+        Log::error("The entry fee could not be stored: nothing was paid and the table closes");
+        g->RoomOwner = false;
+        g->resetAllData();
+        GoHome();
+        return;
+    }
     startRoutine(StartSequence());
 }
 
@@ -307,13 +326,21 @@ void GameGUIController::NoteRoll(const std::string& id, int face) {
     if (id == myId) myRolls_.Note(face);
 }
 
+void GameGUIController::NoteCapture() { pendingCaptures_ += 1; }
+
 void GameGUIController::StoreRolls() {
-    if (!myRolls_.empty() && Engine::exists()) myRolls_.Flush(Engine::get().prefs());
+    if (!Engine::exists()) return;
+    auto& prefs = Engine::get().prefs();
+    if (!myRolls_.empty()) myRolls_.Flush(prefs);
+    if (pendingCaptures_ > 0) {
+        const int total = prefs.AddInt("KilledPawn", pendingCaptures_);
+        pendingCaptures_ = 0;
+        PlayGamesController::ReportCapture(total);
+    }
 }
 
 void GameGUIController::SetTurn() {
     auto* g = gm();
-    StoreRolls();  // the turn before this one is over
     if (IsGameFinished) return;
     for (PlayerController* seat : g->mActivePlayers)
         if (seat->mDice) seat->mDice->DisableShot();
@@ -480,7 +507,6 @@ void GameGUIController::StopAndFinishGame() {
 void GameGUIController::OpenResults() {
     if (IsGameFinished) return;
     IsGameFinished = true;
-    StoreRolls();
     analyticsEvent("Game_Finished");
     startRoutine(ShowResults());
 }
@@ -492,10 +518,18 @@ Routine GameGUIController::ShowResults() {
             playersFinished.push_back(seat);
     resultsOpened = true;
     if (mGameFinishWindow) {
+        // The window has its own chat and settings buttons; the table's
+        // would peek out beside them.
+        setShown(mChatButton, false);
+        setShown(mMenuButton, false);
         mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
     } else {
         Log::warning("The table has no results window");
-        SavedGame::Clear(Engine::get().prefs());
+        auto& prefs = Engine::get().prefs();
+        prefs.Transact([&] {
+            StoreRolls();
+            SavedGame::Clear(prefs);
+        });
     }
 }
 
@@ -625,13 +659,15 @@ void GameGUIController::LeaveTable() {
         if (seat->mDice) seat->mDice->DisableShot();
     PauseTimers();
     StopTimers();
-    StoreRolls();
-    if (!g->PassAndPlay) {
-        auto& prefs = Engine::get().prefs();
-        prefs.AddInt("GamesPlayed", 1, 1);
-        prefs.Save();
-    }
-    SavedGame::Clear(Engine::get().prefs());
+    // The game is left for good: counted, its turn's records kept, no longer
+    // offered, all in one commit.
+    auto& prefs = Engine::get().prefs();
+    prefs.Transact([&] {
+        StoreRolls();
+        if (!g->PassAndPlay) prefs.AddInt("GamesPlayed", 1, 1);
+        SavedGame::Clear(prefs);
+    });
+    prefs.Save();
     g->RoomOwner = false;
     g->resetAllData();
     GoHome();
@@ -657,6 +693,13 @@ void GameGUIController::ShowChat() {
 }
 
 void GameGUIController::ShowMenu() { popIn(mMenuObject); }
+
+void GameGUIController::OnBackKey() {
+    if (mMenuObject && mMenuObject->activeSelf())
+        mMenuObject->setActive(false);
+    else
+        ShowMenu();
+}
 
 void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
 
@@ -697,8 +740,20 @@ void GameGUIController::SaveGame() {
             keptSetupText_ = SavedGame::SetupText(save.setup);
         }
         save.Check();
+        // The turn that ended counts (the local player's rolls and captures)
+        // in the same commit that moves the kept game past it: a turn played
+        // again after a kill counts once.
         auto& prefs = Engine::get().prefs();
-        prefs.SetString(SavedGame::kKey, save.ToText(keptSetupText_));
+        const DiceRecordBatch rolls = myRolls_;
+        const int captures = pendingCaptures_;
+        if (!prefs.Transact([&] {
+                StoreRolls();
+                prefs.SetString(SavedGame::kKey, save.ToText(keptSetupText_));
+            })) {
+            myRolls_ = rolls;
+            pendingCaptures_ = captures;
+            return;
+        }
         prefs.Save();
         Log::info("Game saved at turn " + std::to_string(save.turn));
     } catch (const std::exception& e) {

@@ -40,6 +40,7 @@ public:
     std::vector<PlayerController*> mPlayers;  // the four seat places, seat 0 the local player's
     BoardLayout* ludoBoard = nullptr;         // turned by the board rotation
     engine::Node* mChatButton = nullptr;
+    engine::Node* mMenuButton = nullptr;
     engine::ClipPtr WinSoundClip, myTurnAudioClip, oppoTurnAudioClip, messageClip;
     std::unique_ptr<engine::AudioSource> mAudioSource;
     engine::Node* autoPlay = nullptr;  // automatic-play indicator
@@ -71,6 +72,12 @@ public:
     float StartTime = 0;
     bool isWatching = false;
 
+    // Coins for first and second place at a table of `seats` seats with
+    // entry fee `fee`: seats x fee and fee x (seats - 2); a private game pays
+    // none. The tier cards show the first.
+    static int32_t FirstPrize(GameType type, int seats, int32_t fee);
+    static int32_t SecondPrize(GameType type, int seats, int32_t fee);
+
     // --- table opening and seating ---
     void onEnable() override;  // the table is shown
     void PrepareBoard(int rotation);
@@ -79,7 +86,12 @@ public:
     // A seat's dice showed `face`: counted for the results, and for the
     // profile's dice record when it is the local player's.
     void NoteRoll(const std::string& id, int face);
-    // The local player's rolls of the turn that ended reach the store.
+    // The local player captured a pawn: counted in the stored total
+    // "KilledPawn" with the turn's records.
+    void NoteCapture();
+    // The local player's rolls and captures of the turn that ended reach the
+    // store (inside the commit that keeps the next turn, pays the result or
+    // leaves the game).
     void StoreRolls();
     void SetTurn();
     void SetCurrentPlayerIndex(std::string current);
@@ -99,6 +111,8 @@ public:
     void CheckForAutoPlay(bool check);
     void UpdateUI();
     void update() override;  // a touch cancels automatic play
+    // The back key with no popup open: the menu opens, or closes if open.
+    void OnBackKey();
     bool pollsTime() const override { return false; }
 
     // --- buttons ---
@@ -165,4 +179,5 @@ private:
     engine::DelayHandle bannerHide_;
     void NextSeatBanner();
     DiceRecordBatch myRolls_;  // the local player's rolls of the turn under way
+    int pendingCaptures_ = 0;  // the local player's captures of the turn under way
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Loading.h"
+#include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/Art.h"
 #include "engine/Button.h"
@@ -26,6 +27,7 @@
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/CommonPopups.h"
+#include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
@@ -219,6 +221,9 @@ Node* banner(Node* root, const std::string& name, Vec2 panelSize) {
     return b;
 }
 
+// The top strip between the table's two corner buttons.
+constexpr ToastMessage::Place kTableToastPlace{{360, 56}, {480, 88}};
+
 }  // namespace
 
 namespace Scenes {
@@ -243,6 +248,7 @@ void BuildGameScene(Node* root) {
     // --- the top bar ---
     auto* menuButton = Theme::iconButton(root, "MenuButton", Theme::Glyph::Menu, {58, 56}, 84, Theme::kBlue);
     menuButton->addListener([table] { table->ShowMenu(); });
+    table->mMenuButton = menuButton;
     auto* chat = Theme::iconButton(root, "ChatButton", Theme::Glyph::Chat, {662, 56}, 84, Theme::kOrange);
     chat->addListener([table] { table->ShowChat(); });
     chat->setActive(false);
@@ -263,6 +269,8 @@ void BuildGameScene(Node* root) {
 
     // --- the start banner ---
     Node* start = banner(root, "Popup_Start", {600, 300});
+    // The start banner only tells; the menu button answers through it.
+    start->find("Dim")->raycastTarget = false;
     Node* startPanel = start->find("Panel");
     table->You_Start = caption(startPanel, "You_Start", "You start", 54, {0, -150}, Theme::kText);
     table->Opp_Start = caption(startPanel, "Opp_Start", "Opponent starts", 54, {0, -150}, Theme::kText);
@@ -330,6 +338,8 @@ void BuildGameScene(Node* root) {
     closeMenu->addListener([menu] { menu->setActive(false); });
     menu->setActive(false);
     table->mMenuObject = menu;
+    // The back key opens the menu, and closes it again, unless a popup is open.
+    root->make<QuitGame>()->whenNothingIsOpen = [table] { table->OnBackKey(); };
 
     // --- screens that events open ---
     auto* canvas = root->make<CanvasManager>();
@@ -350,8 +360,10 @@ void BuildGameScene(Node* root) {
     table->loading = loading;
 
     // The popups every scene carries (leave the room, toasts, ...) and the
-    // loading screen that takes the player home.
-    CommonPopups::AddTo(root);
+    // loading screen that takes the player home. Toasts keep to the strip
+    // between the menu and chat buttons, clear of the seats and the popups'
+    // titles.
+    CommonPopups::AddTo(root).toast->UsePlace(kTableToastPlace);
     Loading::Create(canvas);
 
     table->setActive(true);

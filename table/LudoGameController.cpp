@@ -312,7 +312,7 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
         // turn has passed.
         Unhighlight();
         pauseClock();
-        invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
+        invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
         return;
     }
     if (seat && m.current >= 0) {
@@ -353,14 +353,14 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
 
     if (!movePossible) {
         pauseClock();
-        invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
+        invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
     }
 }
 
 void LudoGameController::AutoMove() { startRoutine(AutoMoveAfterDelay(gm()->mCurrentPlayer)); }
 
 engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
-    co_await engine::Wait{1.f};
+    co_await engine::Wait{PlaySettings::Paced(1.f)};
     try {
         // The roll may have been played in the meantime: by a tap, or the
         // turn has passed. Then there is nothing left to move.
@@ -374,7 +374,7 @@ engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
         }
         if (!lastPawn && !movePossible) {
             pauseClock();
-            invoke("SendFinishTurnWithDelay", 1.f, [this] { SendFinishTurnWithDelay(); });
+            invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
         } else if (possiblePawns == 1) {
             if (!lastPawn) throw std::runtime_error("no pawn to move");
             lastPawn->MakeMove();

@@ -43,10 +43,11 @@ void playOnce(engine::AudioSource* source, const engine::ClipPtr& clip) {
 
 bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
 
-// Ends the current turn one second from now, unless the pawn is gone by then.
+// Ends the current turn one second from now (at the table's pace), unless
+// the pawn is gone by then.
 void finishTurnLater(const engine::Node* owner) {
     engine::Engine::get().scheduler.delay(
-        1.f, [] { if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn(); }, false,
+        PlaySettings::Paced(1.f), [] { if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn(); }, false,
         owner->lifeToken());
 }
 
@@ -401,12 +402,16 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
     square->RemovePawn(victim);
     if (partner) square->RemovePawn(partner);
     // Captures count for the player's record; a pass-and-play game counts in none.
+    // The stored total grows with the turn's save (a turn played again
+    // after a resume counts its captures once); a pawn on no table stores it now.
     if (seat && !seat->IsBot && !gm()->PassAndPlay) {
         killedpawn += 1;
-        auto& prefs = engine::Engine::get().prefs();
-        const int total = prefs.AddInt("KilledPawn", 1);
-        prefs.Save();
-        PlayGamesController::ReportCapture(total);
+        if (GameGUIController::Instance) {
+            GameGUIController::Instance->NoteCapture();
+        } else {
+            auto& prefs = engine::Engine::get().prefs();
+            PlayGamesController::ReportCapture(prefs.AddInt("KilledPawn", 1));
+        }
     }
 }
 

@@ -16,9 +16,11 @@ class LudoPathObjectController;
 class PlayerController;
 
 // One pawn on the board. It carries its own path (start square .. home) and
-// moves by index along it: it decides whether a roll lets it move, walks the
-// squares with a short animation and applies the landing rules (capture,
-// joints, safe squares, home, whether the seat rolls again).
+// moves by index along it. The table's model decides whether a roll lets it
+// move and what its landing does (capture, joints, safe squares, home,
+// whether the seat rolls again); the pawn shows the answers: it lights up
+// when it may move, walks the squares with a short animation and plays out
+// the landing.
 //
 // The pawn is a child of the board's pawn layer, in the same space as the
 // squares. Its picture stays upright on screen however the board is turned.

@@ -180,23 +180,40 @@ int TableModel::DrawRoll(int faces) {
     return 1 + int((x * uint64_t(faces)) >> 53);
 }
 
+bool TableModel::WalledIn(int seat, int pawn) const {
+    const Seat& S = seats[size_t(seat)];
+    const Pawn& P = S.pawns[size_t(pawn)];
+    if (!homeLock || P.partner >= 0 || P.pos < 0 || P.pos >= L - 7) return false;
+    const int ahead = SquareOf(S.color, P.pos + 1);
+    for (size_t o = 0; o < seats.size(); ++o) {
+        const Seat& O = seats[o];
+        if (int(o) == seat || O.canEnterHome) continue;
+        for (const Pawn& q : O.pawns)
+            if (q.partner >= 0 && q.pos == L - 7 && SquareOf(O.color, q.pos) == ahead) return true;
+    }
+    return false;
+}
+
 // With the home column locked until a capture, a seat whose pawns all wait
 // at the door of their home column can neither move nor capture, and when
 // every seat is in that state the game could never end. Such a seat's home
 // column opens: at once when every pawn still in play stands on the last
 // ring square, or after three rolls in a row without a possible move while
-// every pawn still in play is within the last six ring squares.
+// every pawn still in play is within the last six ring squares or walled in
+// by a joint that waits at its own door (two such seats, each walling in the
+// other's last pawn, would otherwise wait for ever).
 bool TableModel::OpenHomeIfParked(int seat) {
     if (seat < 0 || seat >= int(seats.size()) || !homeLock) return false;
     Seat& S = seats[size_t(seat)];
     if (S.canEnterHome) return false;
     bool any = false, allAtDoor = true, allNear = true;
-    for (const Pawn& p : S.pawns) {
+    for (int k = 0; k < kPawns; ++k) {
+        const Pawn& p = S.pawns[size_t(k)];
         if (p.pos == kHome) continue;
         if (p.pos < 0) return false;  // a yard pawn can still come out and capture
         any = true;
         allAtDoor = allAtDoor && p.pos == L - 7;
-        allNear = allNear && p.pos >= L - 12;
+        allNear = allNear && (p.pos >= L - 12 || WalledIn(seat, k));
     }
     if (!any || !(allAtDoor || (allNear && S.stuckRolls >= 3))) return false;
     S.canEnterHome = true;

@@ -126,6 +126,9 @@ public:
     RollOutcome Roll(int value);
     // Opens a seat's home column when its pawns are stuck at its door.
     bool OpenHomeIfParked(int seat);
+    // A single pawn on the ring that no roll can move for as long as another
+    // seat's joint waits, column locked, at its door on the square just ahead.
+    bool WalledIn(int seat, int pawn) const;
     // Moves a candidate of the current seat by the roll and lands it. A
     // pawn that is not a candidate is refused (std::invalid_argument).
     // `countsForSeat`: the seat's own player moved (a pawn brought home

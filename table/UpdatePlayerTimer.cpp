@@ -11,6 +11,7 @@
 #include "table/GameManager.h"
 #include "table/LudoGameController.h"
 #include "table/PlayerController.h"
+#include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
 
 namespace {
@@ -108,7 +109,11 @@ void UpdatePlayerTimer::RestartTimer(int action) {
 void UpdatePlayerTimer::UpdateClock() {
     auto* g = gm();
     auto* table = GameGUIController::Instance;
-    if (table && table->mAutoPlay && fill() <= mAutoDelay) {
+    // Automatic play acts once its drawn share of the clock has run, at the
+    // table's pace.
+    const float autoAt = g->PlayerTime > 0 ? 1 - PlaySettings::Paced((1 - mAutoDelay) * g->PlayerTime) / g->PlayerTime
+                                           : mAutoDelay;
+    if (table && table->mAutoPlay && fill() <= autoAt) {
         setFill(0);
         mPaused = false;
     }

@@ -53,6 +53,14 @@ int main(int argc, char** argv) {
     h.tap("CanvasManager/CustomLogin/Panel/SignUp/RegisterButton");
     h.run(0.3f);
     h.screenshot(out + "/email_signup.png");
+    {
+        auto* login = static_cast<CustomLogin*>(h.find("CanvasManager/CustomLogin"));
+        login->r_emailText->setText("mia@mail.com");
+        login->r_nickNameText->setText("MiaPlays");
+        h.tap("CanvasManager/CustomLogin/Panel/SignUp/RegisterButton");
+        h.run(0.3f);
+        h.screenshot(out + "/email_no_service.png");
+    }
     h.tap("CanvasManager/CustomLogin/Panel/CloseButton");
     h.run(1);
     Events::RequestLoginOptions.Call();

@@ -48,4 +48,11 @@ float Paced(float seconds, Pace pace) {
 
 float Paced(float seconds) { return Paced(seconds, ComputerPace()); }
 
+float PacedRollFrame(float frameSeconds, int frames, Pace pace) {
+    if (pace != Pace::Fast || frames <= 0 || !(frameSeconds > 0)) return frameSeconds;
+    return std::min(frameSeconds, kFastRollSeconds / float(frames));
+}
+
+float PacedRollFrame(float frameSeconds, int frames) { return PacedRollFrame(frameSeconds, frames, ComputerPace()); }
+
 }  // namespace PlaySettings

@@ -16,10 +16,14 @@ inline constexpr const char* kPaceKey = "COMPUTER_PACE";
 
 enum class Pace { Normal = 0, Fast = 1 };
 
-// Under Fast a delay or a pawn's step lasts this share of its normal time,
-// though never less than kFastFloor seconds (nor longer than normally).
-inline constexpr float kFastShare = 0.4f;
-inline constexpr float kFastFloor = 0.15f;
+// Under Fast a delay (a computer's thought, the pause before the turn
+// passes on) or a pawn's step lasts this share of its normal time, though
+// never less than kFastFloor seconds (nor longer than normally): a pawn
+// then walks its quickest readable pace, some 14 squares a second.
+inline constexpr float kFastShare = 0.15f;
+inline constexpr float kFastFloor = 0.07f;
+// Under Fast a throw of the dice tumbles for at most this long in all.
+inline constexpr float kFastRollSeconds = 0.2f;
 
 bool ColorMarks(engine::Prefs& prefs);
 bool ColorMarks();  // from the running engine's store
@@ -33,5 +37,9 @@ void SetComputerPace(engine::Prefs& prefs, Pace pace);
 float Paced(float seconds, Pace pace);
 // `seconds` at the stored pace.
 float Paced(float seconds);
+// Each of a throw's `frames` frames, shown `frameSeconds` each at Normal,
+// at `pace` (or the stored pace).
+float PacedRollFrame(float frameSeconds, int frames, Pace pace);
+float PacedRollFrame(float frameSeconds, int frames);
 
 }  // namespace PlaySettings

@@ -13,6 +13,7 @@
 #include "framework/Events.h"
 #include "services/BannerController.h"
 #include "services/FacebookManager.h"
+#include "services/LoginOptions.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
@@ -252,15 +253,11 @@ void SettingsScreen::BuildAccount(Node* panel) {
 
     // The account screens themselves, whatever the stored login type.
     signInOptions = Theme::button(panel, "SignInOptions", "SIGN-IN OPTIONS", {-145, y + 146}, {270, 62}, Theme::kBlue, 26);
-    signInOptions->addListener([this] {
-        OnBack();
-        Events::RequestLoginOptions.Call();
-    });
+    // The account screens open over the settings, which are there again
+    // when they close.
+    signInOptions->addListener([] { Events::RequestLoginOptions.Call(); });
     emailAccount = Theme::button(panel, "EmailAccount", "E-MAIL ACCOUNT", {145, y + 146}, {270, 62}, Theme::kBlue, 26);
-    emailAccount->addListener([this] {
-        OnBack();
-        Events::RequestIdLogin.Call();
-    });
+    emailAccount->addListener([] { Events::RequestIdLogin.Call(); });
 }
 
 void SettingsScreen::BuildLinks(Node* panel) {
@@ -442,7 +439,7 @@ void SettingsScreen::OnNextLanguage() {
 void SettingsScreen::OnFbSignIn() {
     GameManager* gm = GameManager::Instance();
     if (gm->isLogedIn && gm->PlayerData->LoginType() == Config::FACEBOOK_KEY) {
-        Events::RequestConfirmPopup.Call("Confirm!", "Do you really want to log out?", [this] { SwitchUser(); }, true);
+        ConfirmLogout();
     } else {
         Events::RequestConfirmPopup.Call("Confirm!", "Do you want to connect with facebook?", [this] {
             if (fbLoginText) fbLoginText->text = upper("Logout");
@@ -452,20 +449,30 @@ void SettingsScreen::OnFbSignIn() {
 }
 
 void SettingsScreen::OnGuestSignIn() {
-    if (GameManager::Instance()->isLogedIn) SwitchUser();
+    if (GameManager::Instance()->isLogedIn) ConfirmLogout();
 }
 
 void SettingsScreen::OnAppleSignIn() {
-    if (GameManager::Instance()->isLogedIn) SwitchUser();
+    if (GameManager::Instance()->isLogedIn) ConfirmLogout();
 }
 
 void SettingsScreen::OnEmailSignIn() {
     if (GameManager::Instance()->isLogedIn) {
-        SwitchUser();
+        ConfirmLogout();
         return;
     }
-    OnBack();
     Events::RequestIdLogin.Call();
+}
+
+void SettingsScreen::ConfirmLogout() {
+    std::weak_ptr<void> alive = lifeToken();
+    Events::RequestConfirmPopup.Call("Confirm!", kLogoutMessage, [this, alive] {
+        if (alive.expired()) return;
+        // At a table the player is asked about leaving the game too.
+        LoginOptions::LeaveTableThen([this, alive] {
+            if (!alive.expired()) SwitchUser();
+        });
+    }, true);
 }
 
 void SettingsScreen::SwitchUser() {
@@ -475,10 +482,10 @@ void SettingsScreen::SwitchUser() {
 
 Routine SettingsScreen::SwitchUserAtEndOfFrame() {
     co_await EndOfFrame{};
-    if (PlayFabManager* pf = PlayFabManager::Instance)
-        pf->LogOutRestart(false);
-    else
-        Log::error("Settings: there is no profile service to log out with; the player stays logged in.");
+    PlayFabManager* pf = PlayFabManager::Instance;
+    if (!pf) Log::error("Settings: there is no profile service to log out with; the player stays logged in.");
+    // A logout that went ahead restarts the game; one that did not leaves the screen usable.
+    if (!pf || !pf->LogOutRestart(false)) MainMenuLoading->setActive(false);
 }
 
 // ---------------------------------------------------------------- links

@@ -24,6 +24,10 @@ public:
     static constexpr const char* kNotificationsKey = "NOTIFICATIONS";
     static constexpr const char* kVibrationKey = "VIBRATION";
     static constexpr const char* kLanguageKey = "LANGUAGE";
+    // Every way of logging out asks this first: a logout erases the profile
+    // on this device (a copy of the store is kept beside it).
+    static constexpr const char* kLogoutMessage =
+        "Do you really want to log out? All progress on this device will be erased: coins, gems, levels and cards.";
     // The languages offered, in their own words; "LANGUAGE" stores the index.
     static const std::vector<std::string> kLanguages;
 
@@ -100,6 +104,7 @@ private:
     void AttachHandlers();
     void SetSwitches(bool notify);
     void ShowPace();
+    void ConfirmLogout();
     void SwitchUser();
     engine::Routine SwitchUserAtEndOfFrame();
     int currentLanguage();

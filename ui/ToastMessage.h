@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/Image.h"
 #include "engine/Math.h"
 #include "engine/Text.h"
 #include "framework/CanvasElement.h"
@@ -18,6 +19,17 @@ public:
     static constexpr engine::Vec2 kShownPosition{360, 150};
     static constexpr engine::Vec2 kHiddenPosition{360, -1060};
 
+    // The toast's box while shown. Menus use the wide one under their
+    // header; a scene whose top corners hold what the player needs (the
+    // table's seats) gives its own.
+    struct Place {
+        engine::Vec2 position;
+        engine::Vec2 size;
+    };
+    static constexpr Place kMenuPlace{kShownPosition, {640, 110}};
+    void UsePlace(const Place& place);
+    const Place& place() const { return place_; }
+
     engine::ClipPtr m_AudioClipOut;  // as it comes in
     engine::ClipPtr m_AudioClipIn;   // as it goes
     engine::AudioSource m_AudioSource;
@@ -27,4 +39,8 @@ public:
     void Unsubscribe() override;
     void OnShow(const std::string& message);
     void HideToast();
+
+private:
+    engine::Image* background_ = nullptr;
+    Place place_ = kMenuPlace;
 };

@@ -106,7 +106,7 @@ TEST(CommandLine, TheGameRefusesABadStartWithOneLine) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << k.args << " -> " << status;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_NE(out.find(k.mentions), std::string::npos) << out;
-        if (k.args.find("--script") == std::string::npos) EXPECT_NE(out.find("see ludo --help"), std::string::npos) << out;
+        if (k.args.find("--script") == std::string::npos) { EXPECT_NE(out.find("see ludo --help"), std::string::npos) << out; }
     }
     fs::remove(file);
     fs::remove(script);

@@ -57,7 +57,7 @@ TEST(Damage, AWholeGameOnTheTableMatchesAWholeRedrawFrameByFrame) {
         eng.step(1.f / 60);
         eng.render();
         redrawn += eng.lastRedrawnPixels();
-        if (frames % 4 == 0) ASSERT_TRUE(sameAsWholeRedraw(eng)) << "frame " << frames;
+        if (frames % 4 == 0) { ASSERT_TRUE(sameAsWholeRedraw(eng)) << "frame " << frames; }
     }
     // Most frames redraw a small part of the screen.
     EXPECT_LT(redrawn / frames, kScreenPixels / 4);
@@ -80,7 +80,7 @@ TEST(Damage, TheHomeScreensAndTheSpinningWheelMatchAWholeRedraw) {
         for (int i = 0; i < int(seconds * 60); ++i, ++frames) {
             eng.step(1.f / 60);
             eng.render();
-            if (frames % 5 == 0) ASSERT_TRUE(sameAsWholeRedraw(eng)) << "frame " << frames;
+            if (frames % 5 == 0) { ASSERT_TRUE(sameAsWholeRedraw(eng)) << "frame " << frames; }
         }
     };
     // Points on the home screen: the tab bar, the round buttons and their

@@ -128,7 +128,8 @@ TEST_F(LaunchTest, RestartKeepsTheAdsManagerAndComesBackWithoutWaiting) {
     EXPECT_EQ(PlayGamesController::instance, nullptr);
     EXPECT_EQ(FacebookManager::Instance, social);
 
-    ASSERT_TRUE(h.untilScene("StartScene", 1));
+    // The start scene passes at once: the menu's load may begin the frame it comes.
+    ASSERT_TRUE(h.untilSceneReached("StartScene", 1));
     const uint64_t startFrame = h.engine().time.frameCount;
     ASSERT_TRUE(h.runUntil([] { return GameManager::Instance()->isLogedIn; }, 1));
     // The splash found the app-open step done: login within a couple of frames.
@@ -165,7 +166,7 @@ TEST_F(LaunchTest, LogoutWipesTheStoreUnlessSoft) {
             EXPECT_TRUE(profile().data.empty());
         }
 
-        ASSERT_TRUE(h.untilScene("StartScene", 1));
+        ASSERT_TRUE(h.untilSceneReached("StartScene", 1));
         ASSERT_TRUE(h.untilScene("MenuScene", 2));
         // A full logout starts over as a fresh install; a soft one keeps the profile.
         EXPECT_EQ(profile().Coins(), c.softreset ? 777 : 10000);
@@ -315,8 +316,6 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
         bool away;
     };
     const Case cases[] = {
-        {"focus lost", &ApplicationManager::OnApplicationFocus, false, true},
-        {"focus back", &ApplicationManager::OnApplicationFocus, true, false},
         {"paused", &ApplicationManager::OnApplicationPause, true, true},
         {"resumed", &ApplicationManager::OnApplicationPause, false, false},
     };
@@ -334,6 +333,17 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
             EXPECT_FLOAT_EQ(eng.time.timeScale, expected);
             EXPECT_EQ(paused.count, c.away ? 1 : 0);
             EXPECT_EQ(resumed.count, c.away ? 0 : 1);
+        }
+        // Focus going and coming back, with the game still on screen,
+        // changes nothing: no slower time, no pause told.
+        for (bool focused : {false, true}) {
+            SCOPED_TRACE(focused ? "focus back" : "focus lost");
+            EventSpy<> paused(Events::ApplicationPaused), resumed(Events::ApplicationResumed);
+            eng.time.timeScale = 1;
+            m->OnApplicationFocus(focused);
+            EXPECT_FLOAT_EQ(eng.time.timeScale, 1);
+            EXPECT_EQ(paused.count + resumed.count, 0);
+            EXPECT_EQ(m->hasFocus, focused);
         }
         // Scene loads are relayed; Destroy() ends the relay.
         eng.time.timeScale = 1;

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/AppHarness.h"
 #include "economy/PlayerData.h"
+#include "engine/Button.h"
 #include "engine/Image.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "services/BannerController.h"
+#include "ui/ToastMessage.h"
 #include "table/PlayerController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
@@ -41,9 +47,16 @@ std::vector<const engine::Image*> panelsOf(const engine::Text* t) {
     return out;
 }
 
+bool within(const engine::Node* n, const engine::Node* ancestor) {
+    for (; n; n = n->parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
 // The labels a player can see: shown, on the screen, not cut by a clipping
 // list, and not under a picture drawn over them (a "locked" plate).
-std::vector<engine::Text*> visibleLabels(engine::Node* screen) {
+// `over` is left out of the pictures that may cover a label.
+std::vector<engine::Text*> visibleLabels(engine::Node* screen, const engine::Node* over = nullptr) {
     const engine::Rect display{0, 0, 720, 1280};
     std::vector<engine::Node*> drawn;  // in drawing order
     screen->collect(drawn, false);
@@ -60,6 +73,7 @@ std::vector<engine::Text*> visibleLabels(engine::Node* screen) {
         for (auto it = at; it != drawn.end() && !covered; ++it) {
             auto* img = dynamic_cast<engine::Image*>(*it);
             if (!img || !img->picture || img->color.a < 255 || !img->activeInHierarchy() || *it == t) continue;
+            if (over && (img == over || within(img, over))) continue;
             bool ancestor = false;
             for (const engine::Node* n = t->parent(); n && !ancestor; n = n->parent()) ancestor = n == img;
             covered = !ancestor && layout::inside(ink, layout::box(img), 0);
@@ -88,6 +102,145 @@ std::vector<std::string> misplacedLabels(engine::Node* screen) {
     }
     return out;
 }
+
+namespace {
+
+// `r` of node n as far as the lists it sits in let it show.
+engine::Rect shownPart(const engine::Node* n, engine::Rect r) {
+    for (const engine::Node* p = n->parent(); p; p = p->parent()) {
+        if (!p->clipChildren) continue;
+        const engine::Rect c = layout::box(p);
+        const float x0 = std::max(r.x, c.x), y0 = std::max(r.y, c.y);
+        const float x1 = std::min(r.x + r.w, c.x + c.w), y1 = std::min(r.y + r.h, c.y + c.h);
+        r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    return r;
+}
+
+bool clippedAway(const engine::Node* n, engine::Rect r) {
+    const engine::Rect shown = shownPart(n, r);
+    return shown.w <= 1 || shown.h <= 1;
+}
+
+// What lies over the content for a while: the ad banner's slot and a toast on show.
+struct Overlay {
+    const engine::Node* node;
+    std::string what;
+};
+
+std::vector<Overlay> overlaysOn(engine::Node* root) {
+    std::vector<engine::Node*> all;
+    root->collect(all, false);
+    std::vector<Overlay> out;
+    for (engine::Node* n : all) {
+        if (auto* b = dynamic_cast<BannerController*>(n); b && b->Banner1 && b->Banner1->activeInHierarchy())
+            out.push_back({b->Banner1, "the ad banner"});
+        if (auto* t = dynamic_cast<ToastMessage*>(n); t && t->activeInHierarchy() && t->position == t->place().position)
+            out.push_back({t, "the toast \"" + t->mText->text + "\""});
+    }
+    return out;
+}
+
+// The buttons a player can see and tap, short of full-screen catchers.
+std::vector<engine::Button*> shownButtons(engine::Node* screen) {
+    std::vector<engine::Button*> all, out;
+    screen->collect(all, false);
+    for (engine::Button* b : all) {
+        const engine::Rect r = layout::box(b);
+        if (b->isInteractable() && b->color.a + (b->picture ? 1 : 0) > 0 && r.w * r.h < 360 * 640 && !clippedAway(b, r))
+            out.push_back(b);
+    }
+    return out;
+}
+
+// Labels and buttons of the screen that lie under an overlay, and rows of a
+// list cut off where the list meets the ad banner (they read as under it).
+std::vector<std::string> coveredByOverlays(engine::Node* root, engine::Node* screen) {
+    std::vector<std::string> out;
+    std::vector<engine::Node*> drawn;  // in drawing order
+    root->collect(drawn, false);
+    auto drawnBefore = [&](const engine::Node* a, const engine::Node* b) {
+        return std::find(drawn.begin(), drawn.end(), a) < std::find(drawn.begin(), drawn.end(), b);
+    };
+    for (const Overlay& o : overlaysOn(root)) {
+        const engine::Rect over = layout::box(o.node);
+        for (engine::Text* t : visibleLabels(screen, o.node)) {
+            if (within(t, o.node) || !drawnBefore(t, o.node)) continue;
+            const engine::Rect ink = shownPart(t, layout::ink(t));
+            if (layout::overlap(ink, over, 2))
+                out.push_back(t->path() + " \"" + t->text + "\" " + layout::describe(ink) + " lies under " + o.what + " " +
+                              layout::describe(over));
+        }
+        for (engine::Button* b : shownButtons(screen)) {
+            if (within(b, o.node) || within(o.node, b) || !drawnBefore(b, o.node)) continue;
+            const engine::Rect r = shownPart(b, layout::box(b));
+            if (layout::overlap(r, over, 2))
+                out.push_back(b->path() + " " + layout::describe(r) + " lies under " + o.what + " " + layout::describe(over));
+        }
+        if (o.what != "the ad banner") continue;
+        std::vector<engine::Node*> all;
+        screen->collect(all, false);
+        for (engine::Node* list : all) {
+            if (!list->clipChildren || !list->activeInHierarchy()) continue;
+            const engine::Rect view = layout::box(list);
+            if (std::abs(view.y + view.h - over.y) > 12 || view.x + view.w <= over.x || over.x + over.w <= view.x) continue;
+            for (engine::Button* b : shownButtons(list)) {
+                const engine::Rect r = layout::box(b);
+                if (r.y < view.y + view.h - 2 && r.y + r.h > view.y + view.h + 2)
+                    out.push_back(b->path() + " " + layout::describe(r) + " is cut off at " + o.what + " " +
+                                  layout::describe(over));
+            }
+        }
+    }
+    return out;
+}
+
+// Buttons that stand on each other, so a tap may reach the wrong one, and
+// buttons drawn over a label that is not their own.
+std::vector<std::string> crowdedButtons(engine::Node* screen) {
+    std::vector<std::string> out;
+    std::vector<engine::Node*> drawn;  // in drawing order
+    screen->collect(drawn, false);
+    // A button under a tap catcher drawn later (a popup's dimmer) cannot be tapped.
+    auto reachable = [&](engine::Button* b) {
+        const engine::Rect r = layout::box(b);
+        for (auto it = std::find(drawn.begin(), drawn.end(), static_cast<engine::Node*>(b)); it != drawn.end(); ++it)
+            if ((*it)->raycastTarget && (*it)->activeInHierarchy() && !within(*it, b) && !within(b, *it) &&
+                layout::inside(r, layout::box(*it), 0))
+                return false;
+        return true;
+    };
+    std::vector<engine::Button*> buttons;
+    for (engine::Button* b : shownButtons(screen))
+        if (reachable(b)) buttons.push_back(b);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            engine::Button* a = buttons[i];
+            engine::Button* b = buttons[j];
+            if (within(a, b) || within(b, a)) continue;
+            if (layout::overlap(layout::box(a), layout::box(b), 4))
+                out.push_back(a->path() + " " + layout::describe(layout::box(a)) + " overlaps the button " + b->path() +
+                              " " + layout::describe(layout::box(b)));
+        }
+    // A button set on a label's plate (EDIT on a card) sits inside it; one
+    // across the plate's edge (a row of statistics) stands on what it says.
+    std::set<std::pair<const engine::Node*, const engine::Node*>> told;
+    for (engine::Text* t : visibleLabels(screen)) {
+        auto* plate = dynamic_cast<const engine::Image*>(t->parent());
+        if (!plate || !plate->picture || plate->color.a == 0) continue;
+        const engine::Rect p = layout::box(plate);
+        if (p.w * p.h > 720 * 1280 / 4) continue;  // a screen's backdrop, not a plate
+        for (engine::Button* b : buttons) {
+            if (within(b, plate) || within(plate, b) || within(t, b) || layout::inside(layout::box(b), p, 0)) continue;
+            if (layout::overlap(layout::box(b), p, 4) && told.insert({b, plate}).second)
+                out.push_back(b->path() + " " + layout::describe(layout::box(b)) + " stands on " + plate->path() + " " +
+                              layout::describe(layout::box(plate)) + ", the plate of \"" + t->text + "\"");
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 // Shown labels of one screen that stand on each other.
 std::vector<std::string> overlappingLabels(engine::Node* screen) {
@@ -135,6 +288,33 @@ void addWideFriends() {
         m.Action = static_cast<InboxEvent>(101 + i);
         p.mMessageList.push_back(m);
     }
+}
+
+// Taps the first shown node of that name anywhere in the scene.
+void tapNamed(AppHarness& h, const std::string& name) {
+    std::vector<engine::Node*> all;
+    h.engine().sceneRoot()->collect(all, false);
+    for (engine::Node* n : all)
+        if (n->name == name && n->activeInHierarchy()) {
+            const engine::Rect r = layout::box(n);
+            h.tapAt({r.x + r.w / 2, r.y + r.h / 2});
+            return;
+        }
+    ADD_FAILURE() << "no shown " << name;
+}
+
+// The table after its start banner, with the first game's tip on show.
+void tableWithTip(AppHarness& h, const char* opening) {
+    openFourSeatTable(h);
+    if (::testing::Test::HasFatalFailure()) return;
+    h.run(4);
+    if (*opening) tapNamed(h, opening);
+    h.run(0.8f);
+    if (std::string(opening) == "ChatButton") {
+        tapNamed(h, "ShopButton");
+        h.run(0.8f);
+    }
+    Events::RequestToast.Call("Score all 4 pawns to win the game");
 }
 
 PlayerFriend wideFriend() {
@@ -231,6 +411,9 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare,
                  win->ShowMessage(r, GameFinishWindowController::kCantPlay);
          }},
         {"the table, four seats", "", [](AppHarness& h) { openFourSeatTable(h); }},
+        {"the table with a toast", "", [](AppHarness& h) { tableWithTip(h, ""); }},
+        {"the table's menu with a toast", "", [](AppHarness& h) { tableWithTip(h, "MenuButton"); }},
+        {"the table's chat shop with a toast", "", [](AppHarness& h) { tableWithTip(h, "ChatButton"); }},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
@@ -256,6 +439,8 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare,
         EXPECT_TRUE(screen->activeInHierarchy());
         for (const std::string& m : misplacedLabels(screen)) ADD_FAILURE() << m;
         for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
+        for (const std::string& m : coveredByOverlays(h.engine().root(), screen)) ADD_FAILURE() << m;
+        for (const std::string& m : crowdedButtons(screen)) ADD_FAILURE() << m;
         if (alsoCheck) alsoCheck(screen);
     }
     GameManager::Instance()->resetAllDataOnLogout();

@@ -6,6 +6,9 @@
 
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
+#include "economy/NotificationIndicator.h"
+#include "economy/PlayerData.h"
+#include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "framework/Events.h"
@@ -134,17 +137,30 @@ TEST_F(MainMenuTest, EveryLossOfConnectionAsksForTheNetworkPopupOnce) {
 TEST_F(MainMenuTest, PlayButtonsSetTheGameTypeAndAskForTheMatchingSetup) {
     MainMenu* m = boot();
     ASSERT_NE(m, nullptr);
-    // With the banner slot, the request waits until its loader has run out.
+    // With the banner slot, right after the home screen came and its banner
+    // with it: the tap asks for its screen at once, no loader in between.
     BannerController* banner = m->MainBanner;
     ASSERT_NE(banner, nullptr);
-    {
+    struct Tap {
+        const char* button;
+        GameType type;
+        bool privateRoom;
+    };
+    for (const Tap& t : {Tap{"TwoPlayers", GameType::TwoPlayer, false}, Tap{"FourPlayers", GameType::FourPlayer, false},
+                         Tap{"PrivateRoom", GameType::Private, true}}) {
+        SCOPED_TRACE(t.button);
+        banner->ShowAdsOnDemand();
+        h->frames(2);
         EventSpy<> configs(Events::RequestGameConfig);
-        ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/FourPlayers"));
-        EXPECT_EQ(configs.count, 0);
-        EXPECT_TRUE(banner->AdLoader->activeInHierarchy());
-        ASSERT_TRUE(h->runUntil([&] { return configs.count > 0; }, BannerController::BannerTimeLong + 2));
-        EXPECT_EQ(configs.count, 1);
-        EXPECT_EQ(GameManager::Instance()->Type, GameType::FourPlayer);
+        EventSpy<int> privates(Events::RequestPrivateConfig);
+        // Clicked directly: the screen the first click opens covers the others.
+        auto* button = dynamic_cast<engine::Button*>(h->find(kHome + "Pages/Home/PlayButtons/" + t.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->invokeClick());
+        EXPECT_EQ(configs.count, t.privateRoom ? 0 : 1);
+        EXPECT_EQ(privates.count, t.privateRoom ? 1 : 0);
+        EXPECT_FALSE(banner->AdLoader->activeInHierarchy());
+        EXPECT_EQ(GameManager::Instance()->Type, t.type);
     }
 
     struct Case {
@@ -201,15 +217,27 @@ TEST_F(MainMenuTest, ButtonsRaiseTheEventsOfTheScreensTheyOpen) {
     }
 }
 
-TEST_F(MainMenuTest, OfflineButtonShowsTheInterstitialThenTheOfflineSetup) {
-    ASSERT_NE(boot(), nullptr);
-    EventSpy<> offline(Events::RequesOfflineMode);
-    const int shownBefore = AdsManagerAdmob::Instance->interstitialShown;
-    ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/PlayWithComputer"));
-    EXPECT_EQ(offline.count, 0);
-    ASSERT_TRUE(h->runUntil([&] { return offline.count > 0; }, 15));
-    EXPECT_EQ(AdsManagerAdmob::Instance->interstitialShown, shownBefore + 1);
-    EXPECT_TRUE(h->active("CanvasManager/OfflineConfigrationController"));
+TEST_F(MainMenuTest, OfflineButtonOpensTheSetupAtOnceAsShippedOrAfterTheInterstitialWhenAskedFor) {
+    struct Case {
+        const char* name;
+        bool interstitials;  // the remote configuration turns interstitials on
+    };
+    for (const Case& c : {Case{"as shipped", false}, Case{"interstitials on", true}}) {
+        SCOPED_TRACE(c.name);
+        h.reset();
+        GameManager::Instance()->resetAllDataOnLogout();
+        ASSERT_NE(boot(), nullptr);
+        AdsManagerAdmob* ads = AdsManagerAdmob::Instance;
+        if (c.interstitials) ads->InterstitialSkip = false;
+        EventSpy<> offline(Events::RequesOfflineMode);
+        const int shownBefore = ads->interstitialShown;
+        ASSERT_TRUE(h->tap(kHome + "Pages/Home/PlayButtons/PlayWithComputer"));
+        EXPECT_EQ(offline.count, c.interstitials ? 0 : 1) << "a new session's first game starts without an advert";
+        ASSERT_TRUE(h->runUntil([&] { return offline.count > 0; }, 15));
+        EXPECT_EQ(ads->interstitialShown, shownBefore + (c.interstitials ? 1 : 0));
+        h->frames(2);
+        EXPECT_TRUE(h->active("CanvasManager/OfflineConfigrationController"));
+    }
 }
 
 TEST_F(MainMenuTest, TabsShowTheirPagesAndTheEquipmentTabStaysOnTheTabAskedFor) {
@@ -306,4 +334,36 @@ TEST_F(MainMenuTest, DailyGiftPaysOncePerLocalDay) {
     // An unreadable stored claim leaves the gift open rather than locking it for good.
     h->engine().prefs().SetString(DailyRewards::kLastClaimKey, "not a time");
     EXPECT_EQ(DailyRewards::Instance->count(), 1);
+}
+
+TEST_F(MainMenuTest, BadgesFollowWhatTheyCountWithoutALeaveOfTheHomeScreen) {
+    MainMenu* m = boot();
+    ASSERT_NE(m, nullptr);
+    const int64_t noon = Ticks::LocalToUtc(Ticks::FromDate(2024, 5, 10, 12));
+    Ticks::SetNowForTesting(noon);
+    auto& profile = *GameManager::Instance()->PlayerData;
+    auto* chests = dynamic_cast<NotificationIndicator*>(h->find(kHome + "Pages/Home/TopButtons/Chests/NotificationIndicator"));
+    ASSERT_NE(chests, nullptr);
+
+    // The only chest held, then opened.
+    Chest chest = StaticDataController::Instance()->mConfig.mChests[1];
+    chest.mId = "only";
+    chest.mSlot = 0;
+    profile.ChestList({chest});
+    Events::RequestUpdateUI.Call();
+    ASSERT_TRUE(chests->mNotification->activeInHierarchy());
+    EXPECT_EQ(h->text(kHome + "Pages/Home/TopButtons/Chests/NotificationIndicator/Badge/Count"), "1");
+    Events::RequestOpenChest.Call(chest);
+    h->frames(2);
+    EXPECT_TRUE(profile.ChestList().empty());
+    EXPECT_FALSE(chests->mNotification->activeInHierarchy()) << "no chest is held any more";
+
+    // Today's gift taken, then the home screen stays up past midnight.
+    ASSERT_TRUE(DailyRewards::Claim());
+    Events::RequestUpdateUI.Call();
+    ASSERT_FALSE(m->DailyBadge->activeInHierarchy());
+    Ticks::AdvanceForTesting(13 * Ticks::PerHour);
+    ASSERT_EQ(DailyRewards::Instance->count(), 1);
+    h->run(MainMenu::kBadgeRefreshSeconds + 1);
+    EXPECT_TRUE(m->DailyBadge->activeInHierarchy()) << "the new day's gift shows on the button";
 }

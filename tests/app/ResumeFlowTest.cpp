@@ -262,7 +262,7 @@ TEST_F(ResumeFlow, TheOfferFitsEverySeatCountWithTheLongestNamesAndAmounts) {
         std::vector<engine::Text*> labels = layout::shownLabels(popup->panel);
         EXPECT_GE(labels.size(), size_t(6 + 2 * players));
         for (engine::Text* t : labels) {
-            if (t->name != "Title") EXPECT_TRUE(layout::inside(layout::ink(t), panel)) << t->text;  // the title rides the header band
+            if (t->name != "Title") { EXPECT_TRUE(layout::inside(layout::ink(t), panel)) << t->text; }  // the title rides the header band
             EXPECT_TRUE(layout::inside(layout::ink(t), layout::box(t), 2)) << t->text << " overflows its box";
         }
         for (size_t i = 0; i < labels.size(); ++i)

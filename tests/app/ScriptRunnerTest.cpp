@@ -70,7 +70,7 @@ TEST(Script, ReadsEveryStep) {
         EXPECT_FLOAT_EQ(st.from.y, c.from.y) << c.line;
         EXPECT_FLOAT_EQ(st.to.x, c.to.x) << c.line;
         EXPECT_FLOAT_EQ(st.to.y, c.to.y) << c.line;
-        if (c.kind != Kind::TapText && c.kind != Kind::TapPoint) EXPECT_FLOAT_EQ(st.seconds, c.seconds) << c.line;
+        if (c.kind != Kind::TapText && c.kind != Kind::TapPoint) { EXPECT_FLOAT_EQ(st.seconds, c.seconds) << c.line; }
         EXPECT_EQ(st.on, c.on) << c.line;
     }
 }

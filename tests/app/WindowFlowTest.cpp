@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/AppHarness.h"
+#include "app/ApplicationManager.h"
 #include "app/GameApp.h"
 #include "app/MainMenu.h"
 #include "economy/CurrencyController.h"
@@ -338,7 +339,7 @@ TEST_F(WindowFlow, VsComputerFromHomeToTheTableAndBack) {
     ASSERT_TRUE(driver->runUntil([&] { return chosen->isOnBoard && !chosen->isWalking(); }, 3))
         << "the tapped pawn did not come out";
     for (LudoPawnController* p : me->mPawns) {
-        if (p != chosen) EXPECT_FALSE(p->isOnBoard) << p->name << " moved instead of the tapped pawn";
+        if (p != chosen) { EXPECT_FALSE(p->isOnBoard) << p->name << " moved instead of the tapped pawn"; }
     }
     const int outAt = chosen->currentPosition;
 
@@ -417,4 +418,37 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
         << (levelRose ? ", and a new level its reward" : "");
     ASSERT_TRUE(driver->screenshot("window_home_after_game.png"));
     EXPECT_EQ(log.errors(), 0) << errorsIn(log);
+}
+
+// Game time runs at full speed while the window is on screen, focused or
+// not; only a window put out of sight slows it, until it comes back.
+TEST_F(WindowFlow, OnlyAWindowOutOfSightSlowsGameTime) {
+    TempDir dir;
+    if (!open(dir.path)) GTEST_SKIP() << "no display to open the game's window on";
+    GameApp::boot(*eng);
+    ASSERT_TRUE(reachHome(15));
+    struct Step {
+        Uint8 event;
+        float timeScale;
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, 1},  // another window opened beside the game
+        {SDL_WINDOWEVENT_FOCUS_GAINED, 1},
+        {SDL_WINDOWEVENT_FOCUS_LOST, 1},
+        {SDL_WINDOWEVENT_MINIMIZED, ApplicationManager::kAwayTimeScale},
+        {SDL_WINDOWEVENT_RESTORED, 1},
+        {SDL_WINDOWEVENT_HIDDEN, ApplicationManager::kAwayTimeScale},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, ApplicationManager::kAwayTimeScale},  // focus while hidden is still away
+        {SDL_WINDOWEVENT_SHOWN, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(int(s.event));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = driver->windowId();
+        e.window.event = s.event;
+        SDL_PushEvent(&e);
+        driver->frame();
+        EXPECT_FLOAT_EQ(eng->time.timeScale, s.timeScale);
+    }
 }

@@ -99,7 +99,7 @@ TEST(ArtPictures, PicturesThatLetGoOfTheirPixelsPaintTheSameAgain) {
         for (int i = 0; i < f.count; ++i) {
             const bool released = again(f.draw(i));
             if (std::string_view(f.name) == "Emoji" || std::string_view(f.name) == "PawnIcon")
-                EXPECT_TRUE(released) << "id " << i << " keeps its pixels";
+                { EXPECT_TRUE(released) << "id " << i << " keeps its pixels"; }
         }
     }
     const PicturePtr back = Art::Pawn(2, 1), front = Art::Pawn(2, 2);

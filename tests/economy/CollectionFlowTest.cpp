@@ -128,7 +128,7 @@ protected:
             h->run(0.05f);
             if (!popup().busy()) break;
             if (popup().mCurrentCard + 1 == int(popup().mDealtCards.size()) && !promptShown())
-                ASSERT_TRUE(h->runUntil([&] { return promptShown() || h->active(kStage + "Back"); }, 10));
+                { ASSERT_TRUE(h->runUntil([&] { return promptShown() || h->active(kStage + "Back"); }, 10)); }
         }
     }
     void untilResults() { ASSERT_TRUE(h->runUntil([&] { return h->active(kStage + "Back"); }, 20)); }

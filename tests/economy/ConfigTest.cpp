@@ -81,7 +81,7 @@ TEST_F(ConfigTest, ChestKindsTiersAndPictureLists) {
         EXPECT_EQ(c.mType, static_cast<int>(k));
         EXPECT_FALSE(c.mName.empty());
         EXPECT_GE(c.mCoins, 50);
-        if (c.mGmes != 0) EXPECT_GE(c.mGmes, 2);
+        if (c.mGmes != 0) { EXPECT_GE(c.mGmes, 2); }
         EXPECT_GE(c.mPieces, 8);
         EXPECT_GT(c.UnlockSeconds(), 0);
         EXPECT_GT(c.UnLockGems, 0);
@@ -95,7 +95,7 @@ TEST_F(ConfigTest, ChestKindsTiersAndPictureLists) {
         EXPECT_EQ(cfg.bidCards[t].mId, static_cast<int>(t));
         EXPECT_FALSE(cfg.bidCards[t].mName.empty());
         EXPECT_EQ(cfg.bidCards[t].logo.kind(), PictureRef::Kind::TierEmblem);
-        if (t > 0) EXPECT_GT(cfg.bidCards[t].entryFee, cfg.bidCards[t - 1].entryFee);
+        if (t > 0) { EXPECT_GT(cfg.bidCards[t].entryFee, cfg.bidCards[t - 1].entryFee); }
     }
     EXPECT_EQ(cfg.emojis.size(), 12u);
     EXPECT_EQ(cfg.customAvatars.size(), 16u);

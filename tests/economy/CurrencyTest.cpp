@@ -93,92 +93,119 @@ TEST_F(CurrencyTest, CountingStepsAndEndOnTheBalance) {
     EXPECT_EQ(b->playerGems->text, "31");
 }
 
-TEST_F(CurrencyTest, CollectionCreditsOnceAfterTheLastIconLands) {
+// A reward is credited when it is decided; its flight only shows it. What
+// was withheld stays off the counters until the last icon lands.
+TEST_F(CurrencyTest, AFlightShowsAnAmountAlreadyCreditedWhenItsLastIconLands) {
     pd->Coins(500);
     pd->Gems(5);
     auto* b = bar();
     int coinsDone = 0, gemsDone = 0;
+    // Each withheld just before its credit, as the rewards do.
+    CurrencyController::Withhold(false, 1000);
+    pd->AddCoins(1000);
+    CurrencyController::Withhold(true, 10);
+    pd->AddGems(10);
+    frames(2);
+    EXPECT_EQ(b->playerCoins->text, "500") << "withheld until its flight lands";
+    EXPECT_EQ(b->playerGems->text, "05");
     Events::RequesCoinsColectionAnimation.Call(reward, 1000, [&] { ++coinsDone; });
     Events::RequesGemsColectionAnimation.Call(reward, 10, [&] { ++gemsDone; });
     EXPECT_TRUE(b->coinPool.empty());  // every icon is in the air
-    EXPECT_EQ(pd->Coins(), 500);
     frames(10);
-    EXPECT_EQ(pd->Coins(), 500);
+    EXPECT_EQ(b->playerCoins->text, "500");
     EXPECT_EQ(coinsDone, 0);
 
     eng.runFor(1.5f);
-    EXPECT_EQ(pd->Coins(), 1500);
+    EXPECT_EQ(pd->Coins(), 1500) << "the flight credits nothing itself";
     EXPECT_EQ(pd->Gems(), 15);
     EXPECT_EQ(coinsDone, 1);
     EXPECT_EQ(gemsDone, 1);
+    EXPECT_EQ(CurrencyController::Withheld(false), 0);
+    EXPECT_EQ(CurrencyController::Withheld(true), 0);
     EXPECT_EQ(b->coinPool.size(), size_t(b->maxCoins));
     EXPECT_EQ(b->gemPool.size(), size_t(b->maxCoins));
     EXPECT_EQ(visibleIcons(b), 0u);
     for (auto* icon : b->coinPool) EXPECT_EQ(icon->parent(), b->coinIcon);
     EXPECT_EQ(b->playerCoins->text, "1,500");
+    EXPECT_EQ(b->playerGems->text, "15");
 }
 
-TEST_F(CurrencyTest, OnlyTheListeningBarCredits) {
+TEST_F(CurrencyTest, EveryBarShowsTheBalanceOnceTheFlightLands) {
     pd->Coins(100);
     auto* listening = bar(false);
     auto* display = bar(true);
     EXPECT_TRUE(display->coinPool.empty());
     EXPECT_TRUE(display->gemPool.empty());
     int done = 0;
+    CurrencyController::Withhold(false, 50);
+    pd->AddCoins(50);
+    frames();
+    EXPECT_EQ(display->playerCoins->text, "100");
     Events::RequesCoinsColectionAnimation.Call(reward, 50, [&] { ++done; });
     eng.runFor(1.5f);
     EXPECT_EQ(pd->Coins(), 150);
     EXPECT_EQ(done, 1);
-    // Both show the balance.
     EXPECT_EQ(listening->playerCoins->text, "150");
     EXPECT_EQ(display->playerCoins->text, "150");
 }
 
-TEST_F(CurrencyTest, RequestFindingThePoolEmptyIsStillCreditedOnce) {
+// However the flight ends (no icon free, no icons at all, the bar hidden or
+// gone halfway, no bar listening), the amount shows once and is never
+// credited again.
+TEST_F(CurrencyTest, HoweverTheFlightEndsTheAmountShowsOnceAndIsNeverCreditedAgain) {
     pd->Coins(0);
     auto* b = bar();
     int first = 0, second = 0;
-    Events::RequesCoinsColectionAnimation.Call(reward, 100, [&] { ++first; });
+    auto reward100 = [&](int amount, int& counter) {
+        CurrencyController::Withhold(false, amount);
+        pd->AddCoins(amount);
+        Events::RequesCoinsColectionAnimation.Call(reward, amount, [&counter] { ++counter; });
+    };
+    reward100(100, first);
     ASSERT_TRUE(b->coinPool.empty());
-    // Nothing is free to fly: credited at once, with its completion.
-    Events::RequesCoinsColectionAnimation.Call(reward, 7, [&] { ++second; });
-    EXPECT_EQ(pd->Coins(), 7);
+    // Nothing is free to fly: shown at once, with its completion.
+    reward100(7, second);
     EXPECT_EQ(second, 1);
+    EXPECT_EQ(CurrencyController::Withheld(false), 100);
     eng.runFor(1.5f);
     EXPECT_EQ(pd->Coins(), 107);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 1);
+    EXPECT_EQ(b->playerCoins->text, "107");
 
-    // A bar made without icons credits every request at once.
-    b->destroy();
-    frames();
-    bar(false, 0);
-    int third = 0;
-    Events::RequesGemsColectionAnimation.Call(nullptr, 3, [&] { ++third; });
-    EXPECT_EQ(third, 1);
-    EXPECT_EQ(pd->Gems(), 13);
-}
-
-TEST_F(CurrencyTest, BarHiddenOrGoneMidFlightStillCreditsOnce) {
-    pd->Coins(0);
-    auto* b = bar();
+    // Hidden mid-flight, then destroyed mid-flight.
     int done = 0;
-    Events::RequesCoinsColectionAnimation.Call(reward, 40, [&] { ++done; });
+    reward100(40, done);
     eng.runFor(0.2f);
     b->setActive(false);
     eng.runFor(1.0f);
-    EXPECT_EQ(pd->Coins(), 40);
     EXPECT_EQ(done, 1);
-    // Shown again, the icons are back in their pool and fly again.
+    EXPECT_EQ(CurrencyController::Withheld(false), 0);
     b->setActive(true);
     frames();
     EXPECT_EQ(b->coinPool.size(), size_t(b->maxCoins));
-    Events::RequesCoinsColectionAnimation.Call(reward, 2, [&] { ++done; });
+    EXPECT_EQ(b->playerCoins->text, "147");
+    reward100(2, done);
     eng.runFor(0.2f);
-    b->destroy();  // the bar goes with its screen: credited, nobody left to call back
+    b->destroy();  // the bar goes with its screen: shown, nobody left to call back
     eng.runFor(1.0f);
-    EXPECT_EQ(pd->Coins(), 42);
     EXPECT_EQ(done, 1);
+    EXPECT_EQ(CurrencyController::Withheld(false), 0);
+    EXPECT_EQ(pd->Coins(), 149);
+
+    // No bar listening: nothing is withheld, Show runs the completion at once.
+    CurrencyController::Withhold(true, 3);
+    EXPECT_EQ(CurrencyController::Withheld(true), 0);
+    int third = 0;
+    CurrencyController::Show(true, nullptr, 3, [&] { ++third; });
+    EXPECT_EQ(third, 1);
+
+    // A bar made without icons shows every request at once.
+    bar(false, 0);
+    CurrencyController::Withhold(true, 3);
+    pd->AddGems(3);
+    CurrencyController::Show(true, nullptr, 3, [&] { ++third; });
+    EXPECT_EQ(third, 2);
+    EXPECT_EQ(CurrencyController::Withheld(true), 0);
 }
 
 TEST_F(CurrencyTest, AddButtonsNeedTheConnectionAndAskForTheShop) {

@@ -217,17 +217,27 @@ TEST_F(FortuneWheelScreenTest, BuyingWithExactlyTheCostLeavesNoCoinsAndOneSpin) 
     pd().Coins(wheel->TurnCost - 1);
     open();
     ASSERT_TRUE(h->tap(kScreen + "BuySpin"));
-    EXPECT_EQ(asks.count, 0);  // too few coins: not even asked
+    // Too few coins: not asked to buy, told so and offered the shop.
+    ASSERT_EQ(asks.count, 1);
+    EXPECT_EQ(std::get<0>(asks.last), "Not enough coins");
+    EXPECT_EQ(std::get<1>(asks.last), "You need 1 coin more. Open the shop?");
+    EXPECT_EQ(pd().Coins(), wheel->TurnCost - 1);
+    h->run(0.6f);
+    ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/No"));
+    h->run(0.6f);
     pd().Coins(wheel->TurnCost);
     ASSERT_TRUE(h->tap(kScreen + "BuySpin"));
-    ASSERT_EQ(asks.count, 1);
+    ASSERT_EQ(asks.count, 2);
     EXPECT_EQ(std::get<0>(asks.last), "Confirm!");
-    EXPECT_EQ(std::get<1>(asks.last), "Are you sure you want to buy a spin?");
+    EXPECT_EQ(std::get<1>(asks.last), "Buy a spin for 300 coins?");
     ASSERT_TRUE(confirm());
     EXPECT_EQ(pd().Coins(), 0);
     EXPECT_EQ(pd().Spins(), 1);
     EXPECT_EQ(wheel->availableSpins, 1);
     EXPECT_TRUE(h->active(kScreen + "Spin"));
+    // A bought spin is not the free one: the chip goes on counting to that.
+    h->frames(2);
+    EXPECT_EQ(h->text(kScreen + "FreeSpinChip/Countdown"), "01:00:00");
 }
 
 TEST_F(FortuneWheelScreenTest, AnAdvertSpinComesOnlyFromAWatchedVideo) {

@@ -145,8 +145,8 @@ TEST_F(FreeRewardsTest, TheBadgeCountsADueGiftAndTheFirstFourVideos) {
         auto* badge = h->find("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge");
         ASSERT_NE(badge, nullptr);
         EXPECT_EQ(badge->activeSelf(), c.count > 0);
-        if (c.count > 0) EXPECT_EQ(h->text("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge/Count"),
-                                   std::to_string(c.count));
+        if (c.count > 0) { EXPECT_EQ(h->text("CanvasManager/MainMenu/Pages/Home/TopButtons/FreeRewards/NotificationIndicator/Badge/Count"),
+                                   std::to_string(c.count)); }
     }
 }
 
@@ -195,6 +195,7 @@ public:
     bool HasKey(const std::string& k) override { return ++reads, inner_->HasKey(k); }
     void DeleteKey(const std::string& k) override { ++writes, inner_->DeleteKey(k); }
     void DeleteAll() override { ++writes, inner_->DeleteAll(); }
+    bool Transact(const std::function<void()>& w) override { return inner_->Transact(w); }
     void Save() override { inner_->Save(); }
     bool persistent() const override { return false; }
 

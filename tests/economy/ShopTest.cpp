@@ -184,7 +184,7 @@ TEST_F(ShopTest, HomeBadgesCountWhenTheirButtonsShowAndHideAtZero) {
         const std::string badge = std::string("CanvasManager/MainMenu/") + c.button + "/NotificationIndicator/Badge";
         ASSERT_NE(h->find(badge), nullptr);
         EXPECT_EQ(h->active(badge), c.count != nullptr);
-        if (c.count) EXPECT_EQ(h->text(badge + "/Count"), c.count);
+        if (c.count) { EXPECT_EQ(h->text(badge + "/Count"), c.count); }
     }
     // A badge counts when its button shows again, not while it is shown.
     pd().Spins(0);

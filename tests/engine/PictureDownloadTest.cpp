@@ -154,3 +154,34 @@ TEST(PictureDownload, OnlyWebAddressesAreAllowed) {
     };
     for (const Case& c : cases) EXPECT_EQ(PictureDownload::allowedAddress(c.url), c.allowed) << c.url;
 }
+
+TEST(PictureDownload, AStalledHostHoldsUpOnlyItsOwnPicturesAndTransfersStayBounded) {
+    TinyServer server;
+    const std::string png = pngBytes(3, 3);
+    server.routes["/a.png"] = {ok("image/png", png), png};
+    server.routes["/stalls"] = {"", "", false, true};
+    server.start();
+    PictureDownload::Limits limits;
+    limits.workers = 3;
+    limits.timeoutSeconds = 30;  // a stalled transfer stays under way for the whole test
+    PictureDownload d(limits);
+    int stalledDone = 0, pictures = 0;
+    auto stalled = [&](PicturePtr, const std::string&) { ++stalledDone; };
+
+    // Asked first, the stalled host does not keep the others waiting.
+    d.start(server.url("/stalls"), stalled);
+    for (int i = 0; i < 4; ++i)
+        d.start(server.url("/a.png"), [&](PicturePtr p, const std::string&) { pictures += p != nullptr; });
+    EXPECT_TRUE(deliverUntil(d, [&] { return pictures == 4; }, 10)) << "pictures wait behind a stalled host";
+    EXPECT_EQ(stalledDone, 0);
+    EXPECT_EQ(d.pending(), 1u);
+
+    // More stalls than workers: never more than the limit run at once, the
+    // rest wait their turn.
+    for (int i = 0; i < 4; ++i) d.start(server.url("/stalls"), stalled);
+    ASSERT_TRUE(deliverUntil(d, [&] { return d.running() == 3; }, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(d.running(), 3u);
+    EXPECT_EQ(d.pending(), 5u);
+    EXPECT_EQ(stalledDone, 0);
+}

@@ -236,6 +236,205 @@ TEST(PrefsTest, SqliteRoundTripAndReopen) {
     EXPECT_EQ(log.errors(), 0);
 }
 
+TEST(PrefsTest, AKeptCopyHoldsEveryValueAndStaysWhenTheStoreIsErased) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    LogCapture log;
+    std::string first, second;
+    {
+        auto p = openSqlitePrefs(path);
+        p->SetInt("COINS", 125000);
+        p->SetString("PLAYER_NAME", "Ömer");
+        ASSERT_TRUE(p->keepCopy("logout", first));
+        EXPECT_EQ(fs::path(first).parent_path(), dir.path);
+        EXPECT_EQ(fs::path(first).filename().string().rfind("prefs.db.logout-", 0), 0u);
+        ASSERT_TRUE(p->keepCopy("logout", second));  // the same second: another name
+        EXPECT_NE(first, second);
+        p->DeleteAll();
+    }
+    for (const std::string& copy : {first, second}) {
+        auto kept = openSqlitePrefs(copy);
+        EXPECT_EQ(kept->GetInt("COINS"), 125000);
+        EXPECT_EQ(kept->GetString("PLAYER_NAME"), "Ömer");
+    }
+    EXPECT_FALSE(openSqlitePrefs(path)->HasKey("COINS"));
+    EXPECT_EQ(log.errors(), 0);
+
+    // Memory only: nothing to copy, nothing refused.
+    std::string where = "x";
+    EXPECT_TRUE(makeMemoryPrefs()->keepCopy("logout", where));
+    EXPECT_EQ(where, "");
+}
+
+// ---------------------------------------------------------------- transactions
+
+// One body for the store and its twin in memory: what a transaction shows
+// while it runs, after it commits, and after `writes` throws.
+void transactions(Prefs& p) {
+    p.SetInt("gems", 100);
+    p.SetString("gone", "x");
+    p.SetString("kept", "k");
+    const uint64_t before = p.changes();
+    EXPECT_TRUE(p.Transact([&] {
+        p.AddInt("gems", -30);
+        EXPECT_EQ(p.GetInt("gems"), 70) << "reads inside see the writes so far";
+        p.SetInt("coins", 500);
+        p.DeleteKey("gone");
+        EXPECT_FALSE(p.HasKey("gone"));
+        EXPECT_TRUE(p.Transact([&] { p.SetString("avatar", "7"); })) << "an inner one joins";
+        EXPECT_EQ(p.GetString("avatar"), "7");
+    }));
+    EXPECT_NE(p.changes(), before);
+    EXPECT_EQ(p.GetInt("gems"), 70);
+    EXPECT_EQ(p.GetInt("coins"), 500);
+    EXPECT_FALSE(p.HasKey("gone"));
+    EXPECT_EQ(p.GetString("avatar"), "7");
+    EXPECT_TRUE(p.Transact([] {})) << "nothing to write";
+
+    // A throw undoes every write of the transaction, a DeleteAll's included.
+    struct Refused {};
+    const std::pair<const char*, std::function<void()>> thrown[] = {
+        {"sets and a delete", [&] { p.SetInt("gems", 0); p.SetInt("new", 1); p.DeleteKey("kept"); }},
+        {"a delete of everything, then sets", [&] { p.SetInt("gems", 1); p.DeleteAll(); p.SetInt("gems", 5); }},
+        {"an inner one throws", [&] { p.SetInt("coins", 1); p.Transact([&] { p.SetInt("gems", 2); throw Refused{}; }); }},
+    };
+    for (const auto& [what, writes] : thrown) {
+        SCOPED_TRACE(what);
+        const uint64_t at = p.changes();
+        EXPECT_THROW(p.Transact([&] {
+            writes();
+            throw Refused{};
+        }), Refused);
+        EXPECT_NE(p.changes(), at) << "a reader that kept values must read again";
+        EXPECT_EQ(p.GetInt("gems"), 70);
+        EXPECT_EQ(p.GetInt("coins"), 500);
+        EXPECT_EQ(p.GetString("kept"), "k");
+        EXPECT_EQ(p.GetString("avatar"), "7");
+        EXPECT_FALSE(p.HasKey("new"));
+        EXPECT_FALSE(p.HasKey("gone"));
+    }
+    // A DeleteAll inside a transaction that commits.
+    EXPECT_TRUE(p.Transact([&] {
+        p.SetInt("gems", 1);
+        p.DeleteAll();
+        p.SetInt("fresh", 3);
+    }));
+    EXPECT_FALSE(p.HasKey("gems"));
+    EXPECT_FALSE(p.HasKey("kept"));
+    EXPECT_EQ(p.GetInt("fresh"), 3);
+}
+
+TEST(PrefsTest, TransactionsInMemoryAndOnDisk) {
+    {
+        SCOPED_TRACE("in memory");
+        auto p = makeMemoryPrefs();
+        transactions(*p);
+    }
+    SCOPED_TRACE("on disk");
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    LogCapture log;
+    {
+        auto p = openSqlitePrefs(path);
+        transactions(*p);
+        p->SetInt("after", 1);
+    }
+    {
+        auto again = openSqlitePrefs(path);
+        EXPECT_EQ(again->GetInt("fresh"), 3);
+        EXPECT_EQ(again->GetInt("after"), 1);
+        EXPECT_FALSE(again->HasKey("gems"));
+        EXPECT_FALSE(again->HasKey("kept"));
+    }
+    EXPECT_EQ(log.errors(), 0);
+    Raw raw(path);
+    EXPECT_EQ(raw.one("SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)"), "after,fresh");
+}
+
+// The fault hook sees one commit per changing set or delete and one per
+// transaction, numbered on through the process; the store in memory none.
+TEST(PrefsTest, TheCommitHookSeesEveryCommitOnce) {
+    TempDir dir;
+    std::vector<uint64_t> seen;
+    setCommitHook([&](uint64_t n) { seen.push_back(n); });
+    struct Unhook { ~Unhook() { setCommitHook(nullptr); } } unhook;
+    auto mem = makeMemoryPrefs();
+    mem->SetInt("a", 1);
+    mem->Transact([&] { mem->SetInt("b", 2); });
+    EXPECT_TRUE(seen.empty());
+
+    auto p = openSqlitePrefs(dir.file("prefs.db"));
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a set", [&] { p->SetInt("coins", 1); }},
+        {"the same value again", [&] { p->SetInt("coins", 1); }},
+        {"a transaction of three", [&] { p->Transact([&] { p->SetInt("coins", 2); p->SetInt("gems", 3); p->DeleteKey("coins"); }); }},
+        {"a nested transaction", [&] { p->Transact([&] { p->SetInt("x", 1); p->Transact([&] { p->SetInt("y", 1); }); }); }},
+        {"a transaction that changes nothing", [&] { p->Transact([&] { p->SetInt("x", 1); }); }},
+        {"a delete", [&] { p->DeleteKey("x"); }},
+        {"deleting everything", [&] { p->DeleteAll(); }},
+    };
+    const std::size_t expected[] = {1, 0, 1, 1, 0, 1, 1};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const std::size_t at = seen.size();
+        steps[i].second();
+        EXPECT_EQ(seen.size() - at, expected[i]) << steps[i].first;
+    }
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] + 1);
+}
+
+// A transaction whose commit fails (the disk is full) leaves memory and disk
+// as they were; the store then keeps values in memory, a transaction there is
+// kept as one change, and the write-back takes it to the disk whole.
+TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole) {
+    TempDir dir;
+    TmpfsMount m(dir.path / "tiny", "size=128k");
+    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
+    const std::string path = (m.dir / "prefs.db").string();
+    const std::string filler = (m.dir / "filler").string();
+    LogCapture log;
+    auto p = openSqlitePrefs(path);
+    p->SetInt("gems", 100);
+    p->SetInt("coins", 5);
+    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    bool ok = true;
+    for (int i = 0; i < 40 && ok; ++i) {
+        ok = p->Transact([&] {
+            p->AddInt("gems", -1);
+            p->SetString(key("big", i), std::string(8000, 'b'));
+        });
+        if (!ok) {
+            EXPECT_FALSE(p->HasKey(key("big", i))) << "memory as it was";
+            EXPECT_EQ(p->GetInt("gems"), 100 - i);
+            EXPECT_TRUE(log.contains("none of them is kept"));
+        }
+    }
+    ASSERT_FALSE(ok) << "128 KiB should have filled up";
+    const int gemsOnDisk = p->GetInt("gems");
+    ASSERT_FALSE(p->persistent());
+    {
+        // Disk as it was: the last commit that succeeded.
+        Raw raw(path, SQLITE_OPEN_READWRITE, true);
+        EXPECT_EQ(raw.one("SELECT value FROM prefs WHERE key = 'gems'"), std::to_string(gemsOnDisk));
+    }
+    // Meanwhile, in memory: the purchase stands as one change.
+    EXPECT_TRUE(p->Transact([&] {
+        p->AddInt("gems", -10);
+        p->AddInt("coins", 1000);
+    }));
+    EXPECT_EQ(p->GetInt("gems"), gemsOnDisk - 10);
+    fs::remove(filler);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
+    for (int i = 0; i < 3 && !p->persistent(); ++i) {
+        p->idle();
+        if (!p->persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
+    ASSERT_TRUE(p->persistent());
+    p.reset();
+    auto again = openSqlitePrefs(path);
+    EXPECT_EQ(again->GetInt("gems"), gemsOnDisk - 10);
+    EXPECT_EQ(again->GetInt("coins"), 1005);
+}
+
 TEST(PrefsTest, FileLayout) {
     TempDir dir;
     std::string path = dir.file("prefs.db");

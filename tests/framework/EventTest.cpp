@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "framework/Event.h"
 #include "framework/Events.h"
@@ -129,6 +131,74 @@ TEST(EventsBus, HandlersMayChangeTheListDuringARaise) {
 
         e.Call();
         EXPECT_EQ(journal, c.expected);
+    }
+}
+
+namespace {
+// The two kinds of event behind one face: handler i subscribes, drops out
+// and, when raised, runs `body(i)`; of those subscribed by addAll(), 0 runs
+// first.
+struct NamedKind {
+    struct Slot {
+        NamedKind* kind;
+        int i;
+        void OnPing() { kind->body(i); }
+    };
+    Event<> e{"Rule"};
+    std::function<void(int)> body;
+    Slot slots[4] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
+    void add(int i) { e += Handler(&slots[i], &Slot::OnPing); }
+    void drop(int i) { e -= Handler(&slots[i], &Slot::OnPing); }
+    void addAll() { for (int i = 2; i >= 0; --i) add(i); }  // newest first
+    void raise() { e.Call(); }
+};
+struct WidgetKind {
+    engine::UiEvent<> e;
+    std::function<void(int)> body;
+    int ids[4] = {};
+    void add(int i) { ids[i] = e.addListener([this, i] { body(i); }); }
+    void drop(int i) { e.removeListener(ids[i]); }
+    void addAll() { for (int i = 0; i < 3; ++i) add(i); }  // oldest first
+    void raise() { e.invoke(); }
+};
+
+struct ListChange {
+    const char* what;
+    int actor;               // the handler (in running order) that changes the list
+    std::vector<int> drops;  // whom it drops
+    bool addsNewcomer;       // it subscribes handler 3
+    std::vector<int> ran;
+};
+
+template <class Kind>
+std::vector<int> Raise(const ListChange& c) {
+    Kind k;
+    std::vector<int> ran;
+    k.body = [&](int i) {
+        ran.push_back(i);
+        if (i != c.actor) return;
+        for (int d : c.drops) k.drop(d);
+        if (c.addsNewcomer) k.add(3);
+    };
+    k.addAll();
+    k.raise();
+    return ran;
+}
+}  // namespace
+
+TEST(EventsBus, NamedAndWidgetEventsKeepOneRuleWhenTheListChangesDuringARaise) {
+    const ListChange cases[] = {
+        {"a handler drops itself", 1, {1}, false, {0, 1, 2}},
+        {"the first drops the last", 0, {2}, false, {0, 1}},
+        {"the first drops the next", 0, {1}, false, {0, 2}},
+        {"the first drops all the others", 0, {1, 2}, false, {0}},
+        {"a later one drops one already run", 2, {0}, false, {0, 1, 2}},
+        {"a newcomer waits for the next raise", 0, {}, true, {0, 1, 2}},
+    };
+    for (const ListChange& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Raise<NamedKind>(c), c.ran) << "named event";
+        EXPECT_EQ(Raise<WidgetKind>(c), c.ran) << "widget event";
     }
 }
 

@@ -175,9 +175,19 @@ TEST_F(ChatTest, BuyingTakesThePriceMarksThePackAndNeverChargesWithoutTheCoins) 
     ASSERT_EQ(GameManager::Instance()->dialog, shop->notice);
 
     pd->Coins(60000);
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+    // Asked first, with the price; "yes" buys.
+    auto yes = [&] {
+        ASSERT_GT(asks.count, 0);
+        std::get<2>(asks.last)();
+    };
     auto* chatItem = eng->root()->make<ChatShopController>();
     chatItem->fillData(3);
     chatItem->button->invokeClick();
+    ASSERT_EQ(asks.count, 1);
+    EXPECT_EQ(std::get<1>(asks.last), "Buy the " + Config::chatNames[3] + " chat pack for 50,000 coins?");
+    EXPECT_EQ(pd->Coins(), 60000) << "nothing taken before the answer";
+    yes();
     EXPECT_EQ(pd->Coins(), 10000);
     EXPECT_EQ(pd->Chats(), ";'3'");
     EXPECT_EQ(chatItem->buttonText->text, "Owned");
@@ -188,6 +198,7 @@ TEST_F(ChatTest, BuyingTakesThePriceMarksThePackAndNeverChargesWithoutTheCoins) 
     auto* emoji = eng->root()->make<EmojiShopController>();
     emoji->fillData(3);
     emoji->buyEmoji();
+    EXPECT_EQ(asks.count, 1) << "not asked without the coins";
     EXPECT_EQ(pd->Coins(), 10000);
     EXPECT_EQ(pd->Emoji(), "");
     EXPECT_EQ(emoji->buttonText->text, "BUY");
@@ -195,6 +206,9 @@ TEST_F(ChatTest, BuyingTakesThePriceMarksThePackAndNeverChargesWithoutTheCoins) 
     // A pack at exactly the balance is bought.
     emoji->fillData(2);
     emoji->buyEmoji();
+    ASSERT_EQ(asks.count, 2);
+    EXPECT_EQ(std::get<1>(asks.last), "Buy this emoji pack for 10,000 coins?");
+    yes();
     EXPECT_EQ(pd->Coins(), 0);
     EXPECT_EQ(pd->Emoji(), ";'2'");
 
@@ -389,6 +403,8 @@ TEST_F(ChatTableTest, ShopTabSellsAChatPackThatTheTableThenOffers) {
     h->frames(2);
     EXPECT_EQ(h->text(pack3->priceText->path().substr(pack3->priceText->path().find("CanvasManager"))), "50 000");
     ASSERT_TRUE(h->tap(pack3->button->path().substr(pack3->button->path().find("CanvasManager"))));
+    h->run(0.6f);
+    ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes"));
     EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 10000);
     EXPECT_EQ(GameManager::Instance()->PlayerData->Chats(), ";'3'");
     EXPECT_EQ(pack3->buttonText->text, "Owned");

@@ -360,18 +360,18 @@ TEST_F(MatchmakingTest, PrivateRoomCodeWithFriendsOpensTheInvitePopup) {
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->isShown());
     EXPECT_EQ(popup->roomCodeText->text, "ROOM55");
-    ASSERT_EQ(popup->items.size(), 2u);
-    EXPECT_EQ(popup->items[0]->parent(), popup->itemList);
+    ASSERT_EQ(popup->rows.rows().size(), 2u);
+    EXPECT_EQ(popup->rows.rows()[0]->parent(), popup->itemList);
     popup->OnShare();
     EXPECT_NE(h->engine().device.lastShared().find("My ROOM CODE is: ROOM55\n"), std::string::npos);
 
     // Every opening makes the rows afresh; hiding takes them away.
     Events::RequestInvite.Call("ROOM55");
     h->frames(2);
-    EXPECT_EQ(popup->items.size(), 2u);
+    EXPECT_EQ(popup->rows.rows().size(), 2u);
     popup->OnClose();
     h->run(0.5f);
-    EXPECT_TRUE(popup->items.empty());
+    EXPECT_TRUE(popup->rows.rows().empty());
     size_t rows = 0;
     for (const auto& c : popup->itemList->children()) rows += !c->isDestroyed();
     EXPECT_EQ(rows, 0u);

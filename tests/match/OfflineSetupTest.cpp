@@ -187,7 +187,7 @@ TEST_F(OfflineSetupTest, LocalPlayerLeadsToTheSeatsPageWhereEachSeatIsAPersonOrT
         EXPECT_TRUE(gm->OfflineTable);
         EXPECT_EQ(gm->mPlayersCount, c.players);
         for (const Opponent& o : gm->mOpponents)
-            if (!o.isBot()) EXPECT_EQ(o.data.at("PLAYER_NAME").Value, c.names[size_t(&o - &gm->mOpponents[0]) + 1]);
+            if (!o.isBot()) { EXPECT_EQ(o.data.at("PLAYER_NAME").Value, c.names[size_t(&o - &gm->mOpponents[0]) + 1]); }
         close();
         gm->resetAllData();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -195,7 +196,7 @@ TEST_F(PassAndPlayTest, SeatsPageChoosesPeopleAndComputersAndPlayAgainKeepsThem)
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first[0], "Yellow:person");
     EXPECT_EQ(first[1], "Ann:person");
-    EXPECT_NE(first[2].find(":bot"), std::string::npos);
+    EXPECT_EQ(first[2], "Computer:bot") << "the only computer seat is named as one";
     EXPECT_TRUE(gm()->PassAndPlay);
 
     // To the results on automatic play, then Play again: the same table once more.
@@ -218,8 +219,26 @@ TEST_F(PassAndPlayTest, SeatsPageChoosesPeopleAndComputersAndPlayAgainKeepsThem)
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0], first[0]);
     EXPECT_EQ(again[1], first[1]);
-    EXPECT_NE(again[2].find(":bot"), std::string::npos);
+    EXPECT_EQ(again[2], first[2]);
     EXPECT_TRUE(gm()->PassAndPlay);
+}
+
+TEST_F(PassAndPlayTest, SeveralComputerSeatsAreToldApartByTheirColours) {
+    seatFriends(4);
+    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/Seat3/Kind"));
+    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/Seat4/Kind"));
+    ASSERT_TRUE(app.tap(kSetup + "/Seats/Panel/BtnPlay"));
+    ASSERT_TRUE(app.untilScene("GameScene"));
+    app.run(1);
+    std::vector<std::string> computers;
+    for (PlayerController* p : gm()->mActivePlayers)
+        if (p->IsBot) computers.push_back(p->mName);
+    std::sort(computers.begin(), computers.end());
+    std::vector<std::string> expected{"Computer " + PassAndPlaySeats::ColourName(PassAndPlaySeats::ColourOf(2, 4)),
+                                      "Computer " + PassAndPlaySeats::ColourName(PassAndPlaySeats::ColourOf(3, 4))};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(computers, expected);
+    EXPECT_NE(expected[0], expected[1]);
 }
 
 TEST_F(PassAndPlayTest, PrivateRoomShowsItsCodeAtOnceAndStartsPassAndPlay) {

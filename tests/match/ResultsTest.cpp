@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "match/ChatLook.h"
 #include "match/LevelUp.h"
 #include "services/GameServiceIds.h"
 #include "services/GameServices.h"
@@ -248,10 +249,51 @@ TEST_F(ResultsTest, ExperienceReachingTheNextStepRaisesTheLevelWithItsReward) {
         EXPECT_EQ(pd->Gems() - gems, up ? 10 : 0);
         const auto chests = pd->ChestList();
         ASSERT_EQ(chests.size(), up ? 2u : 1u);
-        if (up) EXPECT_EQ(chests.back().mType, 0);
+        if (up) { EXPECT_EQ(chests.back().mType, 0); }
         EXPECT_TRUE(win->mChatButton->activeSelf());
         EXPECT_EQ(bubblesSaying(GameFinishWindowController::kCantPlay), 1);
     }
+}
+
+// A won game that reaches a level: the prize, the wins, the experience, the
+// chest, the level with its coins, gems and chest, the game counted, the
+// game services' progress and the end of the kept game are one commit, made
+// before any of it is shown; the popup and the flights write nothing more.
+TEST_F(ResultsTest, TheWholeResultIsOneCommitWithTheEndOfTheKeptGame) {
+    eng->prefs().SetString("SAVED_GAME", "{}");
+    pd->PlayerXp(132);
+    const Profile before = Profile::of(*pd);
+    const int gems = pd->Gems();
+    std::vector<uint64_t> commits;
+    pd->PlayerID();  // the profile id is made and stored once, before the game
+    engine::setCommitHook([&](uint64_t n) { commits.push_back(n); });
+    struct HookOff {
+        ~HookOff() { engine::setCommitHook(nullptr); }
+    } off;
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 5);
+    ASSERT_TRUE(eng->runUntil([&] { return win->paidOut(); }, 5));
+    EXPECT_EQ(commits.size(), 1u);
+    EXPECT_FALSE(eng->prefs().HasKey("SAVED_GAME"));
+    const Profile paid = Profile::of(*pd);
+    EXPECT_EQ(paid.coins - before.coins, 2000 + 1000);
+    EXPECT_EQ(paid.wins - before.wins, 1);
+    EXPECT_EQ(paid.xp - before.xp, 20);
+    EXPECT_EQ(paid.chests - before.chests, 2);
+    EXPECT_EQ(pd->PlayerLevel(), 2);
+    EXPECT_EQ(pd->Gems() - gems, 10);
+    EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
+    EXPECT_TRUE(GameServices::IsUnlocked(GameServiceIds::Id(GameServiceIds::kFirstWin)));
+
+    ASSERT_TRUE(eng->runUntil([&] { return win->mLevelUp->isShown(); }, 10));
+    ASSERT_TRUE(eng->runUntil([&] { return !win->mLevelUp->isShown(); }, 15));
+    win->mBackButton->invokeClick();
+    eng->runFor(1);
+    EXPECT_EQ(commits.size(), 1u) << "the animations only show what is stored";
+    const Profile after = Profile::of(*pd);
+    EXPECT_EQ(after.coins, paid.coins);
+    EXPECT_EQ(after.chests, paid.chests);
+    EXPECT_EQ(pd->Gems() - gems, 10);
+    EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
 }
 
 TEST_F(ResultsTest, ClosingTheLevelUpEarlyStillHandsOutTheReward) {
@@ -436,6 +478,22 @@ TEST_F(ResultsTest, EveryRowShowsTheFacesItsSeatRolled) {
     const engine::Rect bubble = layout::box(win->mChatBubble[0]);
     for (engine::Text* count : win->mFaceCounts[0])
         EXPECT_FALSE(layout::overlap(layout::ink(count), bubble)) << count->name << " " << layout::describe(bubble);
+}
+
+TEST_F(ResultsTest, WhatThePlayerSaysLeavesTheirNameReadable) {
+    GameManager::Instance()->Type = GameType::FourPlayer;
+    pd->PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));
+    std::vector<PlayerController*> order;
+    for (int p = 1; p <= 4; ++p) order.push_back(seat(p == 1 ? pd->PlayerID() : "_BOT_" + std::to_string(p), p));
+    order[0]->mName = pd->PlayerName();
+    win->ShowWindow(order, 2000, 1000);
+    eng->runFor(8);
+    // The chat popup opened from the window fills the player's own bubble.
+    ChatLook::ShowLine(win->mChatBubble[0], win->mChatBubbleText[0], win->mChatbubbleImage[0], "Well played");
+    eng->runFor(0.5f);
+    ASSERT_TRUE(win->mChatBubble[0]->activeInHierarchy());
+    EXPECT_FALSE(layout::overlap(layout::ink(win->mNames[0]), layout::box(win->mChatBubble[0]), 1))
+        << layout::describe(layout::ink(win->mNames[0])) << " under " << layout::describe(layout::box(win->mChatBubble[0]));
 }
 
 }  // namespace

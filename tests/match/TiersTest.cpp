@@ -12,15 +12,19 @@
 
 #include "app/AppHarness.h"
 #include "economy/Art.h"
+#include "economy/Config.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "framework/Events.h"
 #include "match/BidCardItem.h"
 #include "match/ChallengeConfigration.h"
 #include "match/GameConfigrationController.h"
+#include "match/MatchController.h"
 #include "match/OpponentProfilePictureController.h"
 #include "match/PrivateConfigrationController.h"
 #include "match/SliderMenu.h"
+#include "services/AdsManagerAdmob.h"
+#include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 
@@ -115,7 +119,34 @@ TEST_F(TiersTest, CarouselHoldsOneCardPerTierInCatalogueOrder) {
     expectResting(s, 0);
 }
 
-TEST_F(TiersTest, CardShowsTwiceTheFeeAsPrizeAndTheChosenMode) {
+// The prize on a card is what the table pays its winner: every seat's fee,
+// two seats or four.
+TEST_F(TiersTest, CardsShowTheWinnersPrizeOfTheirTableSize) {
+    struct Case {
+        GameType type;
+        int card;
+        const char* prize;
+        const char* fee;
+    } cases[] = {
+        {GameType::TwoPlayer, 0, "1 K", "500"},
+        {GameType::FourPlayer, 0, "2 K", "500"},
+        {GameType::TwoPlayer, 9, "1 M", "500 K"},
+        {GameType::FourPlayer, 9, "2 M", "500 K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.type)) + " card " + std::to_string(c.card));
+        ASSERT_NE(openTiers(c.type), nullptr);
+        BidCardItem* card = slider()->cards()[size_t(c.card)];
+        EXPECT_EQ(card->prizeText->text, c.prize);
+        EXPECT_EQ(card->entryFeeText->text, c.fee);
+        const int seats = c.type == GameType::FourPlayer ? 4 : 2;
+        EXPECT_EQ(card->prizeText->text,
+                  Config::GetAbreviation(GameGUIController::FirstPrize(c.type, seats, card->entryFee)));
+        Events::RequestGameConfig.Call();  // as from home again
+    }
+}
+
+TEST_F(TiersTest, CardShowsThePrizeAndTheChosenMode) {
     GameConfigrationController* screen = openTiers();
     ASSERT_NE(screen, nullptr);
     BidCardItem* bronze = slider()->cards()[0];
@@ -254,6 +285,9 @@ TEST_F(TiersTest, SwipesLandOnEveryCardAndNeverPastTheEnds) {
 
 TEST_F(TiersTest, FirstPlayGoesStraightToMatchmakingLaterOnesAfterAnAdvert) {
     ASSERT_NE(openTiers(), nullptr);
+    // Interstitials turned on by the remote configuration (as shipped they are skipped).
+    ASSERT_NE(AdsManagerAdmob::Instance, nullptr);
+    AdsManagerAdmob::Instance->InterstitialSkip = false;
     auto& prefs = h->engine().prefs();
     ASSERT_EQ(prefs.GetInt(BidCardItem::kOneTimeKey, 0), 0);
     EventSpy<std::string> matches(Events::RequestGameMatch);
@@ -495,4 +529,33 @@ TEST_F(TiersTest, ClosingAPanelClosesTheScreen) {
     EXPECT_TRUE(screen->isShown());
     h->run(0.5f);
     EXPECT_FALSE(screen->isShown());
+}
+
+TEST_F(TiersTest, CreatingARoomAfterJoiningOneGetsItsOwnCodeAndStart) {
+    auto* screen = dynamic_cast<PrivateConfigrationController*>(h->find(kPrivate));
+    ASSERT_NE(screen, nullptr);
+    gm()->Type = GameType::Private;
+    Events::RequestPrivateConfig.Call(0);
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap(kPrivate + "/PlayWithFriends/Panel/JoinRoomButton"));
+    h->run(0.8f);
+    screen->roomCodeField->setText("AB1DE");
+    ASSERT_TRUE(h->tap(kPrivate + "/JoinRoom/Panel/JoinButton"));
+    h->run(0.8f);
+    ASSERT_FALSE(screen->isShown());
+
+    Events::RequestPrivateConfig.Call(0);
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap(kPrivate + "/PlayWithFriends/Panel/CreateRoomButton"));
+    h->run(0.8f);
+    ASSERT_TRUE(h->tap(kPrivate + "/SelectMode/Panel/Classic"));
+    h->run(1.5f);
+    auto* match = dynamic_cast<MatchController*>(h->find("CanvasManager/MatchController"));
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->isShown());
+    EXPECT_FALSE(gm()->JoinedByID) << "the player made this room";
+    EXPECT_EQ(match->roomIDText->text, gm()->PrivateRoomID);
+    EXPECT_NE(match->roomIDText->text, "Fetching...");
+    EXPECT_TRUE(match->buttonStart->activeInHierarchy());
+    EXPECT_TRUE(match->buttonStart->interactable);
 }

@@ -140,7 +140,7 @@ protected:
     }
     bool only(Node* shown) {
         for (Node* p : {login->signinPanel, login->signupPanel, login->forgetPasswordPanel, login->loadingPanel,
-                        login->networkErrorPanel})
+                        login->networkErrorPanel, login->noServicePanel})
             if (p->activeSelf() != (p == shown)) return false;
         return true;
     }
@@ -159,7 +159,7 @@ TEST_F(AccountTest, SignInAndSignUpSayWhatIsWrongExactly) {
     struct Case {
         const char* email;
         const char* password;
-        const char* message;  // "" = goes on to the waiting panel
+        const char* message;  // "" = goes on, and is told there is no account service
     };
     const Case signIn[] = {
         {"John@mail.com", "secret1", "Invalid email formate"},
@@ -174,8 +174,7 @@ TEST_F(AccountTest, SignInAndSignUpSayWhatIsWrongExactly) {
         login->passwordText->setText(c.password);
         login->OnIDLogin();
         EXPECT_EQ(login->errorMessage->text, c.message);
-        EXPECT_EQ(login->loadingPanel->activeSelf(), *c.message == 0);
-        EXPECT_EQ(login->signinPanel->activeSelf(), *c.message != 0);
+        EXPECT_TRUE(only(*c.message == 0 ? login->noServicePanel : login->signinPanel));
         EXPECT_EQ(login->password, "") << "the password is not kept";
         for (const auto& e : log.entries()) EXPECT_EQ(e.message.find(c.password), std::string::npos);
     }
@@ -202,8 +201,12 @@ TEST_F(AccountTest, SignInAndSignUpSayWhatIsWrongExactly) {
         login->OnIDRegister();
         EXPECT_EQ(login->r_errorMessage->text, c.message);
         EXPECT_EQ(login->signupPanel->activeSelf(), *c.message != 0) << "the message is seen where it was typed";
-        EXPECT_EQ(login->loadingPanel->activeSelf(), *c.message == 0);
+        EXPECT_TRUE(only(*c.message == 0 ? login->noServicePanel : login->signupPanel));
     }
+    // No waiting for ever: the screen says why and BACK leads to the sign-in.
+    EXPECT_EQ(login->noServicePanel->findAs<Text>("Text")->text, CustomLogin::kNoServiceText);
+    login->noServicePanel->findAs<Button>("BackButton")->invokeClick();
+    EXPECT_TRUE(only(login->signinPanel));
 
     // Remember me is stored at once.
     login->ShowLogin();
@@ -219,6 +222,26 @@ TEST_F(AccountTest, SignInAndSignUpSayWhatIsWrongExactly) {
     EXPECT_FALSE(login->isActive);
     EXPECT_EQ(login->passwordText->text(), "");
     EXPECT_EQ(login->r_passwordText->text(), "");
+}
+
+TEST_F(AccountTest, AComplaintGoesOnceItsFormIsTypedInAgain) {
+    Events::RequestIdLogin.Call();
+    eng->step(1 / 60.f);
+    login->emailText->setText("not an address");
+    login->passwordText->setText("123456");
+    login->OnIDLogin();
+    ASSERT_EQ(login->errorMessage->text, "Invalid email formate");
+    login->emailText->setText("john@mail.com");
+    EXPECT_EQ(login->errorMessage->text, "");
+
+    login->ShowRegister();
+    login->r_emailText->setText("john@mail.com");
+    login->r_passwordText->setText("123");
+    login->r_nickNameText->setText("Johnny");
+    login->OnIDRegister();
+    ASSERT_EQ(login->r_errorMessage->text, "Invalid password");
+    login->r_passwordText->setText("123456");
+    EXPECT_EQ(login->r_errorMessage->text, "");
 }
 
 TEST_F(AccountTest, FailureAndResetAnswersOpenTheirPanel) {
@@ -253,8 +276,9 @@ TEST_F(AccountTest, FailureAndResetAnswersOpenTheirPanel) {
     EXPECT_EQ(login->f_errorMessage->text, "Mail sent");
 }
 
-TEST_F(AccountTest, LoginOptionsGuestOpensTheHomeAndTheBackKeyQuits) {
+TEST_F(AccountTest, LoginOptionsGuestOpensTheHomeOnceAndTheBackKeyGoesBack) {
     EventSpy<int> loads(Events::RequestLoading);
+    eng->root()->make<QuitGame>();  // the scene's back key, which hands the press to the open screen
     Events::RequestLoginOptions.Call();
     eng->step(1 / 60.f);
     ASSERT_TRUE(options->isShown());
@@ -267,11 +291,22 @@ TEST_F(AccountTest, LoginOptionsGuestOpensTheHomeAndTheBackKeyQuits) {
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 1);
     EXPECT_EQ(GameManager::Instance()->PlayerData->LoginType(), Config::GUEST_KEY);
-    EXPECT_FALSE(eng->device.quitRequested());
-    eng->root()->make<QuitGame>();  // the scene's back key, which hands the press to the open screen
+
+    // A guest choosing to play as a guest: nothing changes, the screen closes.
+    Events::RequestLoginOptions.Call();
+    eng->runFor(0.5f);
+    options->OnGuest();
+    eng->runFor(0.5f);
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_FALSE(options->isShown());
+
+    // The back key closes the screen instead of quitting the game.
+    Events::RequestLoginOptions.Call();
+    eng->runFor(0.5f);
     eng->input.backKey();
-    eng->step(1 / 60.f);
-    EXPECT_TRUE(eng->device.quitRequested());
+    eng->runFor(0.5f);
+    EXPECT_FALSE(eng->device.quitRequested());
+    EXPECT_FALSE(options->isShown());
 }
 
 TEST_F(AccountTest, SocialManagerFlagsAndAvatarWithoutConnection) {

@@ -189,11 +189,14 @@ TEST(AdsRemoteConfig, CapsComeFromTheDefaultsOrTheLocalFile) {
 }
 
 TEST(AdsRemoteConfig, TheShippedCapsOpenOnHomeAndTheDataDirectoryFileOverridesThem) {
-    struct Case { const char* name; const char* file; int inter; bool openSkip; };
+    // As shipped, a new session shows no full-screen ad: no app-open ad and
+    // no interstitial (VS COMPUTER opens its setup at once).
+    struct Case { const char* name; const char* file; int inter; bool openSkip, interSkip; };
     const Case cases[] = {
-        {"as shipped", nullptr, 2, true},
-        {"one cap overridden", R"({"IntPerSession": 5})", 5, true},
-        {"the app-open ad asked for", R"({"OpenAppSkip": 0})", 2, false},
+        {"as shipped", nullptr, 2, true, true},
+        {"one cap overridden", R"({"IntPerSession": 5})", 5, true, true},
+        {"the app-open ad asked for", R"({"OpenAppSkip": 0})", 2, false, true},
+        {"interstitials asked for", R"({"InterstitialSkip": 0})", 2, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +209,7 @@ TEST(AdsRemoteConfig, TheShippedCapsOpenOnHomeAndTheDataDirectoryFileOverridesTh
         ASSERT_TRUE(eng.runUntil([&] { return ads->OpenAppShownInSession; }, 10));
         EXPECT_EQ(ads->InterstitialPerSession, c.inter);
         EXPECT_EQ(ads->OpenAppSkip, c.openSkip);
+        EXPECT_EQ(ads->InterstitialSkip, c.interSkip);
         EXPECT_EQ(ads->BannerPerSession, 100) << "what the shipped file leaves out keeps its default";
     }
 }
@@ -474,77 +478,48 @@ TEST_F(AdsTest, ABannerRequestCutShortAnswersFalse) {
 
 // ---------------------------------------------------------------- banner slots
 
-TEST_F(AdsTest, HidingASlotRunsItsLoaderOutFromTheBannersShowTime) {
+TEST_F(AdsTest, HidingASlotCallsBackAtOnceWhateverItsBannerIsDoing) {
+    // The player is on the way to the next screen: a banner that just came,
+    // one that failed, or one still loading never holds the way up.
     startUp();
-    eng.runFor(11);  // no slot has been hidden in the last 10 s
     struct Case {
         const char* name;
         bool online;
-        float shownFor;  // seconds between the banner's answer and the hide
+        bool answered;   // the banner's request has answered before the hide
+        float shownFor;  // seconds between the answer and the hide
         bool shortWait;
-        float expectedWait;
     };
     const Case cases[] = {
-        {"failed banner, long wait", false, 0, false, 0},
-        {"shown 3 s ago, long wait", true, 3, false, 7},
-        {"shown 3 s ago, short wait", true, 3, true, 0},
+        {"failed banner", false, true, 0, false},
+        {"banner shown this frame, long wait", true, true, 0, false},
+        {"banner shown 3 s ago, long wait", true, true, 3, false},
+        {"banner shown 3 s ago, short wait", true, true, 3, true},
+        {"banner still loading", true, false, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         eng.device.setReachableOverride(c.online);
         auto* slot = BannerController::Create(eng.root(), {360, 1220}, {720, 100});
         eng.step(0.016f);
-        EXPECT_FALSE(slot->AdLoader->activeSelf());
         slot->ShowAdsOnDemand();
-        ASSERT_TRUE(eng.runUntil([&] { return slot->AnyRequestServed; }, 3));
+        if (c.answered) ASSERT_TRUE(eng.runUntil([&] { return slot->AnyRequestServed; }, 3));
         eng.runFor(c.shownFor);
         eng.device.setReachableOverride(true);
+        const int shownBefore = ads->bannerShown;
 
         int done = 0;
-        double start = eng.time.realtimeSinceStartup;
         slot->HideAds([&] { ++done; }, c.shortWait);
-        if (c.expectedWait == 0) {
-            eng.step(0.016f);
-            EXPECT_EQ(done, 1);
-        } else {
-            EXPECT_TRUE(slot->AdLoader->activeSelf());
-            eng.runFor(c.expectedWait / 2);
-            EXPECT_EQ(done, 0);
-            // The bar counts from the banner's show time: 6.5 s of 10.
-            EXPECT_EQ(slot->SliderText->text, "65%");
-            ASSERT_TRUE(eng.runUntil([&] { return done > 0; }, c.expectedWait));
-            EXPECT_NEAR(eng.time.realtimeSinceStartup - start, c.expectedWait, 0.05);
-        }
-        EXPECT_EQ(done, 1);
-        EXPECT_EQ(slot->SliderText->text, "100%");
+        EXPECT_EQ(done, 1) << "the callback runs within the call";
         EXPECT_FALSE(slot->AdLoader->activeSelf());
         EXPECT_FALSE(slot->adsRequested);
-        eng.step(0.016f);
+        eng.runFor(2);  // a request that was still loading never shows afterwards
+        EXPECT_EQ(done, 1);
         EXPECT_EQ(slot->Banner1->find("HouseBanner"), nullptr);
+        EXPECT_EQ(ads->bannerShown, shownBefore);
+        EXPECT_FALSE(slot->AdLoader->activeSelf());
         slot->destroy();
         eng.step(0.016f);
     }
-}
-
-TEST_F(AdsTest, HidingASlotWaitsForItsBannerToAnswer) {
-    startUp();
-    eng.runFor(11);
-    auto* slot = BannerController::Create(eng.root(), {360, 1220}, {720, 100});
-    slot->ShowAdsOnDemand();
-    int done = 0;
-    bool servedFirst = false;
-    slot->HideAds([&] {
-        ++done;
-        servedFirst = slot->AnyRequestServed;
-    }, true);
-    eng.step(0.016f);
-    EXPECT_EQ(done, 0);
-    EXPECT_TRUE(slot->AdLoader->activeSelf());
-    ASSERT_TRUE(eng.runUntil([&] { return done > 0; }, 5));
-    EXPECT_TRUE(servedFirst);
-    EXPECT_EQ(ads->bannerShown, 1);
-    eng.step(0.016f);
-    EXPECT_EQ(slot->Banner1->find("HouseBanner"), nullptr);
 }
 
 TEST_F(AdsTest, HidingAHiddenSlotStillCallsBack) {
@@ -609,6 +584,9 @@ TEST_F(AdsTest, RewardedOfferRunsSuccessOrCancelOnceWhenItCloses) {
         {"no video", true, [](AdsManagerAdmob& a) { a.network.forceNoFill = true; },
          "No <color=red>Ad Video</color> available right now, Try later.", false},
         {"video closed early", true, [](AdsManagerAdmob& a) { a.network.forceEarlyClose = true; },
+         RewardedPanel::kClosedEarlyText, false},
+        // The next request that finds no video says so again.
+        {"no video after an early close", true, [](AdsManagerAdmob& a) { a.network.forceNoFill = true; },
          "No <color=red>Ad Video</color> available right now, Try later.", false},
     };
     for (const auto& c : cases) {

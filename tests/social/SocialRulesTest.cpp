@@ -5,12 +5,15 @@
 #include "social/SocialRules.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/TextRules.h"
 #include "social/SocialService.h"
 
 namespace {
@@ -120,14 +123,29 @@ TEST(SocialRulesTest, LevelBarAndWinRate) {
     struct Rate {
         int wins, games, rate;
     };
-    for (const Rate& r : {Rate{3, 4, 75}, Rate{1, 8, 12}, Rate{3, 8, 38}, Rate{0, 0, 0}, Rate{5, 5, 100}}) {
+    for (const Rate& r : {Rate{3, 4, 75}, Rate{1, 8, 12}, Rate{3, 8, 38}, Rate{0, 0, 0}, Rate{5, 5, 100},
+                          Rate{INT_MAX, 5, 100}, Rate{-3, 5, 0}}) {
         SCOPED_TRACE(std::to_string(r.wins) + " of " + std::to_string(r.games));
         EXPECT_EQ(SocialRules::WinRate(r.wins, r.games), r.rate);
     }
     EXPECT_EQ(SocialRules::GamesWonText(3, 4), "3 out of 4");
 }
 
+TEST(SocialRulesTest, LevelBadgesNeverHoldMoreThanFourCharacters) {
+    struct Case {
+        int rank;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "1"}, Case{999, "999"}, Case{1000, "1K"}, Case{99999, "99K"}, Case{999999, "999K"},
+                          Case{1000000, "1M"}, Case{INT_MAX, "2B"}}) {
+        SCOPED_TRACE(c.rank);
+        EXPECT_EQ(SocialRules::LevelText(c.rank), c.text);
+    }
+}
+
 TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
+    std::string X12;
+    for (int i = 0; i < 12; ++i) X12 += "x\u0301";
     struct Case {
         const char* what;
         std::string typed;
@@ -144,6 +162,14 @@ TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
         {"thirteen characters", "ABCDEFGHIJKLM", false, "ABCDEFGHIJKLM"},
         {"letters beyond ASCII count once", "\xC3\xA9\xC3\xA9\xC3\xA9", true, "\xC3\xA9\xC3\xA9\xC3\xA9"},
         {"only controls", "\t\t\t\t", false, ""},
+        {"no-break spaces are blank", "\u00A0\u00A0\u00A0", false, ""},
+        {"wide and zero-width spaces are trimmed", "\u3000\u200BAli\u2003", true, "Ali"},
+        // Seven letters typed with combining accents: seven characters, kept composed.
+        {"decomposed accents count once", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", true, "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"},
+        {"a flag is one character", "\U0001F1F9\U0001F1F7" "Ali", true, "\U0001F1F9\U0001F1F7" "Ali"},
+        {"broken bytes become a visible mark", "Al\xFFi", true, "Al\uFFFDi"},
+        // x with an acute has no composed form: twelve characters of two code points each.
+        {"twelve accented letters without a composed form", X12, true, X12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,6 +177,8 @@ TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.name, c.name);
         EXPECT_EQ(r.message.empty(), c.ok);
+        // What the editor accepts is stored whole.
+        if (r.ok) EXPECT_EQ(PlayerData::ShortName(r.name), r.name);
     }
     EXPECT_EQ(SocialRules::CheckName("Al").message, "Name must be at least 3 characters long.");
     EXPECT_EQ(SocialRules::CheckName(std::string(13, 'x')).message, "Name can be at most 12 characters long.");
@@ -245,6 +273,29 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
     // b, c, "no id", the repeated a, the string, d's long name; two inbox
     // records left out, one repaired; three events left out.
     EXPECT_EQ(warnings(), 12u);
+}
+
+TEST_F(SocialFileTest, LongMessagesAndSendersAreCutWhereTheyAreReadAndBlankNamesStandForTheirIds) {
+    // A megabyte of text would cost hundreds of megabytes to lay out; what a
+    // row shows is kept, the rest is cut with a line in the log.
+    const std::string huge(1 << 20, 'w');
+    std::string accents;  // letters of two code points each: cut between letters, never inside one
+    for (int i = 0; i < 200; ++i) accents += "x\u0301";
+    nlohmann::json doc = {{"friends", {{{"mId", "nb"}, {"mName", "\u00A0\u00A0\u00A0"}}}},
+                          {"inbox",
+                           {{{"Id", 1}, {"mSender", huge}, {"mMessage", huge}},
+                            {{"Id", 2}, {"mSender", "f-maya"}, {"mMessage", accents}},
+                            {{"Id", 3}, {"mSender", "f-maya"}, {"mMessage", "Sent you 500 coins!"}}}}};
+    const auto s = SocialService::Parse(doc.dump(), "social.json");
+    ASSERT_EQ(s.friends.size(), 1u);
+    EXPECT_EQ(s.friends[0].mName, "nb");
+    ASSERT_EQ(s.inbox.size(), 3u);
+    EXPECT_EQ(s.inbox[0].mMessage, std::string(SocialService::kMaxMessageLength, 'w'));
+    EXPECT_EQ(s.inbox[0].mSender, std::string(PlayerData::kMaxNameLength, 'w'));
+    EXPECT_EQ(TextRules::Characters(s.inbox[1].mMessage), SocialService::kMaxMessageLength);
+    EXPECT_EQ(s.inbox[1].mMessage.size(), SocialService::kMaxMessageLength * 3);
+    EXPECT_EQ(s.inbox[2].mMessage, "Sent you 500 coins!");
+    EXPECT_EQ(warnings(), 2u);  // one line per message cut
 }
 
 TEST_F(SocialFileTest, AFileThatDoesNotParseIsOneLineAndAnEmptyState) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <chrono>
@@ -25,7 +26,9 @@
 #include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
 #include "social/AvatarItem.h"
+#include "social/FrameItem.h"
 #include "social/EditProfileController.h"
+#include "ui/Theme.h"
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
 #include "social/FriendsController.h"
@@ -44,6 +47,7 @@
 #include "social/SocialUi.h"
 #include "table/GameManager.h"
 #include "tests/engine/TinyServer.h"
+#include "tests/ui/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +113,7 @@ TEST_F(SocialScreensTest, WithoutSocialFileEveryTabShowsItsEmptyState) {
     FriendsController* list = page()->friends;
     EXPECT_TRUE(list->placeholder->activeSelf());
     EXPECT_TRUE(list->shown.empty());
-    EXPECT_TRUE(list->mFriends.empty());
+    EXPECT_TRUE(list->rows.rows().empty());
     EXPECT_FALSE(page()->onlineBadge->badge->activeSelf());
 
     openTab(FriendsPage::kGiftsTab);
@@ -129,7 +133,7 @@ TEST_F(SocialScreensTest, WithoutSocialFileEveryTabShowsItsEmptyState) {
     h->run(0.5f);
     auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
     EXPECT_EQ(popup->titleText->text, "REQUEST GIFTS");
-    EXPECT_TRUE(popup->items.empty());
+    EXPECT_TRUE(popup->rows.rows().empty());
     EXPECT_TRUE(popup->emptyText->activeSelf());
 }
 
@@ -237,16 +241,16 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
 
     openTab(FriendsPage::kInboxTab);
     FriendsInboxController* inbox = page()->inbox;
-    ASSERT_EQ(inbox->mMessages.size(), 3u);
+    ASSERT_EQ(inbox->rows.rows().size(), 3u);
     const char* buttons[] = {"Collect", "Accept", "Send"};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(inbox->mMessages[i]->actionButton->label->text, buttons[i]);
-        EXPECT_EQ(inbox->mMessages[i]->rejectButton->activeSelf(), i == 1);
+        EXPECT_EQ(inbox->rows.rows()[i]->actionButton->label->text, buttons[i]);
+        EXPECT_EQ(inbox->rows.rows()[i]->rejectButton->activeSelf(), i == 1);
     }
-    EXPECT_EQ(inbox->mMessages[1]->levelText->text, "1");
+    EXPECT_EQ(inbox->rows.rows()[1]->levelText->text, "1");
     // Omar's friend request and Lena's gift request share Id 2: rejecting one takes both.
-    inbox->mMessages[1]->rejectButton->invokeClick();
+    inbox->rows.rows()[1]->rejectButton->invokeClick();
     ASSERT_EQ(profile().mMessageList.size(), 1u);
     EXPECT_EQ(profile().mMessageList[0].Id, 1);
     const auto stored = h->engine().prefs().GetString("INBOX_MESSAGES");
@@ -258,19 +262,19 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
     h->run(0.5f);
     auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
     EXPECT_EQ(popup->titleText->text, "SEND A GIFT");
-    ASSERT_EQ(popup->items.size(), 5u);
+    ASSERT_EQ(popup->rows.rows().size(), 5u);
     EXPECT_TRUE(popup->selectAllToggle->isOn());
-    popup->items[2]->UpdateUI(false);
+    popup->rows.rows()[2]->UpdateUI(false);
     EXPECT_FALSE(popup->selectAllToggle->isOn());
-    EXPECT_TRUE(popup->items[0]->isSelected());
-    popup->items[2]->UpdateUI(true);
+    EXPECT_TRUE(popup->rows.rows()[0]->isSelected());
+    popup->rows.rows()[2]->UpdateUI(true);
     EXPECT_TRUE(popup->selectAllToggle->isOn());
     popup->selectAllToggle->setIsOn(false);
-    for (auto* row : popup->items) EXPECT_FALSE(row->isSelected());
+    for (auto* row : popup->rows.rows()) EXPECT_FALSE(row->isSelected());
     popup->OnSend();  // nothing selected: stays
     h->run(0.5f);
     EXPECT_TRUE(popup->isShown());
-    popup->items[3]->UpdateUI(true);
+    popup->rows.rows()[3]->UpdateUI(true);
     popup->OnSend();
     h->run(0.5f);
     EXPECT_FALSE(popup->isShown());
@@ -322,7 +326,7 @@ TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
     Events::RequestInvite.Call("QX7P2");
     h->run(0.5f);
     auto* popup = screen<InviteFriendsPopup>("InviteFriendsPopup");
-    ASSERT_EQ(popup->items.size(), 5u);
+    ASSERT_EQ(popup->rows.rows().size(), 5u);
     struct Row {
         const char* status;
         engine::Color color;
@@ -332,13 +336,13 @@ TEST_F(SocialScreensTest, InviteToRoomListsFriendsWithTheirOnlineState) {
                         {"Offline", FriendInvaiteItem::kOfflineColor}};
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
-        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->items[i]);
+        auto* row = dynamic_cast<FriendInvaiteItem*>(popup->rows.rows()[i]);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->statusText->text, rows[i].status);
         EXPECT_EQ(row->statusImage->color, rows[i].color);
         EXPECT_EQ(row->mRoomId, "QX7P2");
     }
-    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->items[1]);
+    auto* omar = dynamic_cast<FriendInvaiteItem*>(popup->rows.rows()[1]);
     EXPECT_EQ(omar->levelText->text, "1");
     omar->inviteButton->invokeClick();
     EXPECT_FALSE(omar->inviteButton->activeSelf());
@@ -393,11 +397,19 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
         int gems;
         bool unlocks;
     };
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : {Case{"one gem short", price - 1, false}, Case{"exactly the price", price, true}}) {
         SCOPED_TRACE(c.what);
         profile().Gems(c.gems);
+        const int asked = asks.count;
         pc->Button_UnlockItem->invokeClick();
         EXPECT_EQ(profile().Gems(), c.unlocks ? 0 : c.gems);
+        // Short: told so, with the way to the shop.
+        EXPECT_EQ(asks.count - asked, c.unlocks ? 0 : 1);
+        if (!c.unlocks) {
+            EXPECT_EQ(std::get<0>(asks.last), "Not enough gems");
+            EXPECT_EQ(std::get<1>(asks.last), "You need 1 gem more. Open the shop?");
+        }
         EXPECT_EQ(pc->itemLockedPopUp->activeSelf(), !c.unlocks);
         bool open = false;
         for (const auto& a : profile().AvatarsList())
@@ -410,6 +422,20 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
     locked->invokeClick();
     EXPECT_EQ(profile().AvatarIndex(), locked->mId);
     EXPECT_TRUE(locked->selectorObj->activeSelf());
+
+    // A bought frame is put in use at once.
+    FrameItem* frame = nullptr;
+    for (auto* f : pc->frameItems)
+        if (f->isLocked) frame = f;
+    ASSERT_NE(frame, nullptr);
+    profile().Gems(frame->mPrice + 5);
+    pc->ShowTab(2);
+    frame->invokeClick();
+    ASSERT_TRUE(pc->itemLockedPopUp->activeSelf());
+    pc->Button_UnlockItem->invokeClick();
+    EXPECT_EQ(profile().Gems(), 5);
+    EXPECT_EQ(profile().AvatarFrameIndex(), frame->mId);
+    EXPECT_TRUE(frame->isSelected);
 }
 
 TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
@@ -438,6 +464,17 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     card->OnClose();
     h->run(0.5f);
 
+    // Records from outside may hold any count: the sum of wins is held at the top.
+    GameManager::Instance()->mOpponents[0].data["TWO_PLAYER_WINS"].Value = std::to_string(INT_MAX);
+    GameManager::Instance()->mOpponents[0].data["FOUR_PLAYER_WINS"].Value = std::to_string(INT_MAX);
+    GameManager::Instance()->mOpponents[0].data["GAMES_PLAYED"].Value = std::to_string(INT_MAX);
+    Events::RequestPlayerInfo.Call("_BOT_7");
+    h->run(0.5f);
+    EXPECT_EQ(card->userGamesWonText->text, "2147483647 out of 2147483647");
+    EXPECT_EQ(card->userWinRateText->text, "100%");
+    card->OnClose();
+    h->run(0.5f);
+
     Events::RequestPlayerInfo.Call("_BOT_9");
     h->run(0.5f);
     EXPECT_EQ(std::get<0>(toasts.last), "Unable get user data.\nTry again later!");
@@ -457,6 +494,19 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     EXPECT_EQ(opponent->userLevelProgressText->text, "100/150");
 }
 
+TEST_F(SocialScreensTest, TheWidestNameStaysInItsBoxAndClearOfEdit) {
+    boot();
+    profile().PlayerName(std::string(PlayerData::kMaxNameLength, 'W'));
+    Events::RequestPlayerProfile.Call();
+    h->run(0.6f);
+    auto* popup = screen<PlayerProfileController>("PlayerProfileController");
+    ASSERT_TRUE(popup->isShown());
+    const engine::Rect name = layout::ink(popup->userNameText);
+    const engine::Rect edit = layout::box(h->find("CanvasManager/PlayerProfileController/Panel/EditName"));
+    EXPECT_FALSE(layout::overlap(name, edit)) << layout::describe(name) << " " << layout::describe(edit);
+    EXPECT_TRUE(layout::inside(name, layout::box(popup->userNameText))) << layout::describe(name);
+}
+
 TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
     boot();
     profile().PlayerName("Robin");
@@ -469,7 +519,10 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
         bool saved;
         const char* name;
     };
+    // Twelve letters typed with combining accents: 24 code points, twelve characters.
+    const char* accented = "x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301x\u0301";
     for (const Case& c : {Case{"Al", false, "Robin"}, Case{"ABCDEFGHIJKLMNOPQR", false, "Robin"},
+                          Case{"\u00A0\u00A0\u00A0", false, "Robin"}, Case{accented, true, accented},
                           Case{"Ma\x01ya", true, "Maya"}}) {
         SCOPED_TRACE(c.typed);
         editor->userNameInput->setText(c.typed);
@@ -480,6 +533,28 @@ TEST_F(SocialScreensTest, NameEditorKeepsTheOldNameForANameTooShortOrTooLong) {
     h->run(0.5f);
     EXPECT_FALSE(editor->isShown());
     EXPECT_EQ(h->text("CanvasManager/MainMenu/Header/PlayerBadge/Name"), "Maya");
+}
+
+TEST_F(SocialScreensTest, NameEditorTakesItsComplaintBackOnceTheNameIsRight) {
+    boot();
+    profile().PlayerName("Robin");
+    Events::RequestNameChange.Call();
+    h->run(0.5f);
+    auto* editor = screen<EditProfileController>("EditProfileController");
+    editor->userNameInput->setText("Al");
+    ASSERT_FALSE(editor->OnSave());
+    const std::string complaint = editor->messageText->text;
+    ASSERT_NE(complaint, "3 to 12 characters");
+    // Typed on after the complaint: it stays while the name is still wrong, and goes when it is right.
+    ASSERT_TRUE(h->tap("CanvasManager/EditProfileController/Panel/NameInput"));
+    h->engine().input.keyBackspace();
+    h->frames(1);
+    EXPECT_EQ(editor->messageText->text, complaint) << "\"A\" is still too short";
+    h->engine().input.textTyped("nn");
+    h->frames(1);
+    EXPECT_EQ(editor->userNameInput->text(), "Ann");
+    EXPECT_EQ(editor->messageText->text, "3 to 12 characters");
+    EXPECT_NE(editor->messageText->color, Theme::kRed);
 }
 
 TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
@@ -496,7 +571,7 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
     openTab(FriendsPage::kFriendsTab);
     FriendsController* list = page()->friends;
     EXPECT_EQ(list->shown.size(), 10000u);
-    EXPECT_LE(list->mFriends.size(), 10u);
+    EXPECT_LE(list->rows.rows().size(), 10u);
     for (float y : {0.f, 130.f * 5000 + 20, list->friendsList->maxOffset().y}) {
         SCOPED_TRACE(y);
         list->friendsList->setScrollOffset({0, y});
@@ -509,7 +584,147 @@ TEST_F(SocialScreensTest, TenThousandFriendsNeedOnlyTheRowsInView) {
             EXPECT_EQ(row->nameText->text, "Friend " + std::to_string(i));
         }
     }
-    EXPECT_LE(list->mFriends.size(), 10u);
+    EXPECT_LE(list->rows.rows().size(), 10u);
+}
+
+// Many friends and messages: each list makes only the rows in view, and
+// what the player picks belongs to the friends, not to the rows.
+class LongListsTest : public SocialScreensTest {
+protected:
+    void addFriends(int n) {
+        auto& friends = profile().mFriendsList;
+        for (int i = 0; i < n; ++i) {
+            PlayerFriend f;
+            f.mId = "f" + std::to_string(i);
+            f.mName = "Friend " + std::to_string(i);
+            f.mRank = 1000 + i;
+            friends.push_back(f);
+        }
+    }
+    size_t activeRows(engine::Node* content) const {
+        size_t n = 0;
+        for (const auto& c : content->children()) n += c->activeSelf() && !c->isDestroyed();
+        return n;
+    }
+    std::string lastLog(const engine::LogCapture& log) const { return log.entries().empty() ? std::string() : log.entries().back().message; }
+};
+
+TEST_F(LongListsTest, GiftPickerChoicesHoldForFriendsOutOfViewAndSelectAllCoversThemAll) {
+    boot();
+    addFriends(20000);
+    engine::LogCapture log;
+    Events::RequestSendGift.Call(0);
+    h->run(0.5f);
+    auto* popup = screen<SelectForGiftPopup>("SelectForGiftPopup");
+    ASSERT_TRUE(popup->isShown());
+    EXPECT_LE(popup->rows.rows().size(), 10u);
+    EXPECT_EQ(popup->SelectedCount(), 20000u);
+
+    // One friend off at once: select-all goes off, every other friend stays picked.
+    popup->rows.rows()[0]->UpdateUI(false);
+    EXPECT_FALSE(popup->selectAllToggle->isOn());
+    EXPECT_EQ(popup->SelectedCount(), 19999u);
+    popup->selectAllToggle->setIsOn(true);
+    EXPECT_EQ(popup->SelectedCount(), 20000u);
+    EXPECT_TRUE(popup->rows.rows()[0]->isSelected());
+
+    // Nobody, then one friend far down the list: the row shown there says so,
+    // and scrolling back up finds the first row clear.
+    popup->selectAllToggle->setIsOn(false);
+    popup->rows.scrollTo(15000);
+    h->frames(1);
+    auto* far = popup->rows.rowOf(15000);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->nameText->text, "Friend 15000");
+    EXPECT_FALSE(far->isSelected());
+    far->UpdateUI(true);
+    popup->rows.scrollTo(0);
+    h->frames(1);
+    ASSERT_NE(popup->rows.rowOf(0), nullptr);
+    EXPECT_FALSE(popup->rows.rowOf(0)->isSelected());
+    popup->rows.scrollTo(15000);
+    h->frames(1);
+    EXPECT_TRUE(popup->rows.rowOf(15000)->isSelected());
+    EXPECT_EQ(popup->SelectedCount(), 1u);
+    popup->OnSend();
+    EXPECT_EQ(lastLog(log), "Gifts for 1 friends kept on this device");
+}
+
+TEST_F(LongListsTest, InboxAndInvitationsMakeOnlyTheRowsInView) {
+    boot();
+    addFriends(20000);
+    auto& inbox = profile().mMessageList;
+    for (int i = 0; i < 10000; ++i) {
+        InboxMessage m;
+        m.Id = i;
+        m.mSender = "f" + std::to_string(i);
+        m.mMessage = "Message " + std::to_string(i);
+        m.Action = InboxEvent::AcceptFriendRequest;  // the kind with a reject button
+        inbox.push_back(m);
+    }
+    openTab(FriendsPage::kInboxTab);
+    FriendsInboxController* tab = page()->inbox;
+    EXPECT_LE(tab->rows.rows().size(), 10u);
+    tab->rows.scrollTo(9999);
+    h->frames(1);
+    ASSERT_NE(tab->rows.rowOf(9999), nullptr);
+    EXPECT_EQ(tab->rows.rowOf(9999)->messageText->text, "Message 9999");
+    // Rejecting a message moves the ones below it up into its place.
+    tab->rows.scrollTo(5000);
+    h->frames(1);
+    tab->rows.rowOf(5000)->rejectButton->invokeClick();
+    EXPECT_EQ(inbox.size(), 9999u);
+    EXPECT_EQ(tab->rows.rowOf(5000)->messageText->text, "Message 5001");
+
+    Events::RequestInvite.Call("QX7P2");
+    h->run(0.5f);
+    auto* invite = screen<InviteFriendsPopup>("InviteFriendsPopup");
+    EXPECT_LE(invite->rows.rows().size(), 10u);
+    // An invitation sent is still shown after its row went to other friends.
+    auto* first = dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(0));
+    ASSERT_NE(first, nullptr);
+    first->inviteButton->invokeClick();
+    invite->rows.scrollTo(19999);
+    h->frames(1);
+    auto* last = dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(19999));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->nameText->text, "Friend 19999");
+    // Level 20,999 on a badge grown wide enough for "20K".
+    EXPECT_EQ(last->levelText->text, "20K");
+    auto* badge = dynamic_cast<engine::Image*>(last->levelText->parent());
+    EXPECT_GT(badge->size.x, badge->size.y);
+    EXPECT_TRUE(last->inviteButton->activeSelf());
+    invite->rows.scrollTo(0);
+    h->frames(1);
+    EXPECT_FALSE(dynamic_cast<FriendInvaiteItem*>(invite->rows.rowOf(0))->inviteButton->activeSelf());
+    invite->OnClose();
+    h->run(0.5f);
+    EXPECT_EQ(activeRows(invite->itemList), 0u);
+}
+
+TEST_F(LongListsTest, FilterFindsNamesWhateverTheirCaseAndRemoveNeedsAFriend) {
+    boot();
+    openTab(FriendsPage::kFriendsTab);
+    FriendsController* list = page()->friends;
+    EXPECT_FALSE(list->removeButton->activeSelf());
+    for (const char* name : {"\u00D6mer", "Omar", "\u00DClk\u00FC"}) {
+        PlayerFriend f;
+        f.mId = name;
+        f.mName = name;
+        profile().mFriendsList.push_back(f);
+    }
+    openTab(FriendsPage::kFriendsTab);
+    EXPECT_TRUE(list->removeButton->activeSelf());
+    struct Case {
+        const char* search;
+        size_t found;
+    };
+    for (const Case& c : {Case{"\u00F6", 1}, Case{"\u00D6MER", 1}, Case{"\u00FCLK", 1}, Case{"om", 1}, Case{"", 3}}) {
+        SCOPED_TRACE(c.search);
+        list->searchField->setText(c.search);
+        h->frames(1);
+        EXPECT_EQ(list->shown.size(), c.found);
+    }
 }
 
 TEST_F(SocialScreensTest, FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar) {

@@ -177,6 +177,28 @@ TEST(BotStrategy, TheTablePlaysTheChosenDifficulty) {
     GameManager::Instance()->resetAllDataOnLogout();
 }
 
+// A seeded Master game that once never ended: two seats walled each other's
+// last pawn in behind joints waiting at their locked doors. It ends, on the
+// rules alone and through the table, with the same moves.
+TEST(BotStrategy, TheMasterGameOfTwoWallsEnds) {
+    const std::vector<D> seats = {D::Easy, D::Normal, D::Normal};
+    const SimulatedGame model = Scenes::SimulateModelGame(GameMode::Master, 3, 74260, seats);
+    ASSERT_TRUE(model.ended) << model.why;
+    EXPECT_EQ(model.order.size(), 3u);
+
+    engine::Engine eng;
+    GameApp::registerScenes(eng);
+    GameManager::Instance()->resetAllDataOnLogout();
+    const bool wasStderr = engine::Log::stderrEnabled();
+    engine::Log::setStderr(false);
+    const SimulatedGame scene = Scenes::SimulateGame(eng, GameMode::Master, 3, 74260, 10, seats);
+    engine::Log::setStderr(wasStderr);
+    GameManager::Instance()->resetAllDataOnLogout();
+    ASSERT_TRUE(scene.ended) << scene.why;
+    EXPECT_EQ(scene.journal, model.journal);
+    EXPECT_EQ(scene.order, model.order);
+}
+
 // The summary of `ludo --simulate ... --seats` gives each seat's wins.
 TEST(BotStrategy, TheSimulationSummaryCountsEachSeatsWins) {
     std::string error;

@@ -35,6 +35,7 @@ public:
     bool HasKey(const std::string& k) override { return inner->HasKey(k); }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
     void DeleteAll() override { inner->DeleteAll(); }
+    bool Transact(const std::function<void()>& w) override { return inner->Transact(w); }
     void Save() override {}
     bool persistent() const override { return false; }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RulesTable.h"
+#include "table/SavedGame.h"
 
 namespace {
 
@@ -269,21 +270,39 @@ TEST_F(PawnRules, TheFirstCaptureLiftsTheHomeLockForTheRestOfTheGame) {
     EXPECT_FALSE(opposite()->canEnterHome) << "only the capturing seat";
 }
 
-TEST_F(PawnRules, EachCaptureByThePlayerAddsOneToTheStoredTotal) {
+// The player's captures reach the stored total "KilledPawn" when the turn is
+// over, in the commit that moves the kept game past it; a table that goes
+// while its game is kept (the app closed mid-turn) counts nothing, because
+// that turn is played again when the game comes back.
+TEST_F(PawnRules, EachCaptureByThePlayerAddsOneToTheStoredTotalWhenItsTurnIsKept) {
     Open2(GameMode::Classic);
     Place(a, 14);
     StartTurn(me());
+    ASSERT_TRUE(SavedGame::Exists(eng.prefs())) << "the turn is kept";
     for (int n = 1; n <= 3; ++n) {
         PlaceFoeAt(foe, a, 1);
         Roll(1);
         run(0.3f);
         ASSERT_FALSE(foe->isOnBoard) << "capture " << n;
-        EXPECT_EQ(eng.prefs().GetInt("KilledPawn", 0), n);
+        EXPECT_EQ(eng.prefs().GetInt("KilledPawn", 0), 0) << "not while the turn is under way";
         run(0.3f);
     }
     EXPECT_EQ(LudoPawnController::killedpawn, 3);
-    EXPECT_EQ(reported("first capture"), (std::vector<double>{100, 100, 100}));
-    EXPECT_EQ(reported("captures"), (std::vector<double>{10, 20, 30}));
+    StartTurn(opposite());
+    EXPECT_EQ(eng.prefs().GetInt("KilledPawn", 0), 3);
+    EXPECT_EQ(SavedGame::Load(eng.prefs())->table.current, 1) << "in the save of the next turn";
+    EXPECT_EQ(reported("first capture"), (std::vector<double>{100}));
+    EXPECT_EQ(reported("captures"), (std::vector<double>{30}));
+
+    // Another capture, and the table goes with its game kept.
+    StartTurn(me());
+    PlaceFoeAt(foe, a, 1);
+    Roll(1);
+    run(0.3f);
+    ASSERT_FALSE(foe->isOnBoard);
+    gui->destroy();
+    run(0.1f);
+    EXPECT_EQ(eng.prefs().GetInt("KilledPawn", 0), 3) << "the kept turn counts it when it is played again";
 }
 
 TEST_F(PawnRules, CapturesByAComputerSeatAreNotCounted) {

@@ -163,7 +163,7 @@ TEST(SavedGame, TheStoreHoldsOneValueAndDropsAnUnreadableOneWithALogLine) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->table == g.table);
 
-    for (const std::string bad : {std::string("{\"version\":1,\"setup\":"), std::string("{\"turn\":3}"),
+    for (const std::string& bad : {std::string("{\"version\":1,\"setup\":"), std::string("{\"turn\":3}"),
                                   g.ToJson().dump().replace(11, 1, "0")}) {
         prefs->SetString(SavedGame::kKey, bad);
         engine::LogCapture log;

@@ -134,7 +134,7 @@ TEST_F(TableTest, SeatsTwoThreeAndFourPlayersInTheirPlaces) {
             ASSERT_EQ(s->mPawns.size(), 4u);
             for (auto* p : s->mPawns) {
                 EXPECT_EQ(p->activeSelf(), inPlay);
-                if (inPlay) EXPECT_EQ(p->mPlayerId, s->mId);
+                if (inPlay) { EXPECT_EQ(p->mPlayerId, s->mId); }
             }
             if (inPlay) {
                 occupied.push_back(s);
@@ -346,6 +346,35 @@ TEST_F(TableTest, NoTurnPassesOnceTheGameIsOverOrOneSeatIsLeft) {
     EXPECT_EQ(gm->mCurrentPlayer, seat(1));
 }
 
+// --- the menu ---
+
+TEST_F(TableTest, TheMenuAnswersTheBackKeyAndATapDuringTheStartBanner) {
+    open(2);
+    eng.runFor(0.5f);
+    ASSERT_TRUE(shown(table->Popup_Start));
+    // A tap on the menu button through the banner.
+    const engine::Vec2 at = table->mMenuButton->worldPosition();
+    eng.input.pointerDown(at);
+    eng.step(1.f / 60);
+    eng.input.pointerUp(at);
+    eng.step(1.f / 60);
+    EXPECT_TRUE(shown(table->mMenuObject)) << "the menu opens while the banner is up";
+
+    // The back key closes it, and opens it again: no other screen is open.
+    const struct {
+        const char* what;
+        bool menuAfter;
+    } presses[] = {{"closes the open menu", false}, {"opens it again", true}, {"and closes it", false}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.what);
+        eng.input.backKey();
+        eng.step(1.f / 60);
+        eng.step(1.f / 60);
+        EXPECT_EQ(shown(table->mMenuObject), p.menuAfter);
+    }
+    EXPECT_TRUE(shown(table->Popup_Start)) << "the banner goes on by itself";
+}
+
 // --- the end of the game ---
 
 TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
@@ -371,6 +400,9 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     EXPECT_TRUE(table->resultsOpened);
     EXPECT_TRUE(table->mGameFinishWindow->isShown());
     EXPECT_EQ(played("win"), 0);
+    // The window's own chat and settings buttons stand alone.
+    EXPECT_FALSE(shown(table->mChatButton));
+    EXPECT_FALSE(shown(table->mMenuButton));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {
@@ -619,7 +651,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
                 EXPECT_LT(r.seconds, 3 * 3600) << what;
                 // The home column opens with a capture, or for pawns stuck at its door.
                 if (mode != GameMode::Classic && r.captures == 0)
-                    EXPECT_GT(log.count("wait at their home column"), opened) << what;
+                    { EXPECT_GT(log.count("wait at their home column"), opened) << what; }
                 opened = log.count("wait at their home column");
             }
         }

@@ -156,10 +156,12 @@ TEST_F(TableExtras, FastPaceShortensTheComputersWaitsAndThePawnsWalks) {
     };
     using PlaySettings::Pace;
     const Case cases[] = {
-        {"a computer's wait goes to 40 %", Pace::Fast, 1.5f, 0.6f},
-        {"a short wait stops at 0.15 s", Pace::Fast, 0.3f, 0.15f},
-        {"what is already quicker stays as it is", Pace::Fast, 0.13f, 0.13f},
-        {"the walk out of the yard", Pace::Fast, 0.25f, 0.15f},
+        {"a computer's wait goes to 15 %", Pace::Fast, 1.5f, 0.225f},
+        {"the pause before the turn passes on", Pace::Fast, 1.f, 0.15f},
+        {"a short wait stops at 0.07 s", Pace::Fast, 0.3f, 0.07f},
+        {"a pawn's step, at its quickest readable", Pace::Fast, 0.13f, 0.07f},
+        {"the walk out of the yard", Pace::Fast, 0.25f, 0.07f},
+        {"what is already quicker stays as it is", Pace::Fast, 0.05f, 0.05f},
         {"Normal changes nothing", Pace::Normal, 1.5f, 1.5f},
         {"nothing stays nothing", Pace::Fast, 0.f, 0.f},
     };
@@ -167,18 +169,18 @@ TEST_F(TableExtras, FastPaceShortensTheComputersWaitsAndThePawnsWalks) {
         SCOPED_TRACE(c.what);
         EXPECT_FLOAT_EQ(PlaySettings::Paced(c.normal, c.pace), c.paced);
     }
+    // A throw of six frames of 0.05 s tumbles 0.2 s in all at Fast.
+    EXPECT_FLOAT_EQ(PlaySettings::PacedRollFrame(0.05f, 6, Pace::Fast), 0.2f / 6);
+    EXPECT_FLOAT_EQ(PlaySettings::PacedRollFrame(0.05f, 6, Pace::Normal), 0.05f);
+    EXPECT_FLOAT_EQ(PlaySettings::PacedRollFrame(0.01f, 6, Pace::Fast), 0.01f);
 
-    // At the table: the computer rolls after 40 % of its scripted 1.3 s.
+    // At the table: the computer rolls after 15 % of its scripted 1.3 s,
+    // well within a quarter second of its turn.
     PlaySettings::SetComputerPace(eng.prefs(), Pace::Fast);
     open();
-    roll(3);  // nothing can move: the turn passes a second later
-    ASSERT_TRUE(eng.runUntil([&] { return gm->mCurrentPlayer == bot(); }, 3));
-    eng.runFor(0.45f);
-    EXPECT_FALSE(bot()->mDice->mDiceAnim->activeSelf());
-    eng.runFor(0.15f);
-    EXPECT_TRUE(bot()->mDice->mDiceAnim->activeSelf() || std::accumulate(bot()->mRolledFaces.begin(),
-                                                                         bot()->mRolledFaces.end(), 0) == 1)
-        << "rolled 0.52 s into its turn";
+    roll(3);  // nothing can move: the turn passes 0.15 s later
+    ASSERT_TRUE(eng.runUntil([&] { return gm->mCurrentPlayer == bot(); }, 1));
+    EXPECT_TRUE(eng.runUntil([&] { return bot()->mDice->mDiceAnim->activeSelf(); }, 0.25f));
     // A stored value that is no pace plays at Normal.
     eng.prefs().SetInt(PlaySettings::kPaceKey, 7);
     EXPECT_EQ(PlaySettings::ComputerPace(), Pace::Normal);

@@ -82,7 +82,7 @@ TEST(TableLook, MovablePawnsBounceAndJointsShowAsPairs) {
     EXPECT_FALSE(mine[2]->highlight->activeSelf()) << "the joint ahead blocks pawn 2";
     for (auto* seat : gui->mPlayers)
         for (auto* p : seat->mPawns)
-            if (seat != me) EXPECT_FALSE(p->highlight->activeSelf()) << p->name;
+            if (seat != me) { EXPECT_FALSE(p->highlight->activeSelf()) << p->name; }
 
     // The movable pawns bounce off their squares; the blocked one stands still.
     float lowest = 0, highest = 0;

@@ -165,7 +165,7 @@ TEST(TableModelLanding, CapturesJoinsAndWhatFollows) {
             EXPECT_EQ(t.pawn(1, 0).pos, -1) << c.what;
             EXPECT_EQ(t.m.seats[0].captures, c.captured) << c.what;
         }
-        if (c.joined) EXPECT_TRUE(t.pawn(0, 1).partner == 0 && t.pawn(0, 0).main) << c.what;
+        if (c.joined) { EXPECT_TRUE(t.pawn(0, 1).partner == 0 && t.pawn(0, 0).main) << c.what; }
     }
 }
 
@@ -254,6 +254,51 @@ TEST(TableModelTurns, StuckPawnsAtTheDoorOpenTheirHomeColumn) {
     for (int k = 0; k < 4; ++k) t.put(0, k, L - 7);
     EXPECT_TRUE(t.m.Roll(3).homeOpened);
     EXPECT_EQ(t.m.candidates.size(), 4u);
+}
+
+// Master, home columns locked: each seat has a joint and a lone pawn at its
+// door and a last pawn right behind the other seat's joint, which it can
+// neither land on nor pass. Neither seat could ever move again (a seeded
+// three-seat game reached this after one seat had finished). A pawn walled
+// in by a joint that waits at its own door counts as parked: after three
+// rolls without a move the column opens. A wall that can still move away
+// does not count.
+TEST(TableModelTurns, PawnsWalledInByAJointWaitingAtItsDoorAreParked) {
+    struct Case {
+        const char* what;
+        int wallAt;          // seat 1's joint, as a path index of seat 1
+        bool wallsHomeOpen;  // seat 1 may walk its joint into its column
+        bool opens;
+    } cases[] = {
+        {"the joint waits at its locked door", L - 7, false, true},
+        {"the joint may walk on into its column", L - 7, true, false},
+        {"the joint stands mid-ring and may move on", 30, false, false},
+    };
+    for (const Case& c : cases) {
+        Table t(GameMode::Master);
+        // Seat 0: a joint and a lone pawn at its door.
+        for (int k = 0; k < 3; ++k) t.put(0, k, L - 7);
+        t.join(0, 0, 1);
+        // Seat 1's joint, and seat 0's last pawn on the square just behind it.
+        t.put(1, 0, c.wallAt);
+        t.put(1, 1, c.wallAt);
+        t.join(1, 0, 1);
+        t.put(1, 2, 20);
+        t.put(1, 3, 21);
+        t.m.seats[1].canEnterHome = c.wallsHomeOpen;
+        const int wall = TableModel::SquareOf(t.m.seats[1].color, c.wallAt);
+        t.put(0, 3, ((wall - 1 - 13 * t.m.seats[0].color) % 52 + 52) % 52);
+        for (int face = 1; face <= 6; ++face)
+            for (int k = 0; k < 4; ++k) ASSERT_FALSE(t.m.CanMove(0, k, face)) << c.what << ": face " << face;
+
+        for (int roll = 1; roll <= 3; ++roll) {
+            EXPECT_FALSE(t.m.Roll(roll).homeOpened) << c.what << ": roll " << roll;
+            EXPECT_TRUE(t.m.candidates.empty());
+        }
+        EXPECT_EQ(t.m.Roll(2).homeOpened, c.opens) << c.what << ": the fourth roll";
+        EXPECT_EQ(t.m.seats[0].canEnterHome, c.opens) << c.what;
+        if (c.opens) EXPECT_EQ(t.m.candidates, (std::vector<int>{0, 1, 2})) << "the door pawns walk in";
+    }
 }
 
 TEST(TableModelScore, TheComputerPlayersPreferences) {

@@ -27,7 +27,7 @@ void expectTidy(Node* screen, Node* panel, const std::string& what) {
         // The title rides on the header band, which stands out above the panel.
         const bool title = t->parent() == panel && t->name == "Title";
         if (panel && !title && !t->findParentOfType<ScrollRect>())
-            EXPECT_TRUE(layout::inside(r, layout::box(panel))) << parts.back().first << " " << layout::describe(r);
+            { EXPECT_TRUE(layout::inside(r, layout::box(panel))) << parts.back().first << " " << layout::describe(r); }
     }
     ASSERT_FALSE(parts.empty());
     for (size_t i = 0; i < parts.size(); ++i)

@@ -249,10 +249,11 @@ TEST_F(PopupsTest, ToastWithoutSoundControllerIsSilent) {
 
 // ---------------------------------------------------------------- leaving a room
 
-TEST_F(PopupsTest, LeavingTheTableWaitsForTheBannersLoaderThenTheInterstitial) {
+TEST_F(PopupsTest, LeavingTheTableTakesTheBannerDownAtOnceThenShowsTheInterstitial) {
     setup();
     auto* ads = startAds();
-    eng.runFor(11);  // no slot hidden in the last 10 s
+    ads->InterstitialSkip = false;  // turned on by the remote configuration (as shipped they are skipped)
+    eng.runFor(11);
     auto* table = eng.root()->make<GameGUIController>();
     table->setActive(false);  // only its banner slot takes part
     auto* slot = BannerController::Create(eng.root(), {360, 1220}, {720, 100});
@@ -261,7 +262,7 @@ TEST_F(PopupsTest, LeavingTheTableWaitsForTheBannersLoaderThenTheInterstitial) {
     BannerController::HomeBanner = home;
     slot->ShowAdsOnDemand();
     ASSERT_TRUE(eng.runUntil([&] { return slot->AnyRequestServed; }, 2));
-    eng.runFor(3);  // banner up for 3 s: its loader needs 7 more
+    eng.runFor(3);  // banner up for 3 s: its time on screen holds nothing up
 
     int left = 0;
     Events::RequestLeaveRoom.Call([&] { ++left; });
@@ -270,9 +271,8 @@ TEST_F(PopupsTest, LeavingTheTableWaitsForTheBannersLoaderThenTheInterstitial) {
     ASSERT_TRUE(popup->isShown());
     ASSERT_TRUE(popup->mBtnLeave->invokeClick());
     EXPECT_FALSE(popup->mBtnLeave->invokeClick());  // one leave at a time
-    eng.runFor(6.8f);
-    EXPECT_TRUE(slot->AdLoader->activeSelf());
-    EXPECT_FALSE(ads->LoadingPanel->activeSelf());  // no interstitial asked for yet
+    EXPECT_FALSE(slot->AdLoader->activeSelf());
+    EXPECT_TRUE(ads->LoadingPanel->activeSelf()) << "the interstitial is asked for at once";
     EXPECT_EQ(left, 0);
 
     ASSERT_TRUE(eng.runUntil([&] { return houseAdOn(eng) != nullptr; }, 2));

@@ -187,21 +187,21 @@ TEST_F(SettingsTest, AccountButtonsFollowTheLoginType) {
     EXPECT_TRUE(h->active("CanvasManager/CustomLogin"));
 }
 
-TEST_F(SettingsTest, GuestAndAppleSwitchUserAtOnceTheSocialButtonAsksFirst) {
+// A logout erases the profile on this device: every way to it asks first,
+// says so, and keeps a copy of the store beside it.
+TEST_F(SettingsTest, EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore) {
     struct Case {
         const char* type;
         std::string button;
-        bool asks;
-        const char* message;
     };
     const Case cases[] = {
-        {"GUEST", "GuestLogin", false, nullptr},
-        {"GUEST", "LogOut", false, nullptr},
-        {"APPLE", "AppleLogin", false, nullptr},
-        {"FACEBOOK", "FacebookLogin", true, "Do you really want to log out?"},
+        {"GUEST", "LogOut"},
+        {"APPLE", "AppleLogin"},
+        {"EMAIL_ACCOUNT", "EmailLogin"},
+        {"FACEBOOK", "LogOut"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(std::string(c.type) + " " + c.button);
         boot();
         GameManager* gm = GameManager::Instance();
         gm->PlayerData->LoginType(c.type);
@@ -211,43 +211,83 @@ TEST_F(SettingsTest, GuestAndAppleSwitchUserAtOnceTheSocialButtonAsksFirst) {
         prefs().SetFloat("MUSIC_VOLUME", 0);
         UIAudioSource::m_Instance->volume(0);
         UIAudioSource::m_Instance->musicvolume(0);
-        if (std::string(c.type) == "GUEST") gm->isLogedIn = c.button == "LogOut";
+        gm->isLogedIn = true;
         SettingsScreen* s = open();
+        s->OnUpdateUI();
         EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
         EventSpy<int> loads(Events::RequestLoading);
-        if (c.button == "GuestLogin") {
-            // Not logged in: nothing happens.
-            gm->isLogedIn = false;
-            s->OnUpdateUI();
-            ASSERT_TRUE(h->tap(kPanel + "AccountButtons/GuestLogin"));
-            h->frames(2);
-            EXPECT_EQ(loads.count, 0);
-            gm->isLogedIn = true;
-        } else {
-            s->OnUpdateUI();
-        }
+
+        // Asked, and told what goes; saying no keeps everything.
         ASSERT_TRUE(h->tap(kPanel + "AccountButtons/" + c.button));
         h->frames(1);
-        EXPECT_EQ(confirm.count, c.asks ? 1 : 0);
-        if (c.asks) {
-            EXPECT_EQ(std::get<0>(confirm.last), "Confirm!");
-            EXPECT_EQ(std::get<1>(confirm.last), c.message);
-            EXPECT_TRUE(std::get<3>(confirm.last));
-            EXPECT_EQ(loads.count, 0);
-            ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes"));
-        }
+        ASSERT_EQ(confirm.count, 1);
+        EXPECT_EQ(std::get<0>(confirm.last), "Confirm!");
+        EXPECT_EQ(std::get<1>(confirm.last), SettingsScreen::kLogoutMessage);
+        ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/No"));
+        h->run(0.5f);
+        EXPECT_EQ(loads.count, 0);
+        EXPECT_EQ(gm->PlayerData->Coins(), 777);
+
+        ASSERT_TRUE(h->tap(kPanel + "AccountButtons/" + c.button));
+        h->frames(1);
+        ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes"));
         EXPECT_TRUE(h->active(kScreen + "/MainMenuLoading"));
         ASSERT_TRUE(h->runUntil([&] { return loads.count > 0; }, 1));
         EXPECT_EQ(std::get<0>(loads.last), 0) << "restarts from the start scene";
-        ASSERT_TRUE(h->untilScene("StartScene"));
+        ASSERT_TRUE(h->untilSceneReached("StartScene"));
         ASSERT_TRUE(h->untilScene("MenuScene"));
         EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), 10000) << "a new local profile";
         EXPECT_EQ(GameManager::Instance()->PlayerData->LoginType(), "NONE");
         EXPECT_FLOAT_EQ(UIAudioSource::m_Instance->volume(), 1);
         EXPECT_FLOAT_EQ(musicVolume(), 0.2f);
+
+        // The erased profile is in a copy beside the store.
+        std::vector<fs::path> copies;
+        for (const auto& e : fs::directory_iterator(h->dataDir()))
+            if (e.path().filename().string().find(".logout-") != std::string::npos) copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(openSqlitePrefs(copies[0].string())->GetInt("COINS"), 777);
         h.reset();
         GameManager::Instance()->resetAllDataOnLogout();
     }
+}
+
+TEST_F(SettingsTest, TheGuestButtonDoesNothingUntilLoggedIn) {
+    boot();
+    GameManager* gm = GameManager::Instance();
+    gm->PlayerData->LoginType("GUEST");
+    gm->isLogedIn = false;
+    SettingsScreen* s = open();
+    s->OnUpdateUI();
+    EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+    EventSpy<int> loads(Events::RequestLoading);
+    ASSERT_TRUE(h->tap(kPanel + "AccountButtons/GuestLogin"));
+    h->run(0.5f);
+    EXPECT_EQ(confirm.count, 0);
+    EXPECT_EQ(loads.count, 0);
+}
+
+TEST_F(SettingsTest, SignInOptionsOpenOverTheSettingsAndTheBackKeyReturnsThere) {
+    boot();
+    open();
+    ASSERT_TRUE(h->tap(kPanel + "SignInOptions"));
+    h->run(0.5f);
+    ASSERT_TRUE(h->active("CanvasManager/LoginOptions"));
+    h->engine().input.backKey();
+    h->run(0.5f);
+    EXPECT_FALSE(h->engine().device.quitRequested());
+    EXPECT_FALSE(h->active("CanvasManager/LoginOptions"));
+    EXPECT_TRUE(h->active(kScreen)) << "back where it was opened from";
+
+    // A guest already: choosing to play as a guest changes nothing.
+    GameManager::Instance()->PlayerData->LoginType("GUEST");
+    EventSpy<int> loads(Events::RequestLoading);
+    ASSERT_TRUE(h->tap(kPanel + "SignInOptions"));
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap("CanvasManager/LoginOptions/Guest"));
+    h->run(0.5f);
+    EXPECT_EQ(loads.count, 0);
+    EXPECT_TRUE(h->active(kScreen));
 }
 
 TEST_F(SettingsTest, SocialConnectLinksTheAccountAndLinksOpenTheirPages) {

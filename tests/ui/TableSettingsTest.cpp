@@ -9,7 +9,9 @@
 
 #include "app/AppHarness.h"
 #include "engine/Engine.h"
+#include "framework/Events.h"
 #include "table/GameManager.h"
+#include "ui/LeaveRoomPopup.h"
 #include "ui/PlaySettings.h"
 #include "ui/SettingsScreen.h"
 
@@ -92,4 +94,59 @@ TEST_F(TableSettingsTest, MarksAndPaceAreStoredAtOnceAndInForceAfterARestart) {
     ASSERT_TRUE(h->tap(kScreen + "/Panel/ColorMarks/Switch"));
     EXPECT_EQ(PlaySettings::ComputerPace(), PlaySettings::Pace::Normal);
     EXPECT_TRUE(PlaySettings::ColorMarks());
+}
+
+// Switching account from the table's settings would leave the game: the
+// table's leave question comes first, and staying changes nothing.
+TEST_F(TableSettingsTest, SwitchingAccountAtATableAsksAboutLeavingTheGameFirst) {
+    boot();
+    ASSERT_TRUE(h->tap("CanvasManager/MainMenu/Pages/Home/PlayButtons/PlayWithComputer"));
+    ASSERT_TRUE(h->runUntil([&] { return h->active("CanvasManager/OfflineConfigrationController/Panel"); }, 30));
+    h->run(0.5f);
+    ASSERT_TRUE(h->tap("CanvasManager/OfflineConfigrationController/Panel/BtnPlay"));
+    ASSERT_TRUE(h->untilScene("GameScene"));
+    h->run(1);
+    GameManager* gm = GameManager::Instance();
+    gm->PlayerData->Coins(777);
+    auto* leave = dynamic_cast<LeaveRoomPopup*>(h->find("CanvasManager/LeaveRoomPopup"));
+    ASSERT_NE(leave, nullptr);
+
+    struct Case {
+        const char* what;
+        const char* loginType;
+        std::string tap;  // from the open settings
+    };
+    const Case cases[] = {
+        {"logout", "GUEST", kScreen + "/Panel/AccountButtons/LogOut"},
+        {"play as a guest", "NONE", "CanvasManager/LoginOptions/Guest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gm->PlayerData->LoginType(c.loginType);
+        gm->isLogedIn = true;
+        Events::RequestSettings.Call();
+        h->run(0.5f);
+        static_cast<SettingsScreen*>(h->find(kScreen))->OnUpdateUI();
+        if (c.tap.find("LoginOptions") != std::string::npos) {
+            ASSERT_TRUE(h->tap(kScreen + "/Panel/SignInOptions"));
+            h->run(0.5f);
+        }
+        EventSpy<int> loads(Events::RequestLoading);
+        ASSERT_TRUE(h->tap(c.tap));
+        h->frames(1);
+        if (h->active("CanvasManager/PopupConfirm")) ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes"));
+        h->run(0.5f);
+        ASSERT_TRUE(leave->isShown());
+        EXPECT_EQ(leave->messageText->text.rfind(LeaveRoomPopup::kMessage, 0), 0u);
+        leave->mBtnStay->invokeClick();
+        h->run(1);
+        EXPECT_EQ(loads.count, 0);
+        EXPECT_EQ(h->engine().scenes.activeName(), "GameScene");
+        EXPECT_EQ(gm->PlayerData->Coins(), 777);
+        EXPECT_EQ(gm->PlayerData->LoginType(), c.loginType);
+        // Whatever is left open goes before the next case.
+        for (const char* open : {"CanvasManager/LoginOptions/CloseButton", "CanvasManager/SettingsScreen/Panel/CloseButton"})
+            if (h->active(open)) h->tap(open);
+        h->run(0.5f);
+    }
 }
