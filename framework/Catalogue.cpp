@@ -233,9 +233,9 @@ std::string Catalogue::Translate(const std::string& text) const {
         if (const int n = placeAt(t->msgstr, i, end); n >= 0) {
             for (size_t k = 0; k < t->places.size(); ++k)
                 if (t->places[k] == n) {
-                    // A piece that is itself one of the game's texts ("Red") reads in the language too.
-                    auto it = exact_.find(pieces[k]);
-                    out += it != exact_.end() ? it->second : pieces[k];
+                    // A piece that is itself one of the game's texts ("Red", "150 coins")
+                    // reads in the language too; a piece is shorter than the text, so this ends.
+                    out += Translate(pieces[k]);
                     break;
                 }
             i = end;
