@@ -194,7 +194,9 @@ bool matchPlaces(const T& t, const std::string& text, size_t i, size_t pos, std:
         // A place holds whole words: it never starts or ends inside one.
         const bool splits = (!before.empty() && isLetter(before.back()) && isLetter(text[pos])) ||
                             (!next.empty() && isLetter(next.front()) && isLetter(text[at - 1]));
-        if (fits && !splits) {
+        // ... and stays on its line.
+        const bool crossesLine = text.find('\n', pos) < at;
+        if (fits && !splits && !crossesLine) {
             pieces[i] = text.substr(pos, at - pos);
             if (matchPlaces(t, text, i + 1, at + next.size(), pieces)) return true;
         }

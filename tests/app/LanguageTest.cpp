@@ -22,6 +22,7 @@
 #include "engine/Text.h"
 #include "framework/Catalogue.h"
 #include "framework/Events.h"
+#include "match/MatchController.h"
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 #include "ui/Language.h"
@@ -210,6 +211,16 @@ TEST_F(LanguageTest, ScriptsFindLabelsInEnglishAndAsShown) {
     // What a failing step lists is what the player sees.
     const std::vector<std::string> labels = runner.visibleLabels();
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "VS COMPUTER"), 0);
+}
+
+TEST_F(LanguageTest, AMessageSharedWithAFriendIsInTheLanguage) {
+    boot();
+    Language::Apply(3);  // Deutsch
+    MatchController::ShareRoomCode("QX7P2");
+    const std::string shared = h->engine().device.lastShared();
+    EXPECT_EQ(shared.rfind("Spiel " + MatchController::ProductName + " mit mir. Mein RAUMCODE ist: QX7P2\n"
+                           "Tippe auf den Link unten zum Herunterladen:\n", 0), 0u) << shared;
+    EXPECT_NE(shared.find(MatchController::StoreLink()), std::string::npos);
 }
 
 // Texts a label shows that are no words of the game: names, codes, numbers

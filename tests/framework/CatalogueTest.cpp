@@ -105,6 +105,7 @@ TEST(Catalogue, TextsWithPlacesCarryTheirNumbersAndNames) {
         {"Buy the Fun chat pack for 1,500 coins?", "¿Comprar el pack de chat Fun por 1,500 monedas?"},
         {"LEVEL ", "LEVEL "},                                   // a place is never empty
         {"THE LEVEL 2", "THE LEVEL 2"},
+        {"Anna\nMaria wins", "Anna\nMaria wins"},                // a place stays on its line
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
