@@ -26,6 +26,7 @@
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 #include "ui/Language.h"
+#include "ui/SettingsScreen.h"
 
 // tests/app/LayoutTest.cpp
 std::vector<std::string> misplacedLabels(engine::Node* screen);
@@ -173,6 +174,7 @@ TEST_F(LanguageTest, TheStoredLanguageSpeaksFromLaunchAndANewOneAtOnce) {
     // the home screen behind the popup included.
     ASSERT_TRUE(h->tap(kHome + "TopButtons/Settings"));
     h->run(0.5f);
+    ASSERT_EQ(SettingsScreen::kLanguages.size(), size_t(Language::kCount));  // the same languages, in the same order
     EXPECT_EQ(shown(kSettingsPanel + "Language/LanguageButton"), "Deutsch");  // names stay in their own words
     EXPECT_EQ(shown(kSettingsPanel + "Language/Caption"), "Sprache");
     ASSERT_TRUE(h->tap(kSettingsPanel + "Language/LanguageButton"));
