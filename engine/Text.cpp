@@ -16,9 +16,10 @@ struct Translation {
     std::unordered_set<Text*> live;
 };
 
+// Never destroyed: a label held by a static may go after every static of this file.
 Translation& translation() {
-    static Translation t;
-    return t;
+    static Translation* t = new Translation;
+    return *t;
 }
 
 }  // namespace
