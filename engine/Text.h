@@ -19,14 +19,16 @@ enum class VerticalAlign { Top, Middle, Bottom };
 //
 // A label shows `text` through the translator the game installs, if any
 // (its language): `text` keeps what the game set, `shownText()` is what is
-// drawn and measured. Installing another translator makes every label look
-// its text up again the next time it is drawn.
+// drawn and measured. Installing another translator makes every live label
+// look its text up again at once. A translation wider than a fixed box
+// shrinks to it, to no less than kLeastTranslatedScale of the font size.
 class Text : public Node {
 public:
     using Translator = std::function<std::string(const std::string&)>;
-    static void setTranslator(Translator t);
+    static void setTranslator(Translator t);  // null: every label shows its text
     static bool hasTranslator();
     static constexpr float kLeastTranslatedScale = 0.6f;
+
     explicit Text(std::string name = "Text");
     Text(std::string name, std::string text, int fontSize = 32, Color color = Color(255, 255, 255));
     ~Text() override;
