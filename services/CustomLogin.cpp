@@ -122,7 +122,8 @@ void CustomLogin::Build() {
 
     noServicePanel = subPanel(panel_, "NoService");
     Theme::label(noServicePanel, "Title", "Not available", 40, {0, -230}, Theme::kOrange, true, {540, 56});
-    auto* sorry = Theme::label(noServicePanel, "Text", kNoServiceText, 32, {0, -80}, Theme::kTextDark, false, {520, 200});
+    auto* sorry =
+        Theme::label(noServicePanel, "Text", kNoServiceText, 32, {0, -80}, Theme::kTextDark, false, {520, 200});
     sorry->wrap = true;
     auto* back = Theme::button(noServicePanel, "BackButton", "BACK", {0, 110}, {320, 90}, Theme::kBlue);
     back->addListener([this] { ShowLogin(); });

@@ -88,7 +88,8 @@ void LoginOptions::OnGuest() {
 }
 
 void LoginOptions::LeaveTableThen(std::function<void()> then) {
-    if (GameGUIController::Instance && Events::RequestLeaveRoom.count() > 0)
+    const GameGUIController* table = GameGUIController::Instance;
+    if (table && !table->IsGameFinished && Events::RequestLeaveRoom.count() > 0)
         Events::RequestLeaveRoom.Call(then);
     else
         then();

@@ -33,8 +33,8 @@ public:
     void OnExitGame();
     void OnClose();
 
-    // Runs `then` at once, or at a table after the player agreed to leave
-    // the game (the table's own leave question).
+    // Runs `then` at once, or during a game at the table after the player
+    // agreed to leave it (the table's own leave question).
     static void LeaveTableThen(std::function<void()> then);
 
 private:

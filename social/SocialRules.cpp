@@ -97,7 +97,7 @@ LevelBar LevelBarFor(int level, int xp) { return FixedLevelBar(xp, LevelRequirem
 
 std::string LevelText(int rank) {
     if (rank < 1000) return std::to_string(rank);
-    const std::pair<int, const char*> units[] = {{1000000000, "B"}, {1000000, "M"}, {1000, "K"}};
+    const std::pair<int, const char*> units[] = {{1000000000, "B"}, {1000000, "M"}, {1000, "K"}};  // untranslated
     for (const auto& [size, unit] : units)
         if (rank >= size) return std::to_string(rank / size) + unit;
     return std::to_string(rank);
