@@ -295,7 +295,10 @@ def collect():
         for t, p, line in literals_of(f):
             if t.strip() in skip or t in skip:
                 continue
-            texts.setdefault(t, []).append("%s:%d" % (os.path.relpath(p, ROOT), line))
+            # Files without line numbers: the catalogues stay the same while the code moves.
+            refs = texts.setdefault(t, [])
+            if os.path.relpath(p, ROOT) not in refs:
+                refs.append(os.path.relpath(p, ROOT))
     for t, p, _ in config_texts():
         texts.setdefault(t, []).append(os.path.relpath(p, ROOT))
     if os.path.exists(EXTRA):
