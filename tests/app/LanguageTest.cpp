@@ -208,6 +208,7 @@ TEST_F(LanguageTest, ScriptsFindLabelsInEnglishAndAsShown) {
     ScriptRunner runner(h->engine(), [this] { h->frames(1); return true; }, out);
     EXPECT_TRUE(runner.labelShown("VS COMPUTER"));
     EXPECT_TRUE(runner.labelShown("\xD0\x9F\xD0\xA0\xD0\x9E\xD0\xA2\xD0\x98\xD0\x92 \xD0\x98\xD0\x98"));  // ПРОТИВ ИИ
+    EXPECT_TRUE(runner.labelShown("\xD0\xBF\xD1\x80\xD0\xBE\xD1\x82\xD0\xB8\xD0\xB2 \xD0\xB8\xD0\xB8"));  // in any case: против ии
     EXPECT_NE(runner.findButton("Settings"), nullptr);
     EXPECT_EQ(runner.findButton("Settings"), runner.findButton("\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8"));
     // What a failing step lists is what the player sees.
