@@ -226,6 +226,8 @@ TEST_F(LanguageTest, AMessageSharedWithAFriendIsInTheLanguage) {
     EXPECT_NE(shared.find(MatchController::StoreLink()), std::string::npos);
 }
 
+namespace {
+
 // Texts a label shows that are no words of the game: names, codes, numbers
 // and what friends wrote.
 bool notTheGamesWords(const std::string& s) {
@@ -234,16 +236,22 @@ bool notTheGamesWords(const std::string& s) {
     return std::regex_match(s, other);
 }
 
+void checkSetupScreens(const std::function<void()>& speak, const std::function<void(engine::Node*)>& check);
+
+}  // namespace
+
 TEST(LanguageCoverage, EveryTextOnEveryScreenHasATranslation) {
     std::set<std::string> untranslated;
-    CheckEveryScreenLayout([&untranslated] {
+    const auto speakRecording = [&untranslated] {
         Language::Apply(3);
         const Catalogue* c = &Language::Active();
         engine::Text::setTranslator([c, &untranslated](const std::string& s) {
             if (!c->Covers(s) && !notTheGamesWords(s)) untranslated.insert(s);
             return c->Translate(s);
         });
-    });
+    };
+    CheckEveryScreenLayout(speakRecording);
+    checkSetupScreens(speakRecording, [](engine::Node*) {});
     Language::Apply(0);
     for (const std::string& t : untranslated)
         ADD_FAILURE() << "\"" << t << "\" is shown but no catalogue entry reads it (tools/extract_texts.py --check)";
@@ -255,6 +263,8 @@ class LanguageLayout : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override { Language::Apply(0); }
 };
+
+namespace {
 
 // The size a label's text is drawn at in English.
 int englishSize(engine::Text* t) {
@@ -281,17 +291,22 @@ void checkReadable(engine::Node* screen) {
     }
 }
 
+}  // namespace
+
 TEST_P(LanguageLayout, EveryScreenKeepsItsLabelsInsideTheirPanels) {
     const int lang = GetParam();
     if (lang == 0) GTEST_SKIP() << "the layout test runs every screen in English";
     CheckEveryScreenLayout([lang] { Language::Apply(lang); }, checkReadable);
 }
 
+namespace {
+
 // The screens where the words are the game's own and long: settings, the
 // offline and room setups, sign-in, the table's popups. In every language,
 // English included.
-TEST_P(LanguageLayout, SetupAndAccountScreensKeepTheirLabelsInside) {
-    const int lang = GetParam();
+// Opens each of them on a fresh game; `speak` chooses the language once the
+// menu is up, `check` looks at the screen.
+void checkSetupScreens(const std::function<void()>& speak, const std::function<void(engine::Node*)>& check) {
     // `root` names the screen's node; "" is the top screen of the canvas.
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
@@ -314,7 +329,7 @@ TEST_P(LanguageLayout, SetupAndAccountScreensKeepTheirLabelsInside) {
         GameManager::Instance()->resetAllDataOnLogout();
         AppHarness h;
         ASSERT_TRUE(h.untilScene("MenuScene"));
-        Language::Apply(lang);
+        speak();
         h.run(1);
         s.open(h);
         h.run(1.5f);
@@ -327,11 +342,20 @@ TEST_P(LanguageLayout, SetupAndAccountScreensKeepTheirLabelsInside) {
         }
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->activeInHierarchy());
+        check(screen);
+    }
+    GameManager::Instance()->resetAllDataOnLogout();
+}
+
+}  // namespace
+
+TEST_P(LanguageLayout, SetupAndAccountScreensKeepTheirLabelsInside) {
+    const int lang = GetParam();
+    checkSetupScreens([lang] { Language::Apply(lang); }, [](engine::Node* screen) {
         for (const std::string& m : misplacedLabels(screen)) ADD_FAILURE() << m;
         for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
         checkReadable(screen);
-    }
-    GameManager::Instance()->resetAllDataOnLogout();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayout, ::testing::Range(0, Language::kCount),
