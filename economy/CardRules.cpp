@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/Log.h"
 #include "engine/Random.h"
 
 namespace CardRules {
 
 namespace {
-// A whole number from lo to hi, both included (lo when hi < lo).
-int draw(engine::Random& rnd, int lo, int hi) { return hi <= lo ? lo : rnd.range(lo, hi + 1); }
+// A whole number from lo to hi, both included (lo when hi < lo). A ceiling
+// at the largest int (a damaged stored chest) draws up to one below it
+// rather than overflowing the exclusive end.
+int draw(engine::Random& rnd, int lo, int hi) {
+    if (hi <= lo) return lo;
+    if (hi == INT_MAX) {
+        static bool said = false;
+        if (!said) engine::Log::warning("Cards: a reward ceiling of the largest whole number; drawn up to one below it");
+        said = true;
+        return rnd.range(lo, hi);
+    }
+    return rnd.range(lo, hi + 1);
+}
 }  // namespace
 
 const char* KindName(CardKind k) {
@@ -69,6 +81,43 @@ std::vector<size_t> DiceCandidates(const std::vector<Dice>& owned, int chestKind
 int DicePieces(int chestPieces, engine::Random& rnd) { return draw(rnd, 4, chestPieces / 2 - 1); }
 
 int PawnPieces(int chestPieces, engine::Random& rnd) { return draw(rnd, 3, chestPieces - 1); }
+
+Range HandPieces(int chestKind, const std::vector<CardKind>& templates, int chestPieces) {
+    const int n = int(templates.size());
+    auto cardRange = [&](int t) -> Range {
+        switch (templates[size_t(t)]) {
+            case CardKind::Dice: return {4, std::max(4, chestPieces / 2 - 1)};
+            case CardKind::Pawn: return {3, std::max(3, chestPieces - 1)};
+            default: return {0, 0};
+        }
+    };
+    // Every hand DealTemplates can make: its fixed part, and each possible
+    // drawn extra.
+    std::vector<int> fixed;
+    std::vector<int> extras;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) fixed.push_back(i);
+    } else if (chestKind == 0) {
+        for (int i = 1; i < n; ++i) fixed.push_back(i);
+    } else {
+        for (int i = 0; i <= n - 2; ++i) fixed.push_back(i);
+        for (int e = 2; e <= std::max(2, n - 3); ++e) extras.push_back(e);
+    }
+    Range base;
+    for (int t : fixed) {
+        const Range r = cardRange(t);
+        base.lo += r.lo;
+        base.hi += r.hi;
+    }
+    if (extras.empty()) return base;
+    Range out{INT_MAX, 0};
+    for (int e : extras) {
+        const Range r = cardRange(e);
+        out.lo = std::min(out.lo, base.lo + r.lo);
+        out.hi = std::max(out.hi, base.hi + r.hi);
+    }
+    return out;
+}
 
 int CoinAmount(const Chest* chest, engine::Random& rnd) { return chest ? draw(rnd, 50, chest->mCoins) : 50; }
 

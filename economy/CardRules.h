@@ -43,6 +43,13 @@ std::vector<size_t> DiceCandidates(const std::vector<Dice>& owned, int chestKind
 int DicePieces(int chestPieces, engine::Random& rnd);
 // Pieces of a pawn card: 3 to chest pieces - 1 (3 when that range is empty).
 int PawnPieces(int chestPieces, engine::Random& rnd);
+// The fewest and the most pieces (dice and pawn cards together) a hand of
+// `chestKind` dealt from `templates` can give, before any free card's
+// replacement: what a chest's label promises.
+struct Range {
+    int lo = 0, hi = 0;
+};
+Range HandPieces(int chestKind, const std::vector<CardKind>& templates, int chestPieces);
 // Coins of a coin card: 50 to the chest's ceiling (50 without a chest or a
 // ceiling below 50).
 int CoinAmount(const Chest* chest, engine::Random& rnd);

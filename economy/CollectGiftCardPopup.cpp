@@ -61,7 +61,10 @@ void CollectGiftCardPopup::OnRequestCollectGift(const std::string& title, bool c
         default: mCard = mCardHolder->make<CoinCard>(); break;
     }
     if (auto* d = dynamic_cast<DesignCard*>(mCard)) d->mCaptionMode = DesignCard::Caption::Hand;
-    mCard->setActive(false);
+    // The gift is stored as it is given; the reveal only shows it.
+    mCard->scale = {0, 0};
+    mCard->setActive(true);
+    Open(mCard);
     mBackgroundEffect->setActive(false);
     mFreeGift->setActive(canGetFreeCard);
     mClose->setActive(true);
@@ -75,9 +78,7 @@ Routine CollectGiftCardPopup::Reveal() {
     co_await WaitRealtime{0.1f};
     RewardCard* card = mCard;
     if (!card) co_return;
-    card->setActive(true);
     if (UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(clip("card"));
-    Open(card);
     card->scale = {0, 0};
     if (auto t = tween::scale(card, {1.2f, 1.2f}, 0.2f, Ease::InOutBack)) t->setRealtime();
 }

@@ -391,6 +391,13 @@ void OpenChest::ReplaceFreeCard(RewardCard* freeCard) {
     granted_[last] = false;
     play("bloop");
     Grant(last, true);
+    // Pieces added to a design another card of this hand shows: that card
+    // shows the design as it is now.
+    if (auto* added = dynamic_cast<DesignCard*>(card))
+        for (size_t i = 0; i < last; ++i)
+            if (auto* other = dynamic_cast<DesignCard*>(mDealtCards[i]);
+                other && other->mKind == added->mKind && other->id == added->id && other->activeSelf())
+                other->ShowFinal();
 }
 
 void OpenChest::Reveal(RewardCard* card) {

@@ -25,7 +25,7 @@ std::string PriceText(Currency c, long long price) {
     return (price < 0 ? "-" : "") + out + " " + unit(c, price);
 }
 
-bool CheckAfford(Currency c, long long price, bool fromShop) {
+bool CheckAfford(Currency c, long long price, bool fromShop, std::function<void()> toShop) {
     const int balance = profile().Balance(c);
     if (balance >= price) return true;
     if (fromShop) {
@@ -35,7 +35,11 @@ bool CheckAfford(Currency c, long long price, bool fromShop) {
     const long long missing = price - balance;
     Events::RequestConfirmPopup.Call(NotEnough(c),
                                      "You need " + PriceText(c, missing) + " more. Open the shop?",
-                                     [] { Events::RequestShop.Call(); }, false);
+                                     [toShop = std::move(toShop)] {
+                                         if (toShop) toShop();
+                                         Events::RequestShop.Call();
+                                     },
+                                     false);
     return false;
 }
 

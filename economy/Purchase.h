@@ -18,8 +18,9 @@ std::string NotEnough(Currency c);
 std::string PriceText(Currency c, long long price);
 
 // True when the balance holds `price`. Otherwise tells the player: from the
-// shop itself a toast, from anywhere else a question that opens the shop.
-bool CheckAfford(Currency c, long long price, bool fromShop = false);
+// shop itself a toast, from anywhere else a question that opens the shop
+// (`toShop` runs first then: the asking screen makes way).
+bool CheckAfford(Currency c, long long price, bool fromShop = false, std::function<void()> toShop = {});
 
 // Something for sale, as the player is asked about it.
 struct Offer {

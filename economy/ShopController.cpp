@@ -1,6 +1,7 @@
 #include "economy/ShopController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "economy/Art.h"
 #include "economy/ChestSlot.h"
@@ -103,16 +104,24 @@ void ShopController::BuyChest(int index) {
     if (index < 0 || index >= int(chestPrice.size())) return;
     const int price = chestPrice[size_t(index)];
     if (price <= 0) return;  // kinds 0 to 2 are not sold
-    Chest chest = StaticDataController::Instance()->mConfig.CreateChest(index);
-    chest.mState = 2;
-    chest.mSlot = -1;  // opened at once, never put in a slot
-    const std::string name = chest.mName.empty() ? "this chest" : chest.mName;
+    const Config& cfg = StaticDataController::Instance()->mConfig;
+    std::string name = "this chest";
+    for (const Chest& c : cfg.mChests)
+        if (c.mType == index && !c.mName.empty()) name = c.mName;
+    // The chest is made as it is paid for (its id and the chest counter are
+    // written in the same commit as the price).
+    auto chest = std::make_shared<Chest>();
     Purchase::Offer o;
     o.price = price;
     o.question = "Buy " + name + " for " + Purchase::PriceText(Purchase::Currency::Gems, price) + "?";
     // Its hand is stored with the price: a kill right after still gives its cards.
-    o.grant = [chest] { OpenChest::StoreHand(chest); };
-    o.bought = [chest] { Events::RequestOpenChest.Call(chest); };
+    o.grant = [chest, index] {
+        *chest = StaticDataController::Instance()->mConfig.CreateChest(index);
+        chest->mState = 2;
+        chest->mSlot = -1;  // opened at once, never put in a slot
+        OpenChest::StoreHand(*chest);
+    };
+    o.bought = [chest] { Events::RequestOpenChest.Call(*chest); };
     o.ready = [index] { return ChestOpensNow(index); };
     o.fromShop = true;
     Purchase::Ask(std::move(o));

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "economy/Art.h"
+#include "economy/CardRules.h"
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
 #include "economy/Purchase.h"
+#include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -161,7 +163,7 @@ void SloteInfoPopUp::Refresh() {
     LayoutRows();
     mCoinsText->text = "Up to <color=yellow>" + std::to_string(mChest.mCoins) + "</color>";
     mGemsText->text = "Up to <color=yellow>" + std::to_string(mChest.mGmes) + "</color>";
-    mPiecesText->text = " <color=yellow>x3-" + std::to_string(mChest.mPieces) + " </color>Pieces";
+    mPiecesText->text = PiecesText(mChest);
     mOpenByGemsPrice->text = std::to_string(mChest.UnLockGems);
     mSkipTimeText->text = SkipsAll(hours, minutes) ? kSkipAll : kSkipSome;
 
@@ -214,8 +216,11 @@ Chest* SloteInfoPopUp::Find(const std::string& id) {
 
 void SloteInfoPopUp::OnStartUnlock() {
     mChest.mState = 1;
-    ChestSlot::StoreUnlockStart(mChest);
-    profile().UpdateChests(mChest);
+    // The start time and the chest's state: one commit.
+    profile().Transact([&] {
+        ChestSlot::StoreUnlockStart(mChest);
+        profile().UpdateChests(mChest);
+    });
     Refresh();
 }
 
@@ -266,8 +271,10 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     };
     if (!skip) {
         chest.mState = 1;
-        ChestSlot::StoreUnlockStart(chest);
-        profile().UpdateChests(chest);
+        profile().Transact([&] {
+            ChestSlot::StoreUnlockStart(chest);
+            profile().UpdateChests(chest);
+        });
         if (same) mChest = chest;
         refreshLater();
         return;
@@ -289,6 +296,13 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     refreshLater();
 }
 
+std::string SloteInfoPopUp::PiecesText(const Chest& chest) {
+    // What the card rules deal this kind of chest, dice and pawn cards together.
+    const auto r = CardRules::HandPieces(chest.mType, StaticDataController::Instance()->mConfig.mAllCards, chest.mPieces);
+    const std::string range = r.lo == r.hi ? std::to_string(r.lo) : std::to_string(r.lo) + "-" + std::to_string(r.hi);
+    return " <color=yellow>x" + range + " </color>Pieces";
+}
+
 void SloteInfoPopUp::OnOpenByGems() {
     PlayerData& pd = profile();
     // Gems pay for an opening only when one follows.
@@ -296,14 +310,22 @@ void SloteInfoPopUp::OnOpenByGems() {
         engine::Log::warning("Chest " + mChest.mId + " cannot be opened now; no gems taken");
         return;
     }
-    if (!Purchase::CheckAfford(Purchase::Currency::Gems, mChest.UnLockGems)) {
+    std::weak_ptr<void> alive = lifeToken();
+    if (!Purchase::CheckAfford(Purchase::Currency::Gems, mChest.UnLockGems, false, [this, alive] {
+            if (!alive.expired()) AnimateHide();
+        })) {
         engine::tween::shakePosition(mOpenByGems, 0.4f, 10);
         return;
     }
     Chest opened = mChest;
     opened.mState = 2;
-    // The price and the unlocked chest in one commit; the opening follows.
-    if (!pd.Pay(Purchase::Currency::Gems, mChest.UnLockGems, [&] { pd.UpdateChests(opened); })) return;
+    // The price and the opening (its hand decided, the chest out of its
+    // slot) in one commit; the show follows.
+    if (!pd.Pay(Purchase::Currency::Gems, mChest.UnLockGems, [&] {
+            OpenChest::StoreHand(opened);
+            pd.RemoveChest(opened);
+        }))
+        return;
     mChest = opened;
     AnimateHide();
     Events::RequestOpenChest.Call(mChest);

@@ -49,6 +49,8 @@ public:
     // A skip by video takes the whole remaining time when less than two
     // hours are left or the minute part is 30 or less; otherwise 1 h 30 min.
     static bool SkipsAll(int64_t hoursLeft, int64_t minutesLeft) { return hoursLeft < 2 || minutesLeft <= 30; }
+    // " <color=yellow>x7-11 </color>Pieces": the pieces its hand can give.
+    static std::string PiecesText(const Chest& chest);
 
     void Subscribe() override;
     void Unsubscribe() override;

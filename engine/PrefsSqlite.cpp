@@ -361,18 +361,11 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
     }
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // already stored as is
-    if (txDepth_ > 0) {
-        noteTxWrite(key);
-        ++changes_;
-        if (it != values_.end())
-            it->second = std::move(value);
-        else
-            values_.emplace(key, std::move(value));
-        warned_.erase(key);
-        return;
-    }
+    // Inside a transaction the value reaches the disk at its commit.
+    const bool inTx = txDepth_ > 0;
+    if (inTx) noteTxWrite(key);
     int rc = SQLITE_OK;
-    if (db_) {
+    if (db_ && !inTx) {
         beforeCommit();
         std::lock_guard<std::mutex> lock(dbMutex_);
         upsert_.bind(1, key);
@@ -385,6 +378,7 @@ void MirrorPrefs::put(const std::string& key, std::string value) {
     else
         values_.emplace(key, std::move(value));
     warned_.erase(key);
+    if (inTx) return;
     if (db_)
         writeDone(rc, key);
     else

@@ -158,7 +158,14 @@ void PlayerProfileController::OnItemUnlock(int item, int id) {
     auto& p = profile();
     if (item != 0 && item != 1) return;
     const int price = item == 0 ? avatarPrice : framePrice;
-    if (!Purchase::CheckAfford(Purchase::Currency::Gems, price)) return;
+    std::weak_ptr<void> alive = lifeToken();
+    if (!Purchase::CheckAfford(Purchase::Currency::Gems, price, false, [this, alive] {
+            // The profile makes way for the shop.
+            if (alive.expired()) return;
+            if (itemLockedPopUp) itemLockedPopUp->setActive(false);
+            OnClose();
+        }))
+        return;
     // The price and the unlocked item (a frame put in use too): one commit.
     const bool bought = p.Pay(Purchase::Currency::Gems, price, [&] {
         if (item == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -91,7 +92,8 @@ DiceRecord DiceRecord::Load(engine::Prefs& prefs) {
     const std::string text = prefs.GetString(kKey);
     if (auto r = Parse(text)) return *r;
     if (!prefs.HasKey(kBrokenKey)) prefs.SetString(kBrokenKey, text);
-    static std::string reported;
+    // Said once per text (an empty one too).
+    static std::optional<std::string> reported;
     if (reported != text) {
         reported = text;
         engine::Log::warning(std::string("\"") + kKey + "\" is not a dice record; its text is kept under \"" +

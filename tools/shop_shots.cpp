@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/AppHarness.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
 #include "economy/PlayerData.h"
+#include "economy/SloteInfoPopUp.h"
+#include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
+#include "social/AvatarItem.h"
+#include "social/PlayerProfileController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
@@ -79,5 +84,62 @@ int main(int argc, char** argv) {
     h.drag({360, 900}, {360, 300}, 12);
     h.run(1.5f);
     shot("shop_scrolled");
+
+    // Short of the price: the shop says so; elsewhere the way to the shop is offered.
+    pd.Gems(20);
+    h.drag({360, 300}, {360, 900}, 12);
+    h.run(1);
+    h.tap("CanvasManager/MainMenu/Pages/Shop/ShopController/List/Sections/Chests/Chest3/Buy");
+    h.run(0.3f);
+    shot("shop_not_enough_gems");
+    h.run(3);
+    Chest locked = StaticDataController::Instance()->mConfig.CreateChest(1);
+    locked.mSlot = 0;
+    Events::RequestInfoChest.Call(locked);
+    h.run(1);
+    shot("chest_info");
+    std::vector<SloteInfoPopUp*> infos;
+    h.engine().sceneRoot()->collect(infos);
+    if (!infos.empty()) infos.front()->OnOpenByGems();
+    h.run(1);
+    shot("chest_not_enough_gems");
+    h.tap("CanvasManager/PopupConfirm/Panel/No");
+    h.run(1);
+    if (!infos.empty()) infos.front()->OnClose();
+    h.run(1);
+
+    // A bought spin: asked with its price; the chip goes on counting to the free one.
+    pd.Spins(0);
+    pd.Coins(5000);
+    Events::RequestFortuneWheel.Call();
+    h.run(1);
+    h.tap("CanvasManager/FortuneWheelManager/Screen/BuySpin");
+    h.run(1);
+    shot("wheel_buy_question");
+    h.tap("CanvasManager/PopupConfirm/Panel/Yes");
+    h.run(1);
+    shot("wheel_bought_spin");
+    h.tap("CanvasManager/FortuneWheelManager/Screen/Header/Back");
+    h.run(1);
+
+    // A 15-gem avatar without the gems: told so; "yes" leads to the shop.
+    pd.Gems(3);
+    Events::RequestPlayerProfile.Call();
+    h.run(1);
+    if (auto* pc = PlayerProfileController::instance) {
+        pc->ShowTab(1);
+        for (auto* a : pc->avatarItems)
+            if (a->isLocked) {
+                a->invokeClick();
+                break;
+            }
+        h.run(0.5f);
+        pc->Button_UnlockItem->invokeClick();
+        h.run(1);
+        shot("avatar_not_enough_gems");
+        h.tap("CanvasManager/PopupConfirm/Panel/Yes");
+        h.run(1.5f);
+        shot("avatar_to_shop");
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "economy/CardRules.h"
+#include "economy/Config.h"
 #include "engine/Random.h"
 
 using namespace CardRules;
@@ -81,6 +82,21 @@ TEST(CardRules, RewardRangesFollowTheChest) {
         EXPECT_EQ(lo, c.lo);
         EXPECT_EQ(hi, c.hi);
     }
+    // A stored chest whose ceilings are the largest int draws within range
+    // (no overflow of the exclusive end), above the floor.
+    Chest huge;
+    huge.mCoins = INT_MAX;
+    huge.mGmes = INT_MAX;
+    int highest = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int coins = CoinAmount(&huge, rnd()), gems = GemAmount(&huge, rnd());
+        EXPECT_GE(coins, 50);
+        EXPECT_LT(coins, INT_MAX);
+        EXPECT_GE(gems, 2);
+        EXPECT_LT(gems, INT_MAX);
+        highest = std::max({highest, coins, gems});
+    }
+    EXPECT_GT(highest, 1000000) << "drawn over the whole range, not stuck at the floor";
 }
 
 TEST(CardRules, DiceDesignsDrawnByChestKind) {
@@ -165,4 +181,33 @@ TEST(CardRules, TabOrderPutsTheDesignInUseFirstUnlessAPickRebuildsIt) {
     }
     owned[0].mPiecesCount = 9;
     EXPECT_EQ(TradeOrder(owned), (std::vector<size_t>{0, 4, 2})) << "most pieces first";
+}
+
+// What a chest's label promises is what its hands give: every hand dealt
+// and granted by the rules lies within HandPieces, and both ends are met.
+TEST(CardRules, APromisedPiecesRangeHoldsEveryHand) {
+    const std::vector<CardKind> cards = Config::DefaultCards();
+    struct Case {
+        int kind, figure, lo, hi;
+    };
+    const Case cases[] = {{0, 8, 7, 11}, {1, 8, 11, 15}, {3, 24, 11, 45}, {5, 2, 11, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Range r = HandPieces(c.kind, cards, c.figure);
+        EXPECT_EQ(r.lo, c.lo);
+        EXPECT_EQ(r.hi, c.hi);
+        rnd().seed(5);
+        int lo = INT_MAX, hi = 0;
+        for (int i = 0; i < 3000; ++i) {
+            int sum = 0;
+            for (int t : DealTemplates(c.kind, int(cards.size()), rnd())) {
+                if (cards[size_t(t)] == CardKind::Dice) sum += DicePieces(c.figure, rnd());
+                if (cards[size_t(t)] == CardKind::Pawn) sum += PawnPieces(c.figure, rnd());
+            }
+            lo = std::min(lo, sum);
+            hi = std::max(hi, sum);
+        }
+        EXPECT_EQ(lo, r.lo);
+        EXPECT_EQ(hi, r.hi);
+    }
 }

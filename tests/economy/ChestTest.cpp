@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppHarness.h"
 #include "economy/ChestController.h"
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"
@@ -213,7 +214,8 @@ TEST_F(ChestTest, ChestsUnlockingDecideWhatALockedChestOffers) {
         EXPECT_TRUE(info->mOpenByGems->activeSelf());
         EXPECT_FALSE(info->mSkipTime->activeSelf());
         EXPECT_EQ(info->mCoinsText->text, "Up to <color=yellow>100</color>");
-        EXPECT_EQ(info->mPiecesText->text, " <color=yellow>x3-8 </color>Pieces");
+        // A wooden chest (pieces figure 8) deals a dice card (4) and a pawn card (3 to 7).
+        EXPECT_EQ(info->mPiecesText->text, " <color=yellow>x7-11 </color>Pieces");
         EXPECT_FALSE(info->mGemsRow->activeSelf());  // the wooden chest holds no gems
     }
 }
@@ -349,8 +351,13 @@ TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
         openPanel();
         tapSlot(0);
         g_trail.clear();
+        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
         info->mOpenByGems->invokeClick();
         frames(3);
+        // Short of the price: "Not enough gems", with the way to the shop.
+        const bool short_ = c.spare < 0 && c.opener;
+        EXPECT_EQ(asks.count, short_ ? 1 : 0);
+        if (short_) EXPECT_EQ(std::get<0>(asks.last), "Not enough gems");
         if (c.paid) {
             EXPECT_EQ(pd->Gems(), 0);
             EXPECT_EQ(g_trail, std::vector<std::string>{"open:" + chest.mId});

@@ -22,6 +22,7 @@
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
 #include "table/GameDiceController.h"
@@ -472,6 +473,39 @@ TEST_F(CollectionFlow, TheFreeCardBecomesAnotherCardOnlyAfterAVideoThatPays) {
     h->run(0.5f);
 }
 
+// A free card's replacement that adds pieces to a design another card of
+// the hand shows: that card shows the design's new count too. Seeds are
+// tried until the replacement falls on such a design.
+TEST_F(CollectionFlow, AReplacementOnADesignOfTheHandUpdatesTheEarlierCard) {
+    auto& net = AdsManagerAdmob::Instance->network;
+    net.rewardedSeconds = 1;
+    bool met = false;
+    for (uint64_t seed = 1; seed <= 60 && !met; ++seed) {
+        openFromSlot(0);  // a wooden chest deals the free card last
+        untilPrompt();
+        ASSERT_TRUE(h->tap(kStage + "Skip"));
+        untilResults();
+        auto* free = dynamic_cast<FreeCard*>(popup().mDealtCards.back());
+        ASSERT_NE(free, nullptr);
+        engine::Random::instance().seed(seed);
+        const std::string path = free->mButton->path();
+        ASSERT_TRUE(h->tap(path.substr(path.find("CanvasManager/"))));
+        ASSERT_TRUE(h->runUntil([&] { return popup().mDealtCards.back() != free; }, 15));
+        h->run(2);
+        auto* added = dynamic_cast<DesignCard*>(popup().mDealtCards.back());
+        for (size_t i = 0; added && i + 1 < popup().mDealtCards.size(); ++i) {
+            auto* earlier = dynamic_cast<DesignCard*>(popup().mDealtCards[i]);
+            if (!earlier || earlier->mKind != added->mKind || earlier->id != added->id) continue;
+            met = true;
+            EXPECT_EQ(earlier->sets, added->sets) << "seed " << seed;
+            EXPECT_EQ(earlier->progress, added->progress) << "seed " << seed;
+        }
+        ASSERT_TRUE(h->tap(kStage + "Back"));
+        h->run(1);
+    }
+    EXPECT_TRUE(met) << "no seed put the replacement on a design of the hand";
+}
+
 TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
     auto& net = AdsManagerAdmob::Instance->network;
     net.rewardedSeconds = 1;
@@ -481,6 +515,9 @@ TEST_F(CollectionFlow, AGiftCardIsCreditedAndAPaidVideoGivesOneMore) {
     ASSERT_NE(gift, nullptr);
     const Totals before = totals();
     Events::RequestCollectGift.Call("A gift from a friend", true);
+    // Stored as it is given, before its reveal.
+    ASSERT_NE(gift->mCard, nullptr);
+    EXPECT_GT(totals().dice, before.dice);
     h->run(0.6f);
     ASSERT_NE(gift->mCard, nullptr);
     EXPECT_EQ(gift->mCard->mKind, CardRules::CardKind::Dice);

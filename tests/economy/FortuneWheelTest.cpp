@@ -10,6 +10,7 @@
 
 #include "app/AppHarness.h"
 #include "economy/Config.h"
+#include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
@@ -279,6 +280,36 @@ TEST_F(FortuneWheelScreenTest, ASpinTurnsForThreeAndAHalfSecondsAndPaysTheSector
     EXPECT_FALSE(h->active(kScreen + "Spin"));
     EXPECT_TRUE(h->active(kScreen + "NextTurn"));
     EXPECT_EQ(h->text(kScreen + "NextTurn/Countdown"), "01:00:00");  // the test clock stands still
+}
+
+// The sector is known as the wheel starts: its reward is stored with the
+// spin it uses, the balance shown holds it back until the flight, and a game
+// closed mid-turn has it on the next launch.
+TEST_F(FortuneWheelScreenTest, TheRewardIsStoredAsTheWheelStartsAndShownWhenItsFlightLands) {
+    pd().Spins(1);
+    pd().LastFortuneTime(Ticks::ToText(localNow() + Ticks::PerHour));
+    open();
+    const int coins = pd().Coins(), gems = pd().Gems();
+    ASSERT_TRUE(h->tap(kScreen + "Spin"));
+    const FortuneWheelSector won = wheel->Sectors[size_t(wheel->finalSector)];  // a copy: the wheel goes
+    const bool gemsWon = won.kind == FortuneWheelSector::Reward::Gems;
+    EXPECT_EQ(pd().Spins(), 0);
+    EXPECT_EQ(pd().Coins(), coins + (gemsWon ? 0 : won.amount));
+    EXPECT_EQ(pd().Gems(), gems + (gemsWon ? won.amount : 0));
+    EXPECT_EQ(CurrencyController::Withheld(gemsWon), won.amount) << "the counters do not give the sector away";
+    h->run(1.0f);
+    ASSERT_TRUE(wheel->spinning);
+
+    const std::string dir = h->dataDir();
+    AppHarness::Options o;
+    o.dataDir = dir;
+    h->shutdown();
+    EXPECT_EQ(CurrencyController::Withheld(gemsWon), 0) << "the wheel gone, nothing is held back";
+    AppHarness again(o);
+    ASSERT_TRUE(again.untilScene("MenuScene"));
+    EXPECT_EQ(pd().Spins(), 0);
+    EXPECT_EQ(pd().Coins(), coins + (gemsWon ? 0 : won.amount));
+    EXPECT_EQ(pd().Gems(), gems + (gemsWon ? won.amount : 0));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "economy/Ticks.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
+#include "tests/ForwardingPrefs.h"
 
 namespace {
 
@@ -182,9 +183,9 @@ TEST_F(FreeRewardsTest, ClocksThatLieNeitherPayTwiceNorLockARewardAway) {
 }
 
 // Counts every read and write of the store it stands in front of.
-class CountingPrefs : public engine::Prefs {
+class CountingPrefs : public ForwardingPrefs {
 public:
-    explicit CountingPrefs(std::unique_ptr<engine::Prefs> inner) : inner_(std::move(inner)) {}
+    explicit CountingPrefs(std::unique_ptr<engine::Prefs> inner) : ForwardingPrefs(std::move(inner)) {}
     int reads = 0, writes = 0;
     void SetString(const std::string& k, const std::string& v) override { ++writes, inner_->SetString(k, v); }
     void SetInt(const std::string& k, int v) override { ++writes, inner_->SetInt(k, v); }
@@ -195,12 +196,6 @@ public:
     bool HasKey(const std::string& k) override { return ++reads, inner_->HasKey(k); }
     void DeleteKey(const std::string& k) override { ++writes, inner_->DeleteKey(k); }
     void DeleteAll() override { ++writes, inner_->DeleteAll(); }
-    bool Transact(const std::function<void()>& w) override { return inner_->Transact(w); }
-    void Save() override { inner_->Save(); }
-    bool persistent() const override { return false; }
-
-private:
-    std::unique_ptr<engine::Prefs> inner_;
 };
 
 TEST_F(FreeRewardsTest, TimersWithNothingDueLeaveTheStoreAlone) {
@@ -250,6 +245,53 @@ TEST(FreeRewardsRules, CountdownsShowWholeHoursAndNeverGoNegative) {
     const int64_t t = Ticks::FromDate(2024, 5, 10, 13, 20, 25);
     EXPECT_EQ(FreeRewards::CurrentCycleStart(t, 10 * Sec), Ticks::FromDate(2024, 5, 10, 13, 20, 20));
     EXPECT_EQ(FreeRewards::CurrentCycleStart(t, Ticks::PerDay), Ticks::FromDate(2024, 5, 10));
+}
+
+}  // namespace
+
+namespace {
+
+// An unreadable gift time is written afresh (as the log says), so the gift
+// falls due three hours later instead of never.
+TEST_F(FreeRewardsTest, AnUnreadableGiftTimeIsWrittenAfreshAndTheGiftFallsDue) {
+    prefs().SetString(Config::NEXT_FREE_COINS_TIME_NAME, "yesterday-ish");
+    open();
+    EXPECT_EQ(stored(Config::NEXT_FREE_COINS_TIME_NAME), Ticks::Now() + FreeRewards::kGiftHours * Ticks::PerHour);
+    EXPECT_FALSE(popup->isFreeCoinsAvailable);
+    close();
+    Ticks::AdvanceForTesting(FreeRewards::kGiftHours * Ticks::PerHour + Ticks::PerSecond);
+    open();
+    EXPECT_TRUE(popup->isFreeCoinsAvailable);
+}
+
+// A reward is in the store the moment it is decided: the gift as COLLECT is
+// tapped, the ladder's coins as the video ends; a relaunch during the
+// flights shows them credited.
+TEST_F(FreeRewardsTest, RewardsAreStoredBeforeTheirCoinsFly) {
+    prefs().SetString(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::ToText(Ticks::Now() - Ticks::PerMinute));
+    prefs().SetInt(Config::LAST_AD_REWARD, 1);
+    open();
+    ASSERT_TRUE(popup->isFreeCoinsAvailable);
+    const int before = coins();
+    popup->OnCollectCoins(popup->mCoins[0]);
+    EXPECT_EQ(coins(), before + 200) << "stored at the tap";
+    EXPECT_GT(stored(Config::NEXT_FREE_COINS_TIME_NAME), Ticks::Now()) << "with its next due time";
+
+    EventSpy<std::string, std::function<void()>, std::function<void()>> videos(Events::RequestRewardedVideo);
+    popup->OnRewardedAd();
+    ASSERT_EQ(videos.count, 1);
+    std::get<1>(videos.last)();  // the video was watched to its end
+    EXPECT_EQ(coins(), before + 200 + 250) << "stored as the video ends, before the coins fly";
+    EXPECT_EQ(prefs().GetInt(Config::LAST_AD_REWARD, 0), 2);
+
+    // The game closed during the flights: the next launch has both.
+    const std::string dir = h->dataDir();
+    AppHarness::Options o;
+    o.dataDir = dir;
+    h->shutdown();
+    AppHarness again(o);
+    ASSERT_TRUE(again.untilScene("MenuScene"));
+    EXPECT_EQ(GameManager::Instance()->PlayerData->Coins(), before + 450);
 }
 
 }  // namespace

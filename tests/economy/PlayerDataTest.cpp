@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
+#include "tests/ForwardingPrefs.h"
 
 using json = nlohmann::ordered_json;
 
@@ -463,6 +464,89 @@ TEST_F(PlayerDataTest, NamesAndFortuneTime) {
     EXPECT_EQ(id.rfind("KVRM-", 0), 0u);
     EXPECT_EQ(pd.PlayerID(), id);
     Config::CustomPlayerID.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A store whose every transaction fails at its commit (a full disk): the
+// writes are undone, as the real store undoes them.
+class FailingCommitPrefs : public ForwardingPrefs {
+public:
+    bool Transact(const std::function<void()>& w) override {
+        struct Failed {};
+        try {
+            inner_->Transact([&] {
+                w();
+                throw Failed{};
+            });
+        } catch (const Failed&) {
+        }
+        return false;
+    }
+};
+
+TEST_F(PlayerDataTest, PayTakesThePriceAndGrantsTogetherOrNeither) {
+    using C = PlayerData::Currency;
+    struct Case {
+        const char* what;
+        C currency;
+        int balance;
+        long long price;
+        bool paid;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"gems, enough", C::Gems, 100, 30, true, false},
+        {"gems, exactly the price", C::Gems, 30, 30, true, false},
+        {"gems, one short", C::Gems, 29, 30, false, false},
+        {"coins, free", C::Coins, 0, 0, true, false},
+        {"coins, short", C::Coins, 299, 300, false, false},
+        // A damaged stored price below zero would credit: refused.
+        {"gems, a price below zero", C::Gems, 10, -15, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        c.currency == C::Gems ? pd.Gems(c.balance) : pd.Coins(c.balance);
+        pd.Spins(0);
+        const bool paid = pd.Pay(c.currency, c.price, [&] { pd.Spins(1); });
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(pd.Balance(c.currency), c.paid ? c.balance - c.price : c.balance);
+        EXPECT_EQ(pd.Spins(), c.paid ? 1 : 0) << "granted exactly when paid";
+        EXPECT_EQ(log.errors() > 0, c.logged);
+    }
+    engine::LogCapture log;
+    pd.Coins(5);
+    EXPECT_FALSE(pd.Credit(C::Coins, -100, [&] { pd.Spins(7); })) << "a reward below zero is refused";
+    EXPECT_EQ(pd.Coins(), 5);
+    EXPECT_EQ(pd.Spins(), 0);
+    EXPECT_EQ(log.errors(), 1);
+}
+
+// A commit that fails leaves the profile as it was, the lists kept in
+// memory included.
+TEST_F(PlayerDataTest, APurchaseWhoseCommitFailsLeavesTheProfileAsItWas) {
+    auto failing = std::make_unique<FailingCommitPrefs>();
+    eng.replacePrefs(std::move(failing));
+    pd.Gems(100);
+    pd.Coins(50);
+    const int pieces = pd.DicesList().front().mPiecesCount;
+    const bool paid = pd.Pay(PlayerData::Currency::Gems, 40, [&] {
+        pd.AddCoins(1000);
+        pd.DicesList().front().mPiecesCount += 9;
+        pd.UpdateDice();
+        pd.Chats(";'1'");
+    });
+    EXPECT_FALSE(paid);
+    EXPECT_EQ(pd.Gems(), 100);
+    EXPECT_EQ(pd.Coins(), 50);
+    EXPECT_EQ(pd.DicesList().front().mPiecesCount, pieces);
+    EXPECT_EQ(pd.Chats(), "error");
+    EXPECT_FALSE(pd.Credit(PlayerData::Currency::Coins, 10, [&] { pd.Spins(3); }));
+    EXPECT_EQ(pd.Coins(), 50);
+    EXPECT_EQ(pd.Spins(), 0);
 }
 
 }  // namespace

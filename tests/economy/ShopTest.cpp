@@ -97,13 +97,20 @@ TEST_F(ShopTest, GemPacksConvertOnlyWhatTheGemsCover) {
         {"Pack1", 400, 5, true, 0, 50005},
         {"Pack4", 8001, 0, true, 1, 1000000},
     };
+    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pack) + " with " + std::to_string(c.gems));
         pd().Gems(c.gems);
         pd().Coins(c.coins);
+        const int toasted = toasts.count;
         EXPECT_EQ(buy("Coins/" + std::string(c.pack)), c.asked);
         EXPECT_EQ(pd().Gems(), c.gemsAfter);
         EXPECT_EQ(pd().Coins(), c.coinsAfter);
+        // Short: said so at once (the shop is already open); otherwise asked with the price.
+        EXPECT_EQ(toasts.count - toasted, c.asked ? 0 : 1);
+        if (!c.asked) EXPECT_EQ(std::get<0>(toasts.last), "Not enough gems");
+        if (c.asked && std::string(c.pack) == "Pack0") EXPECT_EQ(std::get<1>(asks.last), "Convert 150 gems to 20,000 coins?");
     }
 }
 
@@ -118,6 +125,20 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
     EXPECT_FALSE(buy("Chests/Chest5"));  // a kind-5 chest with 1,499 gems does nothing
     EXPECT_EQ(pd().Gems(), 1499);
     EXPECT_EQ(opens.count, 0);
+    // Asked and answered "no": nothing is written, no chest is made.
+    {
+        const int counter = prefs.GetInt(Config::CREATE_CHEST_KEY, 0);
+        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+        ASSERT_TRUE(h->tap(kShop + "Chests/Chest3/Buy"));
+        ASSERT_EQ(asks.count, 1);
+        EXPECT_EQ(std::get<1>(asks.last), "Buy Magic Chest for 200 gems?");
+        h->run(0.6f);
+        ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/No"));
+        h->run(0.6f);
+        EXPECT_EQ(pd().Gems(), 1499);
+        EXPECT_EQ(prefs.GetInt(Config::CREATE_CHEST_KEY, 0), counter);
+        EXPECT_EQ(opens.count, 0);
+    }
 
     struct Case {
         int kind, price;

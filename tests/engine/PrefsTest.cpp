@@ -131,6 +131,16 @@ std::string key(const char* prefix, long long n) {
     return s;
 }
 
+// Lets a store that could not be written try again (idle() after its
+// pauses) until it can; the caller checks persistent() after.
+void waitUntilWritable(Prefs& p) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
+    for (int i = 0; i < 3 && !p.persistent(); ++i) {
+        p.idle();
+        if (!p.persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
+}
+
 // ---------------------------------------------------------------- basics
 
 void roundTrip(Prefs& p) {
@@ -301,7 +311,7 @@ void transactions(Prefs& p) {
     for (const auto& [what, writes] : thrown) {
         SCOPED_TRACE(what);
         const uint64_t at = p.changes();
-        EXPECT_THROW(p.Transact([&] {
+        EXPECT_THROW(p.Transact([&, &writes = writes] {
             writes();
             throw Refused{};
         }), Refused);
@@ -423,11 +433,7 @@ TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole
     }));
     EXPECT_EQ(p->GetInt("gems"), gemsOnDisk - 10);
     fs::remove(filler);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
-    for (int i = 0; i < 3 && !p->persistent(); ++i) {
-        p->idle();
-        if (!p->persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    }
+    waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     p.reset();
     auto again = openSqlitePrefs(path);
@@ -895,11 +901,7 @@ TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
     EXPECT_FALSE(p->persistent()) << "still full";
 
     fs::remove(filler);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
-    for (int i = 0; i < 3 && !p->persistent(); ++i) {
-        p->idle();
-        if (!p->persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    }
+    waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     EXPECT_EQ(log.errors(), 1);
     p->SetString("after", "y");

@@ -130,6 +130,12 @@ TEST(DiceRecord, ABrokenStoredRecordIsKeptAsideAndCountingStartsAgain) {
     prefs.SetString(DiceRecord::kKey, "again broken");
     (void)DiceRecord::Load(prefs);
     EXPECT_EQ(prefs.GetString("DICE_RECORD_BROKEN", ""), "{\"faces\":garbage");
+
+    // An empty record is said once too.
+    engine::LogCapture empty;
+    prefs.SetString(DiceRecord::kKey, "");
+    for (int i = 0; i < 3; ++i) (void)DiceRecord::Load(prefs);
+    EXPECT_EQ(empty.count("is not a dice record"), 1);
 }
 
 TEST(DiceRecord, ATurnsRollsReachTheStoreInOneWrite) {
