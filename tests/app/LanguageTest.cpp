@@ -322,6 +322,8 @@ void checkSetupScreens(const std::function<void()>& speak, const std::function<v
         {"exit question", "", [](AppHarness&) { Events::RequestExitGame.Call(); }},
         {"no network", "", [](AppHarness&) { Events::RequestNetworkErrorPopup.Call(); }},
         {"chat shop", "", [](AppHarness&) { Events::RequestChatShop.Call(); }},
+        {"how to play, master", "", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Master, nullptr); }},
+        {"how to play, quick", "", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Quick, nullptr); }},
         {"achievements", "AchievementsScreen", [](AppHarness& h) { ASSERT_TRUE(h.tap(kHome + "TopButtons/Achievements")); }},
     };
     for (const Screen& s : screens) {
