@@ -216,6 +216,20 @@ TEST_F(LanguageTest, ScriptsFindLabelsInEnglishAndAsShown) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "VS COMPUTER"), 0);
 }
 
+// The English script of the home tour plays through in Russian.
+TEST_F(LanguageTest, AScriptWrittenInEnglishRunsInAnotherLanguage) {
+    boot();
+    Language::Apply(7);
+    const std::string tour = readFile(std::string(LUDO_SOURCE_DATA_DIR) + "/../scripts/examples/home-tour.txt");
+    ASSERT_FALSE(tour.empty());
+    Script script;
+    std::string err;
+    ASSERT_TRUE(Script::parse(std::regex_replace(tour, std::regex("shot [^\n]*"), "wait 0.1"), "home-tour", script, err)) << err;
+    std::ostringstream out;
+    ScriptRunner runner(h->engine(), [this] { h->frames(1); return !h->engine().quitRequested(); }, out);
+    EXPECT_EQ(runner.run(script), 0) << out.str();
+}
+
 TEST_F(LanguageTest, AMessageSharedWithAFriendIsInTheLanguage) {
     boot();
     Language::Apply(3);  // Deutsch
