@@ -7,6 +7,7 @@
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
+#include "match/HowToPlay.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -27,6 +28,7 @@ AppHarness::AppHarness(Options o) : opts_(std::move(o)) {
     eo.offline = opts_.offline;
     eng_ = std::make_unique<Engine>(eo);
     if (!opts_.offline && opts_.online) eng_->device.setReachableOverride(true);
+    if (opts_.rulesRead) HowToPlay::MarkAllRead();
     if (opts_.boot) GameApp::boot(*eng_);
 }
 

@@ -18,6 +18,9 @@ public:
         bool offline = false;
         bool online = true;   // pin reachability on (unless offline)
         bool boot = true;     // load the start scene
+        // The rules pages count as read, so a first game of a rule set
+        // starts as any other; a test of the pages turns this off.
+        bool rulesRead = true;
     };
     AppHarness();
     explicit AppHarness(Options o);

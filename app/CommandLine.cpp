@@ -33,6 +33,8 @@ std::string CommandLine::usage() {
            "                        one a line: tap TEXT | tap X Y | drag X1 Y1 X2 Y2 [S] | back | wait S |\n"
            "                        until TEXT [S] | expect TEXT | autoplay on|off | clock +HOURS |\n"
            "                        shot FILE | quit   (# comments; exit 3 when a step fails)\n"
+           "  --fast-clock          a --script in the window on a virtual clock: every frame drawn,\n"
+           "                        as fast as they draw (benchmarks of the real window)\n"
            "  --window-scale F      window size as a factor of 720x1280\n"
            "  --simulate N          play N games on automatic play and print one JSON line each\n"
            "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
@@ -91,6 +93,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             c.offline = true;
         } else if (a == "--headless") {
             c.headless = true;
+        } else if (a == "--fast-clock") {
+            c.fastClock = true;
         } else if (a == "--screenshot") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) { error = "option --screenshot needs a file name"; return std::nullopt; }

@@ -13,6 +13,7 @@ struct CommandLine {
     uint64_t seed = 0;
     bool offline = false;
     bool headless = false;
+    bool fastClock = false;       // a --script in the window on a virtual clock, frames as fast as they draw
     std::string screenshot;       // write one frame to this PNG and exit
     float after = 3.0f;           // seconds of game from launch before the screenshot
     float windowScale = 0;        // 0 = fit the screen

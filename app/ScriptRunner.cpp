@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "engine/Window.h"
+#include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 
@@ -642,6 +643,9 @@ bool ScriptRunner::step(const ScriptStep& s, std::string& result, std::string& f
 }
 
 int ScriptRunner::run(const Script& script) {
+    // A script plays the same on a fresh data directory as on a played one:
+    // the rules pages shown before a first game count as read.
+    HowToPlay::MarkAllRead();
     for (const ScriptStep& s : script.steps) {
         std::string result, failure;
         if (ended_) {
@@ -674,7 +678,7 @@ int ScriptRunner::main(const CommandLine& cl) {
     }
     EngineOptions o = GameApp::options(cl);
     o.window = !cl.headless;
-    o.virtualClock = cl.headless;
+    o.virtualClock = cl.headless || cl.fastClock;
     o.realAudio = !cl.headless;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -684,21 +688,29 @@ int ScriptRunner::main(const CommandLine& cl) {
     } clockGuard;
     Engine eng(o);
     FrameFn frame;
-    if (cl.headless) {
+    if (!cl.headless && !eng.window()) {
+        Log::error("The game needs a display to open its window (try --headless)");
+        return 1;
+    }
+    if (cl.headless || cl.fastClock) {
         // The wall clock keeps pace with the virtual one, so a minute waited
         // is a minute on every chest and reward timer.
         WallClock::pin(true);
-        frame = [&eng] {
+        const bool drawn = !cl.headless;
+        if (drawn) eng.setDamageTracking(true);  // as the game's own loop draws
+        frame = [&eng, drawn] {
+            if (drawn && !eng.window()->pump(eng.input)) eng.requestQuit();
+            if (eng.quitRequested()) return false;
             eng.step(1 / kFps);
             WallClock::advance(1 / kFps);
+            if (drawn) {  // every frame drawn in the window, as fast as it draws
+                eng.render();
+                eng.prepareAhead();
+            }
             eng.prefs().idle();
             return !eng.quitRequested();
         };
     } else {
-        if (!eng.window()) {
-            Log::error("The game needs a display to open its window (try --headless)");
-            return 1;
-        }
         // The loop players get: paced at 60 frames a second while anything
         // moves, asleep on a still screen until an input or the next timer.
         frame = [&eng] { return eng.runFrame(); };

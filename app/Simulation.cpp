@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "match/HowToPlay.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/BotStrategy.h"
 #include "table/GameDiceController.h"
@@ -77,8 +78,10 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     GameManager::Instance()->tableSeed = seed;  // the table's dice stream, as the rules alone draw it
     LudoGameController::journal = &r.journal;
     LudoGameController::seatDifficulty = seats.empty() ? nullptr : &seats;
+    HowToPlay::beforeFirstGames = false;  // nobody sits at a simulated table to read the rules
     struct Restore {
         ~Restore() {
+            HowToPlay::beforeFirstGames = true;
             LudoGameController::journal = nullptr;
             LudoGameController::seatDifficulty = nullptr;
             GameManager::Instance()->tableSeed = 0;

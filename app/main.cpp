@@ -1,4 +1,7 @@
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +11,12 @@
 #include "engine/Audio.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The helper threads (the music's synthesis, the sound device, picture
+    // downloads) allocate little: they share the main heap instead of each
+    // keeping an arena of its own whose freed pages stay resident.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto cl = CommandLine::parse(args, error);

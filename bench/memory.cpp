@@ -5,8 +5,10 @@
 // owners at its results and first frame back home, and the process's
 // mappings.
 // The clock is virtual so the games run at full speed; every frame is drawn
-// and shown as in play. Needs a display; without one it starts itself
-// under xvfb-run.
+// and shown as in play, 60 a second, with the sound device open and the
+// heap set up as the game's own program has them. Needs a display; without
+// one it starts itself under xvfb-run. The game's program itself, measured
+// from outside, is bench/memory-window.sh; this one tells where the bytes go.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -131,11 +133,15 @@ Button* buttonReading(Node* root, const std::string& label) {
 void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
     Log::setStderr(false);
     bench::BenchDir dir(std::filesystem::temp_directory_path(), "ludo-mem");
-    constexpr float kDt = 1.f / 30;
+    constexpr float kDt = 1.f / 60;
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);  // as the game's main() sets it
+#endif
     for (auto _ : state) {
         GameManager::Instance()->resetAllDataOnLogout();
         EngineOptions o;
         o.window = true;
+        o.realAudio = true;  // the sounds are made and held as in play
         o.virtualClock = true;
         o.dataDir = dir.path.string();
         o.seeded = true;

@@ -1,7 +1,8 @@
 // The results window's payout as the winner's frame pays for it: the prize,
-// earnings, wins, per-type wins and experience written to the profile
-// (each write stored at once) and the game-service reports kept in the same
-// store, against the real SQLite store in a temporary directory. Target: all
+// earnings, wins, per-type wins, experience, the chest while a slot is free,
+// a level when one is reached, the game counted and the game-service
+// reports, all in one commit of the real SQLite store in a temporary
+// directory. Target: all
 // of it together within 1 ms. Each payout is timed on its own; median, p99
 // and max are reported as counters. idle() runs between payouts outside
 // the timed part, as the engine runs it between frames.

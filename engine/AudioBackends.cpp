@@ -182,8 +182,14 @@ private:
             return nullptr;
         }
         if (need == 0) {
-            conv.data.resize(bytes);
-            std::memcpy(conv.data.data(), c->samples.data(), bytes);
+            // The device plays the clip's own samples: no copy of them is
+            // kept (the clip stays alive with the entry, and its samples
+            // never change once made).
+            conv.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->samples.data()), Uint32(bytes));
+            if (!conv.chunk) return nullptr;
+            Mix_Chunk* chunk = conv.chunk;
+            chunks_.emplace(c.get(), std::move(conv));
+            return chunk;
         } else {
             conv.data.resize(bytes * size_t(cvt.len_mult));
             std::memcpy(conv.data.data(), c->samples.data(), bytes);
@@ -212,7 +218,10 @@ std::unique_ptr<AudioBackend> makeMixerAudio() {
         Log::info(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silently");
         return makeSilentAudio();
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Every clip is mono: a mono device plays them as they are, with no
+    // converted copy of each held beside it (the system spreads the sound
+    // to both speakers).
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
         Log::info(std::string("Audio: no sound device (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return makeSilentAudio();

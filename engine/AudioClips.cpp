@@ -6,8 +6,11 @@
 // game must roll the same dice whether or not a sound was made first).
 
 // Rendering is pure arithmetic and runs once per clip; it is built
-// optimised even in debug builds, so a debug game and the tests start fast.
+// optimised even in debug builds (by g++, which has the pragma), so a debug
+// game and the tests start fast.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O2")
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -376,9 +376,8 @@ public:
             whole_ = false;
         } else {
             for (const PixelBox& r : soft_->regions()) {
-                PixelBox d{int(std::floor(ox_ + r.x0 * scale_)) - 1, int(std::floor(oy_ + r.y0 * scale_)) - 1,
-                        int(std::ceil(ox_ + r.x1 * scale_)) + 1, int(std::ceil(oy_ + r.y1 * scale_)) + 1};
-                d = intersect(d, {vx0_, vy0_, vx1_, vy1_});
+                const Extent scaled{ox_ + r.x0 * scale_, oy_ + r.y0 * scale_, ox_ + r.x1 * scale_, oy_ + r.y1 * scale_, true};
+                const PixelBox d = intersect(bounds(scaled, 1), {vx0_, vy0_, vx1_, vy1_});
                 if (d.empty()) continue;
                 copy(s, fb, d);
                 shown_.push_back({d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0});

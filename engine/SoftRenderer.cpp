@@ -863,7 +863,7 @@ void steppedRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     const int stride = t->stride;
     const int32_t* cmap = q.cmap;
     // The stored column of a 16.16 u: its own, or looked up.
-    auto col = [cmap](int32_t cu) {
+    auto col = [&](int32_t cu) {
         if constexpr (lookup) return cmap[cu >> 16];
         else return cu >> 16;
     };

@@ -59,6 +59,7 @@ class PlayerController;
     X(RequestFreeRewards)                                                                          \
     X(RequesOfflineMode)                                                                           \
     X(RequestPassAndPlay)                                                                          \
+    X(RequestHowToPlay, GameMode, std::function<void()>)                                           \
     X(RequesCoinsColectionAnimation, engine::Node*, int, std::function<void()>)                    \
     X(RequesGemsColectionAnimation, engine::Node*, int, std::function<void()>)                     \
     X(RequestConfirmPopup, std::string, std::string, std::function<void()>, bool)                  \

@@ -195,6 +195,9 @@ GameConfigrationController* GameConfigrationController::Create(Node* parent) {
     s->fourPlayerMarker->setActive(false);
 
     s->GameModeToggles = CreateModeToggles(s, s->modeGroup, {360, 282});
+    // The rules of the rule set chosen above.
+    auto* rules = Theme::button(s, "HowToPlay", "HOW TO PLAY", {590, 182}, {220, 60}, Theme::kBlue, 22);
+    rules->addListener([] { Events::RequestHowToPlay.Call(GameManager::Instance()->Mode, nullptr); });
 
     const Config& cfg = StaticDataController::Instance()->mConfig;
     s->playButton = Theme::button(s, "PlayButton", "PLAY", {360, 1150}, {380, 124}, Theme::kGreen, 52);

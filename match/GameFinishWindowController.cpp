@@ -460,50 +460,55 @@ void GameFinishWindowController::PayOut() {
     // kill leaves either the game to play again or everything it earned,
     // never a part. What the window shows afterwards only shows it.
     engine::Prefs& prefs = Engine::get().prefs();
-    const bool stored = prefs.Transact([&] {
-        if (GameGUIController::Instance) GameGUIController::Instance->StoreRolls();
-        SavedGame::Clear(prefs);
-        if (gm->PassAndPlay) return;  // friends at one phone: no coins, wins, experience, chest or level
-        if (type == GameType::Private) {
-            if (playerPosition == 1) pd.AddTotalWin();
-        } else if (playerPosition == 2) {
-            pd.AddCoins(secondPlacePrize);
-            pd.AddEarnings(secondPlacePrize);
-            PlayGamesController::ReportPrize(secondPlacePrize);
-        } else if (playerPosition == 1) {
-            PlayGamesController::ReportPrize(firstPlacePrize);
-            PlayGamesController::ReportFirstPlace(type);
-            pd.AddCoins(firstPlacePrize);
-            pd.AddEarnings(firstPlacePrize);
-            pd.AddTotalWin();
-            if (type == GameType::TwoPlayer) {
-                pd.AddTwoPlayerWin();
-                pd.AddXp(ExperienceForWin(type));
-            } else if (type == GameType::FourPlayer) {
-                pd.AddFourPlayerWin();
-                pd.AddXp(ExperienceForWin(type));
-            }
-            try {
-                if (pd.ChestList().size() <= 3) {  // a fourth chest fills the last slot; none when all are taken
-                    AwardChest();
-                    chestWon_ = true;
+    bool stored = false;
+    try {
+        stored = pd.Transact([&] {
+            if (GameGUIController::Instance) GameGUIController::Instance->StoreRolls();
+            SavedGame::Clear(prefs);
+            if (gm->PassAndPlay) return;  // friends at one phone: no coins, wins, experience, chest or level
+            if (type == GameType::Private) {
+                if (playerPosition == 1) pd.AddTotalWin();
+            } else if (playerPosition == 2) {
+                pd.AddCoins(secondPlacePrize);
+                pd.AddEarnings(secondPlacePrize);
+                PlayGamesController::ReportPrize(secondPlacePrize);
+            } else if (playerPosition == 1) {
+                PlayGamesController::ReportPrize(firstPlacePrize);
+                PlayGamesController::ReportFirstPlace(type);
+                pd.AddCoins(firstPlacePrize);
+                pd.AddEarnings(firstPlacePrize);
+                pd.AddTotalWin();
+                if (type == GameType::TwoPlayer) {
+                    pd.AddTwoPlayerWin();
+                    pd.AddXp(ExperienceForWin(type));
+                } else if (type == GameType::FourPlayer) {
+                    pd.AddFourPlayerWin();
+                    pd.AddXp(ExperienceForWin(type));
                 }
-            } catch (const std::exception& e) {
-                Log::error(std::string("Chest check failed: ") + e.what(), path());
+                try {
+                    if (pd.ChestList().size() <= 3) {  // a fourth chest fills the last slot; none when all are taken
+                        AwardChest();
+                        chestWon_ = true;
+                    }
+                } catch (const std::exception& e) {
+                    Log::error(std::string("Chest check failed: ") + e.what(), path());
+                }
             }
-        }
-        if (paying && (playerPosition == 1 || playerPosition == 2)) {
-            const int level = pd.PlayerLevel();
-            const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
-            if (reached > level) {
-                pd.PlayerLevel(reached);
-                LevelUp::GrantReward();
-                levelReached_ = true;
+            if (paying && (playerPosition == 1 || playerPosition == 2)) {
+                const int level = pd.PlayerLevel();
+                const int reached = PlayerData::LevelFromXp(level, pd.PlayerXp());
+                if (reached > level) {
+                    pd.PlayerLevel(reached);
+                    LevelUp::GrantReward();
+                    levelReached_ = true;
+                }
             }
-        }
-        prefs.AddInt("GamesPlayed", 1, 1);
-        PlayGamesController::ReportWins(pd.TotalWins());
-    });
+            prefs.AddInt("GamesPlayed", 1, 1);
+            PlayGamesController::ReportWins(pd.TotalWins());
+        });
+    } catch (const std::exception& e) {
+        Log::error(std::string("The result of the game could not be worked out: ") + e.what());
+    }
     if (!stored) {
         // Nothing of it reached the store: the kept game is still there and
         // the next launch offers it again, to be paid then.
@@ -533,6 +538,8 @@ void GameFinishWindowController::PayOut() {
         mSummary->text = CoinsLine(firstPlacePrize);
         if (ExperienceForWin(type) > 0)
             mSummary->text += (mSummary->text.empty() ? "+" : "   +") + std::to_string(ExperienceForWin(type)) + " XP";
+    } else if (playerPosition == 1 || playerPosition == 2) {
+        LevelCheckLater();  // nothing to show; the chat button still comes
     }
     mBackButton->setActive(true);
     ShowPlayAgain();

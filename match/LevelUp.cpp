@@ -188,7 +188,6 @@ void LevelUp::OnStartShowing() {
     sequence_ = startRoutine(RewardSequence());
 }
 
-// The coins and gems fly to the balance, which holds them already.
 void LevelUp::GiveCoins() {
     if (coinsGiven_) return;
     coinsGiven_ = true;
@@ -253,6 +252,9 @@ void LevelUp::Close() {
         stopRoutine(sequence_);
         sequence_.reset();
     }
+    // Whatever the sequence had not handed out yet.
+    GiveCoins();
+    GiveGems();
     auto next = std::move(onComplete);
     onComplete = nullptr;
     if (next) next();

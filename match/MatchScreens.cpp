@@ -3,6 +3,7 @@
 #include "engine/Node.h"
 #include "match/ChallengeConfigration.h"
 #include "match/GameConfigrationController.h"
+#include "match/HowToPlay.h"
 #include "match/InviteFriendsPopup.h"
 #include "match/MatchController.h"
 #include "match/PrivateConfigrationController.h"
@@ -16,6 +17,7 @@ void AddTo(engine::Node* canvas) {
     PrivateConfigrationController::Create(canvas);
     MatchController::Create(canvas);
     InviteFriendsPopup::Create(canvas);
+    HowToPlay::Create(canvas);
 }
 
 }  // namespace MatchScreens

@@ -317,6 +317,8 @@ OfflineConfigrationController* OfflineConfigrationController::Create(Node* paren
 
     p->BtnPlay = Theme::button(panel, "BtnPlay", "PLAY", {0, 430}, {320, 110}, Theme::kGreen);
     p->BtnClose = Theme::iconButton(panel, "BtnClose", Theme::Glyph::Close, {290, -500}, 80, Theme::kRed);
+    auto* rules = Theme::iconButton(panel, "HowToPlay", Theme::Glyph::Info, {-290, -500}, 80, Theme::kBlue);
+    rules->addListener([p] { Events::RequestHowToPlay.Call(p->mGameMode, nullptr); });
 
     p->SeatsPage = PassAndPlaySeats::Create(p);
     p->SeatsPage->BtnBack->addListener([p] { p->ShowSeatsPage(false); });

@@ -10,3 +10,7 @@ for b in "$build"/bench_*; do
 done
 echo "== launch-fresh"
 bash "$(dirname "$0")/../bench/launch-fresh.sh" "$build"
+echo "== launch-window"
+bash "$(dirname "$0")/../bench/launch-window.sh" "$build"
+echo "== memory-window"
+bash "$(dirname "$0")/../bench/memory-window.sh" "$build"

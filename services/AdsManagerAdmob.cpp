@@ -4,7 +4,6 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/UiShapes.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/Theme.h"
 
@@ -63,14 +62,17 @@ AdsManagerAdmob::AdsManagerAdmob() : engine::Node("AdsManagerAdmob") {
     OpenApp_IOS = setting("OpenApp_IOS");
     ConsentDeviceHash = setting("ConsentDeviceHash");
 
-    // The full-screen panel shown while an ad loads: the game's background,
-    // a spinner and a caption.
+    // The full-screen panel shown while an ad loads: the game's background
+    // (the very picture every screen shows, drawn at half size, so the panel
+    // holds no screenful of pixels of its own), a spinner and a caption.
     LoadingPanel = make<engine::Image>("LoadingPanel");
     LoadingPanel->size = {720, 1280};
     LoadingPanel->position = {360, 640};
     LoadingPanel->raycastTarget = true;
-    LoadingPanel->picture = engine::ui::roundedRect(
-        720, 1280, 0, engine::Paint::linear({0, 0}, Theme::kBgTop, {0, 1280}, Theme::kBgBottom));
+    {
+        engine::Node scratch("Scratch");  // only the background's picture is wanted
+        LoadingPanel->picture = Theme::background(&scratch)->picture;
+    }
     auto* spinner = LoadingIndicator::create(LoadingPanel, 130);
     spinner->position = {0, -40};
     LoaderText = LoadingPanel->make<engine::Text>("LoaderText", "Please Wait", 44, Theme::kText);

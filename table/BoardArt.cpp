@@ -238,4 +238,20 @@ engine::PicturePtr MoveRing(int sizePx) {
     return slot;
 }
 
+engine::PicturePtr HomeLock() {
+    static engine::PicturePtr pic;
+    if (pic) return pic;
+    pic = std::make_shared<engine::Picture>(64, 64, "padlock");
+    Painter p(*pic);
+    p.fillCircle({32, 32}, 31, Color(30, 34, 70, 220));
+    p.fillArc({32, 27}, 13, 8, -90, 90, Color(235, 235, 245));
+    p.fillRect({19, 27, 5, 6}, Color(235, 235, 245));
+    p.fillRect({40, 27, 5, 6}, Color(235, 235, 245));
+    p.fillRoundRect({15, 30, 34, 24}, 5, Paint::linear({0, 30}, Color(255, 210, 70), {0, 54}, Color(220, 150, 20)));
+    p.fillCircle({32, 40}, 4, Color(90, 60, 10));
+    p.fillRect({30.5f, 40, 3, 8}, Color(90, 60, 10));
+    pic->touch();
+    return pic;
+}
+
 }  // namespace BoardArt

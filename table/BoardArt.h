@@ -74,4 +74,7 @@ engine::PicturePtr PawnGlow(int sizePx);
 // reads on every seat colour and on the board.
 engine::PicturePtr MoveRing(int sizePx);
 
+// A padlock on a dark disc: a seat's home column is shut.
+engine::PicturePtr HomeLock();
+
 }  // namespace BoardArt

@@ -11,6 +11,7 @@
 #include "engine/Tween.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/Analytics.h"
 #include "services/BannerController.h"
 #include "services/PlayFabManager.h"
@@ -251,7 +252,7 @@ void GameGUIController::PrepareBoard(int rotation) {
     // nothing.
     turnNumber = 0;
     auto& pd = *g->PlayerData;
-    const bool paid = Engine::get().prefs().Transact([&] {
+    const bool paid = pd.Transact([&] {
         if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
         if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
         SaveGame();
@@ -269,6 +270,15 @@ void GameGUIController::PrepareBoard(int rotation) {
 Routine GameGUIController::StartSequence() {
     try {
         co_await EndOfFrame{};
+        // A player's first game of a rule set begins with its rules; the
+        // start begins again once they are read.
+        if (HowToPlay::beforeFirstGames && !HowToPlay::Read(gm()->Mode) && Events::RequestHowToPlay.count() > 0) {
+            std::weak_ptr<void> alive = lifeToken();
+            Events::RequestHowToPlay.Call(gm()->Mode, [this, alive] {
+                if (!alive.expired()) startRoutine(StartSequence());
+            });
+            co_return;
+        }
         const std::string hint = winHint();
         playSound(m_AudioClipOut);
         setShown(You_Start, false);
@@ -522,6 +532,7 @@ Routine GameGUIController::ShowResults() {
         // would peek out beside them.
         setShown(mChatButton, false);
         setShown(mMenuButton, false);
+        setShown(autoPlay, false);
         mGameFinishWindow->ShowWindow(playersFinished, firstPlacePrize, secondPlacePrize);
     } else {
         Log::warning("The table has no results window");
@@ -598,7 +609,7 @@ void GameGUIController::CheckForAutoPlay(bool check) {
     if (was != mAutoPlay) UpdateUI();
 }
 
-void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay); }
+void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay && !resultsOpened); }
 
 // --- the seat banner ---
 

@@ -17,8 +17,10 @@
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/BannerController.h"
 #include "social/SocialScreens.h"
+#include "table/BoardArt.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
@@ -67,23 +69,6 @@ const std::vector<PicturePtr>& placeBadges() {
         badges.push_back(pic);
     }
     return badges;
-}
-
-// A padlock: the home column of that seat is shut.
-PicturePtr padlock() {
-    static PicturePtr pic;
-    if (pic) return pic;
-    pic = std::make_shared<Picture>(64, 64, "padlock");
-    Painter p(*pic);
-    p.fillCircle({32, 32}, 31, Color(30, 34, 70, 220));
-    p.fillArc({32, 27}, 13, 8, -90, 90, Color(235, 235, 245));
-    p.fillRect({19, 27, 5, 6}, Color(235, 235, 245));
-    p.fillRect({40, 27, 5, 6}, Color(235, 235, 245));
-    p.fillRoundRect({15, 30, 34, 24}, 5, Paint::linear({0, 30}, Color(255, 210, 70), {0, 54}, Color(220, 150, 20)));
-    p.fillCircle({32, 40}, 4, Color(90, 60, 10));
-    p.fillRect({30.5f, 40, 3, 8}, Color(90, 60, 10));
-    pic->touch();
-    return pic;
 }
 
 Text* caption(Node* parent, const std::string& name, const std::string& text, int size, Vec2 pos, Color c,
@@ -168,7 +153,7 @@ PlayerController* buildSeat(Node* root, BoardLayout* board, int k) {
             .setStepped();
     }
 
-    auto* lock = seat->make<Image>("HomeLock", padlock(), Vec2(46, 46));
+    auto* lock = seat->make<Image>("HomeLock", BoardArt::HomeLock(), Vec2(46, 46));
     lock->position = avatarAt + Vec2(-46 * side, -46);
     lock->setActive(false);
     seat->mHomeLock = lock;
@@ -345,6 +330,7 @@ void BuildGameScene(Node* root) {
     auto* canvas = root->make<CanvasManager>();
     table->mGameFinishWindow = GameFinishWindowController::AddTo(root);
     PlayerScreens::AddTo(canvas);
+    HowToPlay::Create(canvas);  // the rules, before a first game of a rule set
     SocialScreens::AddToTable(canvas);
 
     // --- the advert slot, the board's loading spinner ---

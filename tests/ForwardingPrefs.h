@@ -26,3 +26,21 @@ public:
 protected:
     std::unique_ptr<engine::Prefs> inner_;
 };
+
+// A store whose commits of several values all fail (a full disk, say): what
+// a Transact wrote is undone and it answers false.
+class RefusingPrefs : public ForwardingPrefs {
+public:
+    using ForwardingPrefs::ForwardingPrefs;
+    bool Transact(const std::function<void()>& w) override {
+        struct Refused {};
+        try {
+            inner_->Transact([&] {
+                w();
+                throw Refused{};
+            });
+        } catch (const Refused&) {
+        }
+        return false;
+    }
+};

@@ -20,7 +20,8 @@
 //
 // To add flows: in a test file, a list of Flow, one child test that calls
 // runChild(list), and for each flow a test that calls sweep(child test's
-// filter, flow name).
+// filter, flow name) (names() and testName() make them one parameterised
+// test).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +63,10 @@ struct Flow {
     std::function<void(AppHarness&, const std::function<void(const std::string&)>& stage)> run;
     // The rule's view of the store.
     std::function<View(engine::Prefs&)> view;
+    // What a launch after a kill does once it has booted, before its view is
+    // taken (a kept game taken up and played to where the flow ends, say).
+    // Empty: the launch only boots and settles.
+    std::function<void(AppHarness&)> relaunch = {};
 };
 
 // ---------------------------------------------------------------- child side
@@ -115,10 +121,12 @@ inline void runChild(const std::vector<Flow>& flows) {
     };
     if (env->relaunch) {
         auto h = boot(env->dir);
+        if (flow->relaunch) flow->relaunch(*h);
         write("launch", *h);
         h->shutdown();
         h.reset();
         auto again = boot(env->dir);
+        if (flow->relaunch) flow->relaunch(*again);
         write("launch", *again);
         return;
     }
@@ -139,6 +147,19 @@ inline void runChild(const std::vector<Flow>& flows) {
 }
 
 // ---------------------------------------------------------------- parent side
+
+// The flows' names, for a parameterised sweep test, and a test name made of
+// one of them (letters and digits kept, the rest '_').
+inline std::vector<std::string> names(const std::vector<Flow>& flows) {
+    std::vector<std::string> out;
+    for (const Flow& f : flows) out.push_back(f.name);
+    return out;
+}
+inline std::string testName(const ::testing::TestParamInfo<std::string>& i) {
+    std::string n;
+    for (char c : i.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+}
 
 struct Record {
     std::vector<std::pair<std::string, std::string>> stages;  // name, view text

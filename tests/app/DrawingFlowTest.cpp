@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "match/HowToPlay.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -42,6 +43,7 @@ TEST(Damage, AWholeGameOnTheTableMatchesAWholeRedrawFrameByFrame) {
     Engine eng;
     GameApp::registerScenes(eng);
     GameManager::Instance()->resetAllData();
+    HowToPlay::MarkAllRead();
     OfflineConfigrationController setup;
     setup.mGameMode = GameMode::Classic;
     setup.mOpponentType = OpponentType::Computer;

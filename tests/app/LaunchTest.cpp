@@ -17,6 +17,7 @@
 #include "economy/FreeRewards.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
+#include "engine/PictureDownload.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
@@ -74,6 +75,46 @@ TEST_F(LaunchTest, FreshInstallInitialisesTheProfileOnceAndLaterLaunchesKeepIt) 
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// As shipped (no app-open ad), nothing on the way home waits a set time:
+// the splash is there on the first frame, and the home screen takes taps a
+// few frames later, on a first launch and on the next one alike.
+TEST_F(LaunchTest, AsShippedTheHomeScreenComesWithinAFewFramesOfTheFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("ludo-launch-frames-" + std::to_string(std::random_device{}()));
+    for (const char* launch : {"first launch", "next launch"}) {
+        SCOPED_TRACE(launch);
+        GameManager::Instance()->resetAllDataOnLogout();
+        AppHarness h(AppHarness::Options{.dataDir = dir.string()});
+        EXPECT_EQ(h.engine().scenes.activeName(), "StartScene") << "the first frame shows the splash";
+        int frames = 0;
+        auto atHome = [&] {
+            return h.engine().scenes.activeName() == "MenuScene" && !h.engine().scenes.loading() && MainMenu::instance &&
+                   MainMenu::instance->activeInHierarchy() && AdsManagerAdmob::Instance &&
+                   !AdsManagerAdmob::Instance->LoadingPanel->activeInHierarchy();
+        };
+        for (; frames < 120 && !atHome(); ++frames) h.frames(1);
+        EXPECT_LE(frames, 5);
+        EventSpy<> settings(Events::RequestSettings);
+        ASSERT_TRUE(h.tap("CanvasManager/MainMenu/Pages/Home/TopButtons/Settings"));
+        EXPECT_EQ(settings.count, 1) << "the home screen takes taps";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The download library and the network and security libraries it brings
+// stay off the way home: it is loaded at the first picture fetched.
+TEST_F(LaunchTest, TheDownloadLibraryIsLoadedAtTheFirstPictureNotAtLaunch) {
+    if (engine::PictureDownload::libraryLoaded())
+        GTEST_SKIP() << "an earlier test of this process fetched a picture";
+    AppHarness h;
+    ASSERT_TRUE(h.untilScene("MenuScene"));
+    h.run(2);
+    EXPECT_FALSE(engine::PictureDownload::libraryLoaded());
+    std::string error;
+    ASSERT_TRUE(engine::PictureDownload::loadLibrary(error)) << error;
+    EXPECT_TRUE(engine::PictureDownload::libraryLoaded());
 }
 
 TEST_F(LaunchTest, SplashWaitsForTheAppOpenStepThenReachesAnInteractiveHome) {

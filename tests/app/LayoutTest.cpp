@@ -381,6 +381,9 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare) {
              Events::RequestPlayerInfo.Call(GameManager::Instance()->PlayerData->PlayerID());
          }},
         {"name editor", "CanvasManager/EditProfileController", [](AppHarness&) { Events::RequestNameChange.Call(); }},
+        {"how to play, Classic", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Classic, nullptr); }},
+        {"how to play, Quick", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Quick, nullptr); }},
+        {"how to play, Master", "CanvasManager/HowToPlay", [](AppHarness&) { Events::RequestHowToPlay.Call(GameMode::Master, nullptr); }},
         {"matchmaking", "", [](AppHarness& h) {
              GameManager::Instance()->Type = GameType::FourPlayer;
              Events::RequestGameMatch.Call("");
@@ -407,6 +410,10 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare) {
          }},
         {"the table, four seats", "", [](AppHarness& h) { openFourSeatTable(h); }},
         {"the table with a toast", "", [](AppHarness& h) { tableWithTip(h, ""); }},
+        {"the table with its rules page", "", [](AppHarness& h) {
+             openFourSeatTable(h);
+             Events::RequestHowToPlay.Call(GameMode::Master, nullptr);
+         }},
         {"the table's menu with a toast", "", [](AppHarness& h) { tableWithTip(h, "MenuButton"); }},
         {"the table's chat shop with a toast", "", [](AppHarness& h) { tableWithTip(h, "ChatButton"); }},
     };

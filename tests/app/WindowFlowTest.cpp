@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "match/LevelUp.h"
 #include "match/OfflineConfigrationController.h"
 #include "services/HouseAd.h"
@@ -126,7 +127,13 @@ protected:
             return inScene("GameScene") && GameGUIController::Instance &&
                    GameGUIController::Instance->activeInHierarchy();
         }, 10);
-        return ok ? GameGUIController::Instance : nullptr;
+        if (!ok) return nullptr;
+        // A first game of a rule set opens with its rules page: read it as a player does.
+        if (auto* rules = findShown<HowToPlay>(scene())) {
+            if (!driver->tapWhenReady(rules->gotIt, 5)) return nullptr;
+            if (!driver->runUntil([&] { return !findShown<HowToPlay>(scene()); }, 3)) return nullptr;
+        }
+        return GameGUIController::Instance;
     }
 
     std::unique_ptr<DisplayLock> displayLock;

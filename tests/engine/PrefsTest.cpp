@@ -311,7 +311,7 @@ void transactions(Prefs& p) {
     for (const auto& [what, writes] : thrown) {
         SCOPED_TRACE(what);
         const uint64_t at = p.changes();
-        EXPECT_THROW(p.Transact([&] {
+        EXPECT_THROW(p.Transact([&, &writes = writes] {
             writes();
             throw Refused{};
         }), Refused);

@@ -23,6 +23,7 @@
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "tests/ForwardingPrefs.h"
 #include "tests/ui/LayoutCheck.h"
 
 namespace {
@@ -294,6 +295,29 @@ TEST_F(ResultsTest, TheWholeResultIsOneCommitWithTheEndOfTheKeptGame) {
     EXPECT_EQ(after.chests, paid.chests);
     EXPECT_EQ(pd->Gems() - gems, 10);
     EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
+}
+
+// A result the store refuses to commit changes nothing and keeps the game,
+// so that the next launch offers it again and pays it then; the window
+// still leads on to the chat and home.
+TEST_F(ResultsTest, AResultTheStoreRefusesLeavesTheGameKeptAndPaysNothing) {
+    eng->replacePrefs(std::make_unique<RefusingPrefs>());
+    eng->prefs().SetString("SAVED_GAME", "{}");
+    pd->PlayerXp(132);
+    const Profile before = Profile::of(*pd);
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0, 5);
+    ASSERT_TRUE(eng->runUntil([&] { return win->paidOut(); }, 5));
+    EXPECT_TRUE(eng->prefs().HasKey("SAVED_GAME"));
+    const Profile after = Profile::of(*pd);
+    EXPECT_EQ(after.coins, before.coins);
+    EXPECT_EQ(after.wins, before.wins);
+    EXPECT_EQ(after.xp, before.xp);
+    EXPECT_EQ(after.chests, before.chests);
+    EXPECT_EQ(pd->PlayerLevel(), 1);
+    EXPECT_FALSE(eng->prefs().HasKey("GamesPlayed"));
+    ASSERT_TRUE(eng->runUntil([&] { return win->mChatButton->activeSelf(); }, 10));
+    EXPECT_FALSE(win->mLevelUp->isShown());
+    EXPECT_FALSE(win->mCoinsObject->activeSelf()) << "no prize shown that was not paid";
 }
 
 TEST_F(ResultsTest, ClosingTheLevelUpEarlyStillHandsOutTheReward) {

@@ -502,7 +502,7 @@ TEST_F(AdsTest, HidingASlotCallsBackAtOnceWhateverItsBannerIsDoing) {
         auto* slot = BannerController::Create(eng.root(), {360, 1220}, {720, 100});
         eng.step(0.016f);
         slot->ShowAdsOnDemand();
-        if (c.answered) ASSERT_TRUE(eng.runUntil([&] { return slot->AnyRequestServed; }, 3));
+        if (c.answered) { ASSERT_TRUE(eng.runUntil([&] { return slot->AnyRequestServed; }, 3)); }
         eng.runFor(c.shownFor);
         eng.device.setReachableOverride(true);
         const int shownBefore = ads->bannerShown;

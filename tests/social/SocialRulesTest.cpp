@@ -178,7 +178,7 @@ TEST(SocialRulesTest, NameCheckRefusesShortAndLongNamesAndDropsControls) {
         EXPECT_EQ(r.name, c.name);
         EXPECT_EQ(r.message.empty(), c.ok);
         // What the editor accepts is stored whole.
-        if (r.ok) EXPECT_EQ(PlayerData::ShortName(r.name), r.name);
+        if (r.ok) { EXPECT_EQ(PlayerData::ShortName(r.name), r.name); }
     }
     EXPECT_EQ(SocialRules::CheckName("Al").message, "Name must be at least 3 characters long.");
     EXPECT_EQ(SocialRules::CheckName(std::string(13, 'x')).message, "Name can be at most 12 characters long.");

@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "framework/Events.h"
 #include "match/GameFinishWindowController.h"
+#include "match/HowToPlay.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -27,7 +28,9 @@
 #include "table/GameManager.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
+#include "tests/ForwardingPrefs.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
+        HowToPlay::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
@@ -218,6 +222,24 @@ TEST_F(TableTest, FeeIsChargedAndPrizesFollowTheSeats) {
         EXPECT_EQ(pd.PlayedGames(), games + 1);
         EXPECT_EQ(table->requiredToStart, c.players);
     }
+}
+
+// The fee the store will not take is not taken: no game counted, none kept,
+// no turn played; the table sends the player home.
+TEST_F(TableTest, AFeeTheStoreRefusesIsNotTakenAndTheTableCloses) {
+    eng.replacePrefs(std::make_unique<RefusingPrefs>());
+    auto& pd = *gm->PlayerData;
+    const int coins = pd.Coins(), games = pd.PlayedGames();
+    EventSpy<int> loads(Events::RequestLoading);
+    open(2, GameMode::Classic, GameType::TwoPlayer, 500, -1);
+    EXPECT_EQ(pd.Coins(), coins);
+    EXPECT_EQ(pd.PlayedGames(), games);
+    EXPECT_FALSE(SavedGame::Exists(eng.prefs()));
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_EQ(std::get<0>(loads.last), 1) << "home";
+    EXPECT_FALSE(gm->RoomOwner);
+    eng.runFor(5);
+    EXPECT_EQ(table->turnNumber, 0) << "no start banner, no turn";
 }
 
 TEST_F(TableTest, QuickAndMasterShutEveryHomeUntilACapture) {
@@ -403,6 +425,7 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     // The window's own chat and settings buttons stand alone.
     EXPECT_FALSE(shown(table->mChatButton));
     EXPECT_FALSE(shown(table->mMenuButton));
+    EXPECT_FALSE(shown(table->autoPlay));
 }
 
 TEST_F(TableTest, LocalPlayerFirstOfFourWinsWatchesThenLeavesToTheResults) {

@@ -12,6 +12,7 @@
 #include "app/GameApp.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "match/HowToPlay.h"
 #include "services/PlayFabManager.h"
 #include "table/BoardLayout.h"
 #include "table/ColorMarks.h"
@@ -38,6 +39,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
+        HowToPlay::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();

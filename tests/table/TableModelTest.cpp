@@ -297,7 +297,7 @@ TEST(TableModelTurns, PawnsWalledInByAJointWaitingAtItsDoorAreParked) {
         }
         EXPECT_EQ(t.m.Roll(2).homeOpened, c.opens) << c.what << ": the fourth roll";
         EXPECT_EQ(t.m.seats[0].canEnterHome, c.opens) << c.what;
-        if (c.opens) EXPECT_EQ(t.m.candidates, (std::vector<int>{0, 1, 2})) << "the door pawns walk in";
+        if (c.opens) { EXPECT_EQ(t.m.candidates, (std::vector<int>{0, 1, 2})) << "the door pawns walk in"; }
     }
 }
 

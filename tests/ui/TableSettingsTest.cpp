@@ -134,7 +134,7 @@ TEST_F(TableSettingsTest, SwitchingAccountAtATableAsksAboutLeavingTheGameFirst) 
         EventSpy<int> loads(Events::RequestLoading);
         ASSERT_TRUE(h->tap(c.tap));
         h->frames(1);
-        if (h->active("CanvasManager/PopupConfirm")) ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes"));
+        if (h->active("CanvasManager/PopupConfirm")) { ASSERT_TRUE(h->tap("CanvasManager/PopupConfirm/Panel/Yes")); }
         h->run(0.5f);
         ASSERT_TRUE(leave->isShown());
         EXPECT_EQ(leave->messageText->text.rfind(LeaveRoomPopup::kMessage, 0), 0u);
