@@ -13,6 +13,7 @@
 struct RuleSet {
     GameMode mode;          // stored in saved games and setups as int(mode)
     const char* shown;      // where the mode is chosen, resumed, and on the command line
+    const char* title;      // in capitals: over the matchmaking screen, on a table's card, a rules page's tab
     const char* cardHint;   // under the name on a table's card and a room's mode button
     const char* winHint;    // on the table and the finish window
     const char* goal;       // the first line of the rules page
@@ -24,11 +25,11 @@ struct RuleSet {
 
 // In the order of the stored values, the first at 0.
 inline constexpr RuleSet kRuleSets[] = {
-    {GameMode::Classic, "Classic", "score 4 pucks", "Score all 4 pawns to win the game",
+    {GameMode::Classic, "Classic", "CLASSIC", "score 4 pucks", "Score all 4 pawns to win the game",
      "Be the first to bring all 4 pawns home.", "HOW_TO_PLAY_CLASSIC", 4, false, false},
-    {GameMode::Quick, "Quick", "score 2 pucks", "Score 2 pawns to win the game", "Be the first to bring 2 pawns home.",
+    {GameMode::Quick, "Quick", "QUICK", "score 2 pucks", "Score 2 pawns to win the game", "Be the first to bring 2 pawns home.",
      "HOW_TO_PLAY_QUICK", 2, true, false},
-    {GameMode::Master, "Master", "score 4 pucks", "Score all 4 pawns to win the game",
+    {GameMode::Master, "Master", "MASTER", "score 4 pucks", "Score all 4 pawns to win the game",
      "Be the first to bring all 4 pawns home.", "HOW_TO_PLAY_MASTER", 4, true, true},
 };
 inline constexpr int kRuleSetCount = int(std::size(kRuleSets));
