@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-class PlayerData;
+#include "economy/PlayerData.h"
 
 // The local player's profile, one store for the whole run. Screens, rewards
 // and services read and write it here; the game record (table/GameManager)
