@@ -589,6 +589,20 @@ TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
     }
 }
 
+TEST_F(TableTest, TheRecordKeepsNoPointerIntoATableThatIsGone) {
+    open(4, GameMode::Classic, GameType::FourPlayer);
+    toFirstTurn();
+    ASSERT_EQ(gm->mActivePlayers.size(), 4u);
+    ASSERT_NE(gm->mCurrentPlayer, nullptr);
+    ASSERT_NE(gm->miniGame, nullptr);
+
+    eng.scenes.load("MenuScene");
+    ASSERT_TRUE(eng.runUntil([&] { return GameGUIController::Instance == nullptr; }, 2));
+    EXPECT_TRUE(gm->mActivePlayers.empty());
+    EXPECT_EQ(gm->mCurrentPlayer, nullptr);
+    EXPECT_EQ(gm->miniGame, nullptr);
+}
+
 TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
     AppHarness app;
     ASSERT_TRUE(app.untilScene("MenuScene"));
