@@ -85,6 +85,13 @@ async function tap(page, text, seconds = 5) {
   return false;
 }
 
+// A finger's tap at a point of the 720x1280 frame.
+async function tapPoint(page, x, y) {
+  const c = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { l: r.left, t: r.top, w: r.width, h: r.height }; });
+  await page.touchscreen.tap(c.l + x * c.w / 720, c.t + y * c.h / 1280);
+  return true;
+}
+
 async function ready(page, url, seconds = 20) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction('window.ludoReady === true', { timeout: seconds * 1000 });
@@ -158,6 +165,27 @@ async function samePixels(browser, url) {
     check('reaches home', await until(page, 'VS COMPUTER', 20));
     await shot(page, '01-home.png');
     const name = (await labels(page)).find((l) => /^Guest_/.test(l));
+
+    // A text field brings up the phone's keyboard (the page's hidden field
+    // takes the focus) and what is typed there reaches the game.
+    let typed = '';
+    if (name && (await tap(page, name, 3)) && (await tap(page, 'EDIT', 5)) && (await until(page, 'EDIT NAME', 5))) {
+      await new Promise((r) => setTimeout(r, 500));  // the popup settles
+      const field = await tapPoint(page, 360, 610);  // the name's field, in the middle of the popup
+      await new Promise((r) => setTimeout(r, 300));
+      const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+      if (field && focused === 'keyboard') {
+        await page.keyboard.type('Rosa');
+        await new Promise((r) => setTimeout(r, 300));
+        typed = (await labels(page)).find((l) => l.includes('Rosa')) || 'not shown';
+      } else typed = 'field ' + field + ', focus: ' + focused + ', labels: ' + (await labels(page)).join(' | ');
+      await shot(page, '01b-name.png');
+      await page.evaluate(() => history.back());
+      await new Promise((r) => setTimeout(r, 500));
+      await page.evaluate(() => history.back());
+      await until(page, 'VS COMPUTER', 5);
+    }
+    check('a text field brings up the keyboard and takes what is typed', typed.includes('Rosa'), typed);
 
     check('opens the offline setup', (await tap(page, 'VS COMPUTER')) && (await until(page, 'PLAY', 10)));
     await shot(page, '02-setup.png');
