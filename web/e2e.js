@@ -204,6 +204,7 @@ async function samePixels(browser, url) {
     await until(page, 'PLAY', 10);
     await tap(page, '2 Players');
     await tap(page, 'PLAY');
+    if (await until(page, 'GOT IT', 5)) await tap(page, 'GOT IT');  // a first game's rules page
     await page.evaluate(() => { Module._ludo_autoplay(1); Module._ludo_time_scale(4); });
     // A few turns: the game is under way and kept in the store.
     await new Promise((r) => setTimeout(r, 4000));

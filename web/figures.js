@@ -75,14 +75,20 @@ for (const mode of ['', 'whole']) {
   await page.evaluate(() => { window.ludoStoreStats = []; });
   const at = await page.evaluate(() => Module.ccall('ludo_locate', 'string', ['string'], ['VS COMPUTER']));
   const tapAt = async (text) => {
-    const p = await page.evaluate((t) => {
+    for (let i = 0; i < 50; i++) {
+      const p = await locate(text);
+      if (p) { await page.touchscreen.tap(p.x, p.y); return; }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
+  const locate = async (text) => {
+    return page.evaluate((t) => {
       const r = Module.ccall('ludo_locate', 'string', ['string'], [t]);
       if (!r) return null;
       const [x, y] = r.split(' ').map(Number);
       const c = document.getElementById('canvas').getBoundingClientRect();
       return { x: c.left + x * c.width / 720, y: c.top + y * c.height / 1280 };
     }, text);
-    if (p) await page.touchscreen.tap(p.x, p.y);
   };
   const shownLabel = (t) => page.evaluate((x) => Module.UTF8ToString(Module._ludo_labels()).split('\n').includes(x), t);
   const waitLabel = async (t) => { for (let i = 0; i < 100 && !(await shownLabel(t)); i++) await new Promise((r) => setTimeout(r, 100)); };
@@ -90,7 +96,8 @@ for (const mode of ['', 'whole']) {
   await waitLabel('PLAY');
   await tapAt('2 Players');
   await tapAt('PLAY');
-  await waitLabel('AUTO PLAY');
+  await waitLabel('GOT IT');
+  await tapAt('GOT IT');
   await page.evaluate(() => Module._ludo_autoplay(1));
   const [g0, gms0] = await stats();
   await new Promise((r) => setTimeout(r, 30000));
