@@ -94,6 +94,7 @@ LudoPawnController* LudoGameController::NotMainOf(LudoPawnController* pawn) {
 // ---------------------------------------------------------------- the model
 
 TableModel& LudoGameController::Model() {
+    ++modelRebuilds;
     auto* g = gm();
     TableModel& m = model_;
     m.mode = g->Mode;

@@ -54,6 +54,9 @@ public:
     // pawns on the squares, the turn and the roll. Read afresh from the
     // scene on every call, so the scene is always what the rules look at.
     TableModel& Model();
+    // How many times the table's model has been read back from the scene
+    // since the app started (the table benchmark reports it per roll).
+    static inline long modelRebuilds = 0;
     // A pawn's seat and number in the model; false when it is not seated.
     bool Locate(const LudoPawnController* pawn, int& seat, int& index) const;
     LudoPawnController* PawnAt(int seat, int pawn) const;
