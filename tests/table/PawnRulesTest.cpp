@@ -58,7 +58,7 @@ TEST_P(HomeLock, QuickAndMasterLockTheHomeStretchUntilTheSeatHasCaptured) {
     Place(a, L - 9);
     EXPECT_TRUE(a->CheckIfCanMove(2)) << "index L-7 is outside the home stretch";
     EXPECT_EQ(a->CheckIfCanMove(3), !locked);
-    me()->canEnterHome = true;
+    OpenHome(me());
     EXPECT_TRUE(a->CheckIfCanMove(3));
 }
 INSTANTIATE_TEST_SUITE_P(Modes, HomeLock, ::testing::Values(GameMode::Classic, GameMode::Quick, GameMode::Master));
@@ -94,7 +94,7 @@ TEST_F(PawnRules, AJointMovesOnlyOnEvenRollsAndIsNotStoppedByJoints) {
     Place(pawn(me(), 2), L - 4);
     Place(pawn(me(), 3), L - 4);
     Join(pawn(me(), 2), pawn(me(), 3));
-    me()->canEnterHome = true;
+    OpenHome(me());
     EXPECT_TRUE(pawn(me(), 2)->CheckIfCanMove(6)) << "half of 6 brings the joint home exactly";
     EXPECT_FALSE(pawn(me(), 2)->CheckIfCanMove(8)) << "half of 8 overshoots home";
 }
