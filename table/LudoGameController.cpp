@@ -24,6 +24,11 @@ GameManager* gm() { return GameManager::Instance(); }
 
 bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
 
+// A move by the seat's own player here, or by a computer seat, counts (a
+// pawn brought home) and may earn another roll; a move made here for a seat
+// played elsewhere does neither.
+bool ownMove(bool local, const PlayerController* seat) { return local || isBotSeat(seat); }
+
 void pauseClock() {
     if (GameGUIController::Instance) GameGUIController::Instance->PauseTimers();
 }
@@ -329,15 +334,13 @@ void LudoGameController::HighlightPawnsToMove(int steps) {
     // A lone candidate, or the two pawns of one joint, move by themselves;
     // a computer player chooses among several; the local player taps one of
     // the highlighted pawns, or the clock picks.
-    const int n = int(m.candidates.size());
-    const bool pair = n == 2 && m.InJoint(m.current, m.candidates[1]);
-    if (n == 1 || pair) {
+    if (m.ChoiceIsForced()) {
         LudoPawnController* pawn = autoChoice();
         if (bot)
-            MovePawn(pawn, !pair);
+            MovePawn(pawn, m.candidates.size() == 1);  // a joint's pair moves at once
         else if (pawn)
             pawn->MakeMove();
-    } else if (n > 1 && bot) {
+    } else if (!m.candidates.empty() && bot) {
         MovePawn(ChooseBotPawn(), true);
     }
 
@@ -372,9 +375,8 @@ void LudoGameController::showCandidates() {
 
 LudoPawnController* LudoGameController::autoChoice() {
     const TableModel& m = model_;
-    const size_t n = m.candidates.size();
-    if (n == 1 || (n == 2 && m.InJoint(m.current, m.candidates[1]))) return PawnAt(m.current, m.Choice());
-    return n ? ChooseBotPawn() : nullptr;
+    if (m.ChoiceIsForced()) return PawnAt(m.current, m.Choice());
+    return m.candidates.empty() ? nullptr : ChooseBotPawn();
 }
 
 void LudoGameController::Play(LudoPawnController* pawn, bool local) {
@@ -386,8 +388,6 @@ void LudoGameController::Play(LudoPawnController* pawn, bool local) {
     const int from = P.pos;
     LudoPawnController* partner = P.partner >= 0 ? PawnAt(s, P.partner) : nullptr;
     if (journal) journal->push_back(TableJournal::MoveOf(s, k));
-    // A player's move counts (a pawn brought home) and may earn another
-    // roll; a move the clock made for a local seat does neither.
     const bool own = local || seat->IsBot;
     landing_ = m.Move(k, own, own);
     Show();
@@ -417,8 +417,8 @@ TableModel::Landing LudoGameController::TakeLanding(const LudoPawnController* pa
     P.pos = pawn->currentPosition;
     P.arrival = ++m.arrivals;
     if (P.partner >= 0) m.seats[size_t(s)].pawns[size_t(P.partner)].pos = P.pos;
-    const bool bot = isBotSeat(SeatAt(s));
-    return m.Land(s, k, P.partner >= 0, pawn->myTurn || bot, (pawn->myTurn && gm()->DiceShot) || bot);
+    const bool own = ownMove(pawn->myTurn, SeatAt(s));
+    return m.Land(s, k, P.partner >= 0, own, own);
 }
 
 void LudoGameController::AutoMove() { startRoutine(AutoMoveAfterDelay(gm()->mCurrentPlayer)); }

@@ -163,10 +163,15 @@ int TableModel::NotMainOf(int seat, int pawn) const {
     return P.main ? P.partner : pawn;
 }
 
+bool TableModel::ChoiceIsForced() const {
+    if (current < 0) return false;
+    return candidates.size() == 1 || (candidates.size() == 2 && InJoint(current, candidates[1]));
+}
+
 int TableModel::Choice() const {
     if (candidates.empty() || current < 0) return -1;
     if (candidates.size() == 1) return candidates[0];
-    if (candidates.size() == 2 && InJoint(current, candidates[1])) return NotMainOf(current, candidates[1]);
+    if (ChoiceIsForced()) return NotMainOf(current, candidates[1]);
     return BestPawn(candidates, roll);
 }
 
