@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "table/RuleSets.h"
+
 namespace {
 
 constexpr int L = TableModel::kPathLength;
@@ -25,7 +27,7 @@ uint64_t splitmix(uint64_t& s) {
 TableModel TableModel::NewGame(GameMode mode, int players, uint64_t seed, int rotation) {
     TableModel m;
     m.mode = mode;
-    m.homeLock = mode == GameMode::Quick || mode == GameMode::Master;
+    m.homeLock = RuleSetOf(mode).homeLock;
     players = std::clamp(players, 2, 4);
     for (int k = 0; k < players; ++k) {
         Seat s;
@@ -324,15 +326,15 @@ TableModel::Landing TableModel::Land(int seat, int pawn, bool movedAsJoint, bool
         const auto on = PawnsOn(square);
         std::array<int, kColors> count{};
         for (const PawnRef& r : on) count[size_t(r.seat) % kColors] += 1;
-        const bool master = mode == GameMode::Master;
+        const bool joints = RuleSetOf(mode).joints;
         for (int i = int(on.size()) - 1; i >= 0; --i) {
             const PawnRef r = on[size_t(i)];
             if (r.seat == seat && r.pawn == pawn) continue;
             Pawn& Q = seats[size_t(r.seat)].pawns[size_t(r.pawn)];
             if (r.seat != seat) {
                 if (Q.pos < 0) continue;  // taken already with its joint
-                if (!guarded && (master || count[size_t(r.seat) % kColors] == 1)) Capture(r, out);
-            } else if (master && p != kHome && P.partner < 0 && Q.partner < 0) {
+                if (!guarded && (joints || count[size_t(r.seat) % kColors] == 1)) Capture(r, out);
+            } else if (joints && p != kHome && P.partner < 0 && Q.partner < 0) {
                 // A pawn already in a joint is never taken into a second
                 // one; pawns at home are finished and never join.
                 P.partner = r.pawn;
@@ -354,7 +356,7 @@ TableModel::Landing TableModel::Land(int seat, int pawn, bool movedAsJoint, bool
         }
         if (countsForSeat) {
             S.finishedPawns += movedAsJoint ? 2 : 1;
-            const int needed = mode == GameMode::Quick ? 2 : 4;
+            const int needed = RuleSetOf(mode).pawnsToWin;
             if (S.finishedPawns >= needed) {
                 PlaceSeat(seat);
                 out.next = Next::SeatFinished;
@@ -511,7 +513,7 @@ void seatFields(S& s, int n, V& v) {
 
 template <class T, class V>
 void tableFields(T& m, int n, V& v) {
-    v.whole("mode", m.mode, 0, 2);
+    v.whole("mode", m.mode, 0, kRuleSetCount - 1);
     v.flag("homeLock", m.homeLock);
     v.whole("current", m.current, -1, n - 1);
     v.whole("roll", m.roll, 0, 6);
