@@ -384,6 +384,11 @@ void LudoGameController::Play(LudoPawnController* pawn, bool local) {
     int s = -1, k = -1;
     if (!pawn || !Locate(pawn, s, k) || s != m.current) throw std::invalid_argument("the pawn is not the current seat's");
     PlayerController* seat = SeatAt(s);
+    if (std::find(m.candidates.begin(), m.candidates.end(), k) == m.candidates.end()) {
+        // A second tap, or a pawn the roll cannot move: the roll is played once.
+        engine::Log::warning("Pawn " + std::to_string(k) + " of " + seat->mName + " cannot move now; the move is ignored");
+        return;
+    }
     TableModel::Pawn& P = m.seats[size_t(s)].pawns[size_t(k)];
     const int from = P.pos;
     LudoPawnController* partner = P.partner >= 0 ? PawnAt(s, P.partner) : nullptr;

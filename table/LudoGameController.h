@@ -51,7 +51,7 @@ public:
 
     // A pawn of the current seat was chosen (`local`: by the player at this
     // device): the rules move it, and the pawns walk to where the rules put
-    // them. Throws std::invalid_argument when the roll cannot move it.
+    // them. A pawn the roll cannot move (a second tap) is ignored.
     void Play(LudoPawnController* pawn, bool local);
     // The landing of the move being walked, once the walk is over. A pawn
     // that walked with no move of the rules behind it (a test stepping it

@@ -155,6 +155,25 @@ TEST_F(PawnRules, LeavingTheYardTakesAQuarterSecondToTheStartSquare) {
     EXPECT_EQ(a->position, a->PointOf(a->mPath[0]));
 }
 
+// A second tap while the pawn walks (or a tap on a pawn the roll cannot
+// move) is ignored: the roll moves one pawn once and the turn passes once.
+TEST_F(PawnRules, ASecondMoveOfOneRollIsIgnored) {
+    Open2(GameMode::Classic);
+    Place(a, 10);
+    Place(b, 20);
+    StartTurn(me());
+    Roll(3);  // two candidates: the player taps one
+    a->button->invokeClick();
+    a->MakeMove();
+    b->MakeMove();
+    run(1.5f);
+    EXPECT_EQ(a->currentPosition, 13);
+    EXPECT_EQ(b->currentPosition, 20);
+    EXPECT_EQ(a->mPath[13]->Pawns, std::vector<LudoPawnController*>{a});
+    EXPECT_EQ(g->mCurrentPlayer, opposite()) << "the turn passed once, to the opponent";
+    EXPECT_EQ(log.errors(), 0);
+}
+
 TEST_F(PawnRules, AMoveThatWouldLeaveThePathChangesNothingAndEndsTheTurn) {
     Open2(GameMode::Classic);
     Place(a, L - 2);
