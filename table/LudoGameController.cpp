@@ -174,6 +174,13 @@ void LudoGameController::Show() {
         if (seat->mHomeLock) seat->mHomeLock->setActive(m.homeLock && !S.canEnterHome);
         seat->finishedPawns = S.finishedPawns;
         seat->captures = S.captures;
+        for (size_t k = 0; k < seat->mPawns.size() && k < size_t(TableModel::kPawns); ++k) {
+            LudoPawnController* pawn = seat->mPawns[k];
+            const TableModel::Pawn& P = S.pawns[k];
+            if (!pawn) continue;
+            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
+            pawn->mainInJoint = P.partner >= 0 && P.main;
+        }
     }
     SixStepsCount = m.sixes;
     nextShotPossible = m.nextShot;
@@ -276,8 +283,6 @@ void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
                 if (square) square->RemovePawn(pawn);
             pawn->currentPosition = P.pos;
             pawn->isOnBoard = P.pos >= 0;
-            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
-            pawn->mainInJoint = P.partner >= 0 && P.main;
             pawn->Highlight(false);
             pawn->ResetScale();
             if (P.pos < 0) {
@@ -393,16 +398,15 @@ void LudoGameController::Play(LudoPawnController* pawn, bool local) {
     const int from = P.pos;
     LudoPawnController* partner = P.partner >= 0 ? PawnAt(s, P.partner) : nullptr;
     if (journal) journal->push_back(TableJournal::MoveOf(s, k));
-    const bool own = local || seat->IsBot;
-    landing_ = m.Move(k, own, own);
-    Show();
+    // The scene shows what the move did once the walk is over (TakeLanding).
+    landing_ = m.Move(k, ownMove(local, seat), ownMove(local, seat));
     pawn->myTurn = local;
     if (partner) partner->myTurn = local;
     if (from < 0) {
         pawn->GoToStartPosition();
     } else {
-        // A joint walks half the roll.
-        Steps = partner ? m.roll / 2 : m.roll;
+        // The pawns walk to where the rules put them (a joint, half the roll).
+        Steps = m.seats[size_t(s)].pawns[size_t(k)].pos - from;
         if (partner) partner->MoveBySteps(Steps, true);
         pawn->MoveBySteps(Steps, partner != nullptr);
     }

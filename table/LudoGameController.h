@@ -78,7 +78,8 @@ public:
     // started (the table benchmark reports it per roll).
     static inline long modelRebuilds = 0;
     // Writes the named fields other screens read from the model: each seat's
-    // home column and lock, finished pawns and captures, the turn's sixes.
+    // home column and lock, finished pawns and captures, the pawns' joints,
+    // the turn's sixes.
     void Show();
     // A pawn's seat and number in the model; false when it is not seated.
     bool Locate(const LudoPawnController* pawn, int& seat, int& index) const;

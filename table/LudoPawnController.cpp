@@ -20,7 +20,6 @@
 #include "table/LudoPathObjectController.h"
 #include "table/PlayerController.h"
 #include "table/TableTime.h"
-#include "table/RuleSets.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
@@ -130,7 +129,6 @@ void LudoPawnController::PreparePawn(PlayerController* player) {
     mPlayerId = player->mId;
     button->interactable = false;
     button->raycastTarget = false;
-    canMakeJoint = RuleSetOf(gm()->Mode).joints;
     Highlight(false);
     if (atHomeEffect) atHomeEffect->setActive(false);
 }
@@ -326,20 +324,8 @@ void LudoPawnController::ApplyLanding() {
     // What the move does, as the rules answered when it was chosen; the
     // table plays it out now that the walk is over.
     const TableModel::Landing land = logic.TakeLanding(this);
-    const TableModel& m = logic.Model();
-    int s = -1, k = -1;
-    if (!logic.Locate(this, s, k)) throw std::runtime_error("the pawn is not seated");
     for (const TableModel::PawnRef& v : land.captured) Capture(logic.PawnAt(v.seat, v.pawn), S);
-    // Joints as the rules left them.
-    PlayerController* mine = logic.SeatAt(s);
-    for (size_t q = 0; q < mine->mPawns.size() && q < size_t(TableModel::kPawns); ++q) {
-        LudoPawnController* pawn = mine->mPawns[q];
-        const TableModel::Pawn& P = m.seats[size_t(s)].pawns[q];
-        if (!pawn || P.pos < 0) continue;
-        pawn->pawnInJoint = P.partner >= 0 ? mine->mPawns[size_t(P.partner)] : nullptr;
-        pawn->mainInJoint = P.partner >= 0 && P.main;
-    }
-    logic.Show();
+    logic.Show();  // joints, home columns and counts as the rules left them
 
     if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);
 

@@ -64,7 +64,6 @@ public:
     bool myTurn = false;  // last moved by the local player
     std::string mPlayerId;
     engine::Vec2 initPosition;  // spot in the yard
-    bool canMakeJoint = false;
 
     void PreparePawn(PlayerController* player);
     void Highlight(bool active);
