@@ -9,7 +9,9 @@
 // The rule sets of the game, one row each: what a rule set is called where it
 // is chosen, what wins it, and the rules that set it apart. Every screen and
 // rule that differs by rule set reads its row; a new rule set is a GameMode
-// value, a row here and the rule functions its flags do not cover.
+// value, a row here and the rules its flags do not cover: its rules page's
+// steps (HowToPlay::Steps), the automatic choice's scores where they differ
+// (TableModel::MoveScore), and a colour for its private room button.
 struct RuleSet {
     GameMode mode;          // stored in saved games and setups as int(mode)
     const char* shown;      // where the mode is chosen, resumed, and on the command line
