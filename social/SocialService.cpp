@@ -10,6 +10,7 @@
 
 #include "economy/Config.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -19,7 +20,6 @@
 #include "framework/Events.h"
 #include "framework/TextRules.h"
 #include "social/SocialRules.h"
-#include "table/GameManager.h"
 #include "table/RuleSets.h"
 
 using json = nlohmann::ordered_json;
@@ -322,7 +322,7 @@ SocialService* SocialService::Ensure() {
 
 void SocialService::applyToProfile() {
     // A new profile store (after a logout) gets the friends again.
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile || profile.get() == appliedTo_) return;
     appliedTo_ = profile.get();
     ApplyTo(*profile, state);
@@ -385,7 +385,7 @@ void SocialService::update() {
 }
 
 PlayerFriend* SocialService::FindFriend(const std::string& id) {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile) return nullptr;
     for (auto& f : profile->mFriendsList)
         if (f.mId == id) return &f;
@@ -393,7 +393,7 @@ PlayerFriend* SocialService::FindFriend(const std::string& id) {
 }
 
 bool SocialService::RemoveFriend(const std::string& id) {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile) return false;
     const size_t before = profile->mFriendsList.size();
     std::erase_if(profile->mFriendsList, [&](const PlayerFriend& f) { return f.mId == id; });

@@ -231,10 +231,12 @@ TEST_F(TableTest, AFeeTheStoreRefusesIsNotTakenAndTheTableCloses) {
     auto& pd = *gm->PlayerData;
     const int coins = pd.Coins(), games = pd.PlayedGames();
     EventSpy<int> loads(Events::RequestLoading);
+    engine::LogCapture log;
     open(2, GameMode::Classic, GameType::TwoPlayer, 500, -1);
     EXPECT_EQ(pd.Coins(), coins);
     EXPECT_EQ(pd.PlayedGames(), games);
     EXPECT_FALSE(SavedGame::Exists(eng.prefs()));
+    EXPECT_FALSE(log.contains("Game saved")) << "a game the store refused is not said to be kept";
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 1) << "home";
     EXPECT_FALSE(gm->RoomOwner);
@@ -585,6 +587,20 @@ TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
         EXPECT_FALSE(shown(seat(0)->mTimer));
         requests.loads.clear();
     }
+}
+
+TEST_F(TableTest, TheRecordKeepsNoPointerIntoATableThatIsGone) {
+    open(4, GameMode::Classic, GameType::FourPlayer);
+    toFirstTurn();
+    ASSERT_EQ(gm->mActivePlayers.size(), 4u);
+    ASSERT_NE(gm->mCurrentPlayer, nullptr);
+    ASSERT_NE(gm->miniGame, nullptr);
+
+    eng.scenes.load("MenuScene");
+    ASSERT_TRUE(eng.runUntil([&] { return GameGUIController::Instance == nullptr; }, 2));
+    EXPECT_TRUE(gm->mActivePlayers.empty());
+    EXPECT_EQ(gm->mCurrentPlayer, nullptr);
+    EXPECT_EQ(gm->miniGame, nullptr);
 }
 
 TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
