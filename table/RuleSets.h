@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -35,6 +37,13 @@ inline constexpr RuleSet kRuleSets[] = {
      "Be the first to bring all 4 pawns home.", "HOW_TO_PLAY_MASTER", 4, true, true},
 };
 inline constexpr int kRuleSetCount = int(std::size(kRuleSets));
+
+// The rows' modes in the same order, for walking every rule set.
+inline constexpr std::array<GameMode, kRuleSetCount> kRuleSetModes = [] {
+    std::array<GameMode, kRuleSetCount> modes{};
+    for (int i = 0; i < kRuleSetCount; ++i) modes[size_t(i)] = kRuleSets[i].mode;
+    return modes;
+}();
 
 // The row of `mode`. A value outside the rows never gets past the readers of
 // stored modes below; should one be made in code, it reads as the first row.
