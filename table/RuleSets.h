@@ -45,8 +45,8 @@ inline constexpr std::array<GameMode, kRuleSetCount> kRuleSetModes = [] {
     return modes;
 }();
 
-// The row of `mode`. A value outside the rows never gets past the readers of
-// stored modes below; should one be made in code, it reads as the first row.
+// The row of `mode`. A stored value outside the rows is refused where it is
+// read (StoredMode, the saved game); one made in code reads as the first row.
 const RuleSet& RuleSetOf(GameMode mode);
 
 // The mode stored as `value`, or nothing for a value that is no row's.
