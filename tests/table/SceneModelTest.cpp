@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "table/GameManager.h"
 #include "table/LudoGameController.h"
+#include "table/RuleSets.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(SceneAndModel, PlayTheSameGames) {
     engine::Log::setStderr(false);
     const int n = gamesPerCase();
     uint64_t seed = 5000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+    for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (int g = 0; g < n; ++g, ++seed) {
                 const long read = LudoGameController::modelRebuilds;
