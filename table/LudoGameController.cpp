@@ -423,6 +423,13 @@ TableModel::Landing LudoGameController::TakeLanding(const LudoPawnController* pa
     int s = -1, k = -1;
     if (!Locate(pawn, s, k)) throw std::runtime_error("the pawn is not seated");
     TableModel::Pawn& P = m.seats[size_t(s)].pawns[size_t(k)];
+    if (P.pos == pawn->currentPosition) {
+        // The rules have this move already and its landing was dropped (the
+        // turn passed during the walk): it is not landed twice.
+        TableModel::Landing none;
+        none.next = TableModel::Next::ClockEndsTurn;
+        return none;
+    }
     P.pos = pawn->currentPosition;
     P.arrival = ++m.arrivals;
     if (P.partner >= 0) m.seats[size_t(s)].pawns[size_t(P.partner)].pos = P.pos;

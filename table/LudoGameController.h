@@ -55,7 +55,8 @@ public:
     void Play(LudoPawnController* pawn, bool local);
     // The landing of the move being walked, once the walk is over. A pawn
     // that walked with no move of the rules behind it (a test stepping it
-    // by hand) is landed by the rules where it stands.
+    // by hand) is landed by the rules where it stands; a move whose landing
+    // was dropped is not landed twice (the clock ends the turn).
     TableModel::Landing TakeLanding(const LudoPawnController* pawn);
     // The current seat's turn begins: no sixes yet, nothing to move.
     void BeginTurn();
