@@ -26,8 +26,10 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -343,6 +345,7 @@ TEST_F(TableTest, TappingAHighlightedPawnMovesIt) {
 TEST_F(TableTest, TurnOrderIsSeatOrderAndSkipsFinishedSeats) {
     open(4);
     seat(1)->isActive = false;  // seat 1 has finished
+    LudoGameController::Instance->SeatTable();
     std::vector<std::string> order;
     std::string at = "Player_1";
     for (int i = 0; i < 4; ++i) {
@@ -664,7 +667,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
     std::array<long, 6> faces{};
     int opened = 0;
     uint64_t seed = 9000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+    for (GameMode mode : kRuleSetModes) {
         for (int players = 2; players <= 4; ++players) {
             std::set<std::string> seats{"Player_1"};
             for (int a = 1; a < players; ++a) seats.insert("_BOT_" + std::to_string(a));
