@@ -20,6 +20,7 @@
 #include "framework/Events.h"
 #include "framework/TextRules.h"
 #include "social/SocialRules.h"
+#include "table/RuleSets.h"
 
 using json = nlohmann::ordered_json;
 using engine::Log;
@@ -238,8 +239,8 @@ SocialService::State SocialService::Parse(const std::string& text, const std::st
             member(o, "region", e.region, problems);
             int mode = 0;
             if (member(o, "mode", mode, problems)) {
-                if (mode < 0 || mode > 2) note(problems, "unknown mode " + std::to_string(mode));
-                else e.mode = static_cast<GameMode>(mode);
+                if (auto m = StoredMode(mode)) e.mode = *m;
+                else note(problems, "unknown mode " + std::to_string(mode));
             }
             member(o, "room", e.room, problems);
             static const char* kTypes[] = {"online", "offline", "friendRequest", "challenge", "challengeAccepted",

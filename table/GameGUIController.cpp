@@ -22,6 +22,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
@@ -36,7 +37,7 @@ void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
 
 std::string winHint() {
-    return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
+    return RuleSetOf(gm()->Mode).winHint;
 }
 
 void setShown(Node* n, bool on) {
@@ -234,8 +235,8 @@ void GameGUIController::PrepareBoard(int rotation) {
         firstPlacePrize = FirstPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
         secondPlacePrize = SecondPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
     }
-    // 12. Quick and Master keep the home column shut until the first capture.
-    g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
+    // 12. A rule set with a home lock keeps the home column shut until the first capture.
+    g->needToKillOpponentToEnterHome = RuleSetOf(g->Mode).homeLock;
     for (PlayerController* seat : g->mActivePlayers) {
         seat->canEnterHome = !g->needToKillOpponentToEnterHome;
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
@@ -252,10 +253,11 @@ void GameGUIController::PrepareBoard(int rotation) {
     // nothing.
     turnNumber = 0;
     auto& pd = *g->PlayerData;
+    int savedTurn = 0;
     const bool paid = pd.Transact([&] {
         if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
         if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
-        SaveGame();
+        savedTurn = WriteSavedGame();
     });
     if (!paid) {
         Log::error("The entry fee could not be stored: nothing was paid and the table closes");
@@ -264,6 +266,7 @@ void GameGUIController::PrepareBoard(int rotation) {
         GoHome();
         return;
     }
+    if (savedTurn > 0) ToldSaved(savedTurn);
     startRoutine(StartSequence());
 }
 
@@ -717,9 +720,20 @@ void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
 // --- the game kept in the store ---
 
 void GameGUIController::SaveGame() {
+    if (const int turn = WriteSavedGame()) ToldSaved(turn);
+}
+
+// Said only once the commit is made: inside a caller's Transact the game is
+// not kept until that outer commit is.
+void GameGUIController::ToldSaved(int turn) {
+    Engine::get().prefs().Save();
+    Log::info("Game saved at turn " + std::to_string(turn));
+}
+
+int GameGUIController::WriteSavedGame() {
     auto* g = gm();
     LudoGameController* logic = LudoGameController::Instance;
-    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return;
+    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return 0;
     try {
         SavedGame save;
         save.setup = SavedGame::SetupOf(*g);
@@ -763,12 +777,12 @@ void GameGUIController::SaveGame() {
             })) {
             myRolls_ = rolls;
             pendingCaptures_ = captures;
-            return;
+            return 0;
         }
-        prefs.Save();
-        Log::info("Game saved at turn " + std::to_string(save.turn));
+        return save.turn;
     } catch (const std::exception& e) {
         Log::error(std::string("The game could not be saved: ") + e.what());
+        return 0;
     }
 }
 

@@ -231,10 +231,12 @@ TEST_F(TableTest, AFeeTheStoreRefusesIsNotTakenAndTheTableCloses) {
     auto& pd = *gm->PlayerData;
     const int coins = pd.Coins(), games = pd.PlayedGames();
     EventSpy<int> loads(Events::RequestLoading);
+    engine::LogCapture log;
     open(2, GameMode::Classic, GameType::TwoPlayer, 500, -1);
     EXPECT_EQ(pd.Coins(), coins);
     EXPECT_EQ(pd.PlayedGames(), games);
     EXPECT_FALSE(SavedGame::Exists(eng.prefs()));
+    EXPECT_FALSE(log.contains("Game saved")) << "a game the store refused is not said to be kept";
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 1) << "home";
     EXPECT_FALSE(gm->RoomOwner);
