@@ -1,5 +1,6 @@
 #include "match/ChallengeConfigration.h"
 
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
@@ -49,7 +50,7 @@ void ChallengeConfigration::OnStartShowing() {
     GameConfigrationController::RemoveModeHandlers(GameModeToggles);
     GameConfigrationController::AttachModeHandlers(GameModeToggles, sliderMenu);
     Refresh();
-    if (coinsText) coinsText->text = Format::Amount(GameManager::Instance()->PlayerData->Coins());
+    if (coinsText) coinsText->text = Format::Amount(Profile().Coins());
     alpha = 0;
     tween::fade(this, 1, 0.2f)->setRealtime();
 }
