@@ -1,5 +1,6 @@
 #include "match/ChallengeConfigration.h"
 
+#include "economy/Opponent.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"
@@ -7,7 +8,6 @@
 #include "framework/Events.h"
 #include "framework/Format.h"
 #include "match/GameConfigrationController.h"
-#include "match/Opponent.h"
 #include "match/OpponentProfilePictureController.h"
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
