@@ -73,8 +73,6 @@ public:
     // nothing leaves the device ---
     // The player's friends as the profile holds them.
     const std::vector<PlayerFriend>& GetFriendsList() const;
-    // Takes a friend off the list for this run; false when there was none.
-    bool RemoveFriend(const std::string& friendId);
     // A challenge to a friend at a table tier; logged, no answer comes.
     void SendChallenge(const std::string& friendId, int region, GameMode mode);
     // Gifts (mode 0) or gift requests (mode 1) to friends; logged.
