@@ -1,4 +1,4 @@
-#include "ui/PlayerScreens.h"
+#include "app/PlayerScreens.h"
 
 #include "match/ChatController.h"
 #include "match/ChatShop.h"
