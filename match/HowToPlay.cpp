@@ -241,7 +241,7 @@ void HowToPlay::MarkRead(GameMode mode) {
 }
 
 void HowToPlay::MarkAllRead() {
-    for (const RuleSet& r : kRuleSets) MarkRead(r.mode);
+    for (GameMode m : kRuleSetModes) MarkRead(m);
 }
 
 // ---------------------------------------------------------------- the page

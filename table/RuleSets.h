@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -9,7 +11,9 @@
 // The rule sets of the game, one row each: what a rule set is called where it
 // is chosen, what wins it, and the rules that set it apart. Every screen and
 // rule that differs by rule set reads its row; a new rule set is a GameMode
-// value, a row here and the rule functions its flags do not cover.
+// value, a row here and the rules its flags do not cover: its rules page's
+// steps (HowToPlay::Steps), the automatic choice's scores where they differ
+// (TableModel::MoveScore), and a colour for its private room button.
 struct RuleSet {
     GameMode mode;          // stored in saved games and setups as int(mode)
     const char* shown;      // where the mode is chosen, resumed, and on the command line
@@ -34,8 +38,15 @@ inline constexpr RuleSet kRuleSets[] = {
 };
 inline constexpr int kRuleSetCount = int(std::size(kRuleSets));
 
-// The row of `mode`. A value outside the rows never gets past the readers of
-// stored modes below; should one be made in code, it reads as the first row.
+// The rows' modes in the same order, for walking every rule set.
+inline constexpr std::array<GameMode, kRuleSetCount> kRuleSetModes = [] {
+    std::array<GameMode, kRuleSetCount> modes{};
+    for (int i = 0; i < kRuleSetCount; ++i) modes[size_t(i)] = kRuleSets[i].mode;
+    return modes;
+}();
+
+// The row of `mode`. A stored value outside the rows is refused where it is
+// read (StoredMode, the saved game); one made in code reads as the first row.
 const RuleSet& RuleSetOf(GameMode mode);
 
 // The mode stored as `value`, or nothing for a value that is no row's.

@@ -14,9 +14,11 @@
 #include "match/MatchController.h"
 #include "match/OfflineConfigrationController.h"
 #include "match/PrivateConfigrationController.h"
+#include "match/ResumeGamePopup.h"
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
 #include "table/RuleSets.h"
+#include "table/SavedGame.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ const std::string kTiers = "CanvasManager/GameConfigrationController";
 const std::string kOffline = "CanvasManager/OfflineConfigrationController";
 const std::string kPrivate = "CanvasManager/PrivateConfigrationController";
 const std::string kPage = "CanvasManager/HowToPlay";
+const std::string kResume = "CanvasManager/ResumeGamePopup";
 
 GameManager* gm() { return GameManager::Instance(); }
 
@@ -126,5 +129,22 @@ TEST_F(RuleSetScreensTest, EachRuleSetHasATabAndAPageWhoseReadingIsStored) {
         h->run(0.5f);
         EXPECT_TRUE(HowToPlay::Read(r.mode));
         EXPECT_EQ(h->engine().prefs().GetInt(r.readKey, 0), 1);
+    }
+}
+
+TEST_F(RuleSetScreensTest, TheOfferToResumeAGameNamesItsRuleSetAndCountsItsPawnsToWin) {
+    boot();
+    auto* popup = dynamic_cast<ResumeGamePopup*>(h->find(kResume));
+    ASSERT_NE(popup, nullptr);
+    for (const RuleSet& r : kRuleSets) {
+        SCOPED_TRACE(r.shown);
+        SavedGame g;
+        g.table = TableModel::NewGame(r.mode, 2, 3);
+        g.setup.mode = r.mode;
+        g.setup.players = 2;
+        g.setup.opponents.push_back({g.table.seats[1].id, {{"PLAYER_NAME", "Bea"}}});
+        popup->ShowGame(g);
+        EXPECT_EQ(popup->setupText->text.rfind(std::string(r.shown) + " \u00b7 ", 0), 0u) << popup->setupText->text;
+        EXPECT_EQ(popup->rows[0].progress->text, "0/" + std::to_string(r.pawnsToWin) + " home");
     }
 }

@@ -28,6 +28,7 @@
 #include "table/GameManager.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -664,7 +665,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
     std::array<long, 6> faces{};
     int opened = 0;
     uint64_t seed = 9000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+    for (GameMode mode : kRuleSetModes) {
         for (int players = 2; players <= 4; ++players) {
             std::set<std::string> seats{"Player_1"};
             for (int a = 1; a < players; ++a) seats.insert("_BOT_" + std::to_string(a));
