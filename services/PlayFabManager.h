@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -7,7 +8,8 @@
 #include "economy/PlayerFriend.h"
 #include "economy/UserDataRecord.h"
 #include "engine/Node.h"
-#include "table/GameMode.h"
+
+enum class GameMode : int32_t;  // table/GameMode.h
 
 // The profile-service manager, one for the whole run (made by the start
 // scene, kept across scenes; a newer one replaces the older). There is no
