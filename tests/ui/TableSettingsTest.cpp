@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
-#include "ui/LeaveRoomPopup.h"
+#include "table/LeaveRoomPopup.h"
 #include "ui/PlaySettings.h"
 
 namespace fs = std::filesystem;
