@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"

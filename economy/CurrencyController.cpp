@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
 #include "economy/Profile.h"
 #include "engine/Engine.h"

@@ -1,6 +1,6 @@
 #include "economy/Dice.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
 #include "economy/Profile.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"

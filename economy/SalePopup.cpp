@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CardRules.h"
 #include "economy/Cards.h"
 #include "economy/PlayerData.h"

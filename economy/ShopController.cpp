@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CardRules.h"
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"

@@ -3,7 +3,7 @@
 #include "match/BidCardItem.h"
 
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/Profile.h"
 #include "engine/Engine.h"

@@ -1,6 +1,6 @@
 #include "match/GameConfigrationController.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"

@@ -1,6 +1,6 @@
 #include "match/LevelUp.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
 #include "economy/Profile.h"

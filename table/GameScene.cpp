@@ -8,7 +8,7 @@
 #include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
