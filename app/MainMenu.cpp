@@ -575,7 +575,7 @@ void MainMenu::BuildWheelButton(Node* page) {
     t->bold = true;
     t->outline = 3;
     t->outlineColor = Color(120, 30, 0, 230);
-    t->size = {90, 30};
+    t->size = {72, 30};  // clear of the title beside it
     t->position = {0, 44};
     b->addListener([] { Events::RequestFortuneWheel.Call(); });
     NotificationIndicator::Attach(b, NotificationIndicator::Type::SPIN_WHEEL, {46, -46});

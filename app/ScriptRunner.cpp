@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "engine/Window.h"
+#include "framework/TextRules.h"
 #include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -277,11 +278,6 @@ bool textShown(Text* t, const Rect& clip) {
     return r.w > 0 && r.h > 0;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 std::string pointText(Vec2 p) {
     std::ostringstream o;
     o << "(" << std::lround(p.x) << ", " << std::lround(p.y) << ")";
@@ -375,7 +371,10 @@ std::string ScriptRunner::plain(const std::string& label) {
     return out;
 }
 
-bool ScriptRunner::sameText(const std::string& a, const std::string& b) { return lower(plain(a)) == lower(plain(b)); }
+// Case is folded the Unicode way, so "tap русский" finds "Русский" too.
+bool ScriptRunner::sameText(const std::string& a, const std::string& b) {
+    return TextRules::Folded(plain(a)) == TextRules::Folded(plain(b));
+}
 
 // A label reads `text` as it is shown, or as the game wrote it, so one script
 // runs in every language.

@@ -5,8 +5,9 @@
 // int key gives "42" and GetInt of a text "42" gives 42. Reads come from an
 // in-memory mirror; every set is one autocommitted upsert through a prepared
 // statement, and the sets of one Transact are one BEGIN ... COMMIT (the
-// mirror takes them at once, and gives them back if the commit fails). WAL with synchronous=NORMAL makes a committed set survive a kill
-// of the process at any later moment without an fsync per write. Automatic
+// mirror takes them at once, and gives them back if the commit fails). WAL
+// with synchronous=NORMAL makes a committed set survive a kill of the
+// process at any later moment without an fsync per write. Automatic
 // checkpoints are off: idle() folds the WAL back into the database when it
 // has grown large or when Save() asked for it, on a worker thread, so that no
 // frame waits for the checkpoint's copying and syncing.

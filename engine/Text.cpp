@@ -16,9 +16,10 @@ struct Translation {
     std::unordered_set<Text*> live;
 };
 
+// Never destroyed: a label held by a static may go after every static of this file.
 Translation& translation() {
-    static Translation t;
-    return t;
+    static Translation* t = new Translation;
+    return *t;
 }
 
 }  // namespace
@@ -47,7 +48,12 @@ void Text::retranslate(bool refit) {
     shown_ = translatable && tr.translate && !text.empty() ? tr.translate(text) : text;
     shownSource_ = text;
     shownVersion_ = tr.version;
-    if (refit && fitPadding) size = preferredSize() + *fitPadding;
+    if (refit && followsText()) size = fitted_ = preferredSize() + *fitPadding_;
+}
+
+void Text::fitToText(Vec2 padding) {
+    fitPadding_ = padding;
+    size = fitted_ = preferredSize() + padding;
 }
 
 const std::string& Text::shownText() {
@@ -70,16 +76,22 @@ TextStyle Text::styleAt(int px) {
 }
 
 void Text::refresh() {
-    Key k{styleAt(fontSize), bestFit, minFontSize, bestFit ? size : Vec2{}};
+    // A translation may run wider than the box made for the game's own words:
+    // on one line in a box of its own it shrinks to the box's width, to no
+    // less than kLeastTranslatedScale of its size.
+    const bool translated = shownText() != text;
+    const bool shrinkWide = translated && !bestFit && !wrap && !followsText() && size.x > 0;
+    Key k{styleAt(fontSize), bestFit || shrinkWide, minFontSize, bestFit || shrinkWide ? size : Vec2{}};
     if (built_ && k == key_) return;
     int fs = std::max(1, fontSize);
-    if (bestFit && size.x > 0 && size.y > 0 && !shownText().empty()) {
+    if (((bestFit && size.x > 0 && size.y > 0) || shrinkWide) && !shownText().empty()) {
         auto fits = [&](int px) {
             Vec2 m = measureText(styleAt(px));
-            return m.x <= size.x + 0.5f && m.y <= size.y + 0.5f;
+            return m.x <= size.x + 0.5f && (shrinkWide || m.y <= size.y + 0.5f);
         };
         if (!fits(fs)) {
-            int lo = std::clamp(minFontSize, 1, fs), hi = fs - 1, best = lo;
+            const int least = bestFit ? minFontSize : std::max(minFontSize, int(std::ceil(fs * kLeastTranslatedScale)));
+            int lo = std::clamp(least, 1, fs), hi = fs - 1, best = lo;
             while (lo <= hi) {
                 int mid = (lo + hi) / 2;
                 if (fits(mid)) {

@@ -19,13 +19,16 @@ enum class VerticalAlign { Top, Middle, Bottom };
 //
 // A label shows `text` through the translator the game installs, if any
 // (its language): `text` keeps what the game set, `shownText()` is what is
-// drawn and measured. Installing another translator makes every label look
-// its text up again the next time it is drawn.
+// drawn and measured. Installing another translator makes every live label
+// look its text up again at once. A translation wider than a fixed box
+// shrinks to it, to no less than kLeastTranslatedScale of the font size.
 class Text : public Node {
 public:
     using Translator = std::function<std::string(const std::string&)>;
-    static void setTranslator(Translator t);
+    static void setTranslator(Translator t);  // null: every label shows its text
     static bool hasTranslator();
+    static constexpr float kLeastTranslatedScale = 0.6f;
+
     explicit Text(std::string name = "Text");
     Text(std::string name, std::string text, int fontSize = 32, Color color = Color(255, 255, 255));
     ~Text() override;
@@ -43,9 +46,9 @@ public:
     bool bestFit = false;    // shrink the font until the text fits the rect
     int minFontSize = 10;
     bool translatable = true;  // false for what is not the game's own words (typed text)
-    // When set, the node's size follows the shown text's size plus this
-    // padding, so a label sized to its text keeps fitting it in every language.
-    std::optional<Vec2> fitPadding;
+    // Sizes the node to the shown text plus `padding`; while the game does
+    // not size it otherwise, it keeps fitting the text in every language.
+    void fitToText(Vec2 padding);
 
     void setText(std::string t) { text = std::move(t); }
 
@@ -80,6 +83,9 @@ private:
     PicturePtr pic_;
     int applied_ = 0;
 
+    bool followsText() const { return fitPadding_ && size == fitted_; }
+    std::optional<Vec2> fitPadding_;
+    Vec2 fitted_;
     std::string shownSource_, shown_;
     uint64_t shownVersion_ = 0;
 

@@ -194,7 +194,9 @@ bool matchPlaces(const T& t, const std::string& text, size_t i, size_t pos, std:
         // A place holds whole words: it never starts or ends inside one.
         const bool splits = (!before.empty() && isLetter(before.back()) && isLetter(text[pos])) ||
                             (!next.empty() && isLetter(next.front()) && isLetter(text[at - 1]));
-        if (fits && !splits) {
+        // ... and stays on its line.
+        const bool crossesLine = text.find('\n', pos) < at;
+        if (fits && !splits && !crossesLine) {
             pieces[i] = text.substr(pos, at - pos);
             if (matchPlaces(t, text, i + 1, at + next.size(), pieces)) return true;
         }
@@ -233,9 +235,9 @@ std::string Catalogue::Translate(const std::string& text) const {
         if (const int n = placeAt(t->msgstr, i, end); n >= 0) {
             for (size_t k = 0; k < t->places.size(); ++k)
                 if (t->places[k] == n) {
-                    // A piece that is itself one of the game's texts ("Red") reads in the language too.
-                    auto it = exact_.find(pieces[k]);
-                    out += it != exact_.end() ? it->second : pieces[k];
+                    // A piece that is itself one of the game's texts ("Red", "150 coins")
+                    // reads in the language too; a piece is shorter than the text, so this ends.
+                    out += Translate(pieces[k]);
                     break;
                 }
             i = end;

@@ -8,7 +8,8 @@
 // a text as the game writes it, its msgstr the same text in the language.
 // A msgid may hold numbered places, "LEVEL {0}": it then stands for every
 // text that reads the same around them ("LEVEL 12"), and the translation
-// puts the same pieces in its own places ("NIVEL {0}"), in any order.
+// puts the same pieces in its own places ("NIVEL {0}"), in any order; a
+// piece that is itself a text of the catalogue is translated too.
 // Entries marked fuzzy, or with an empty msgstr, translate nothing.
 class Catalogue {
 public:

@@ -20,6 +20,7 @@
 #include "match/OpponentProfilePictureController.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
+#include "ui/Language.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -445,7 +446,7 @@ std::string MatchController::ShareText(const std::string& roomCode) {
 
 void MatchController::ShareRoomCode(const std::string& roomCode) {
     if (!Engine::exists()) return;
-    const std::string result = Engine::get().device.share(ShareText(roomCode) + StoreLink());
+    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + StoreLink());
     Log::info(std::string(kShareSubject) + ": share result " + result);
 }
 

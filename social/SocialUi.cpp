@@ -13,6 +13,7 @@
 #include "framework/Events.h"
 #include "social/SocialRules.h"
 #include "social/SocialService.h"
+#include "ui/Language.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -144,12 +145,12 @@ void InviteWhatsAppFriends() {
         return;
     }
     const std::string outcome =
-        Engine::get().device.share(SocialRules::WhatsAppInviteText(), SocialRules::kWhatsAppTarget);
+        Engine::get().device.share(Language::Translate(SocialRules::WhatsAppInviteText()), SocialRules::kWhatsAppTarget);
     Events::RequestToast.Call("Share result: " + outcome);
 }
 
 void InviteFriends() {
-    const std::string outcome = Engine::get().device.share(SocialRules::PlainInviteText());
+    const std::string outcome = Engine::get().device.share(Language::Translate(SocialRules::PlainInviteText()));
     Log::info("Invitation share: " + outcome);
 }
 

@@ -272,7 +272,7 @@ inline SweepResult sweep(const std::string& childFilter, const std::string& flow
         EXPECT_FALSE(at.empty()) << flow << ", " << what << ": the store is between stages:\n"
                                  << r.stages[0].second << "-- before:\n" << rec.stages.front().second << "-- after:\n"
                                  << rec.stages.back().second;
-        if (!expectStage.empty()) EXPECT_EQ(at, expectStage) << flow << ", " << what;
+        if (!expectStage.empty()) { EXPECT_EQ(at, expectStage) << flow << ", " << what; }
         EXPECT_EQ(r.stages[1].second, r.stages[0].second) << flow << ", " << what << ": a second launch changed it";
     };
     relaunchAndCheck(full, "after the full run", rec.stages.back().first);

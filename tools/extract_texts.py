@@ -79,6 +79,7 @@ def unescape(s):
 def looks_like_words(t):
     if not re.search(r"[A-Za-z]", t):
         return False
+    t = re.sub(r"</?(color|b)[^>]*>", " ", t).strip() or t
     if re.search(r"[/\\]|\.(png|json|txt|po|cpp|h|db|wav)$|^https?:|^[a-z_]+:|%[0-9]*[sd]", t):
         return False
     words = t.split()
@@ -256,7 +257,11 @@ def literals_of(path):
             continue
         text, took = template_of(src, m)
         text = places_of_formats(text)
-        if not looks_like_words(re.sub(r"\{\d\}", "", text).strip()):
+        # A piece glued to numbers or names says something when it holds a space.
+        core = re.sub(r"\{\d\}", "", text)
+        glued = core != text and " " in core.strip(" ") + " ".join(re.findall(r" \w+|\w+ ", core)) and \
+            re.search(r"[A-Za-z]{2}", core) and not re.search(r"[/\\_\[\]]|::", core)
+        if not (looks_like_words(core.strip()) or glued):
             continue
         used |= took
         found.append((text, path, src.count("\n", 0, m.start()) + 1))
@@ -290,7 +295,10 @@ def collect():
         for t, p, line in literals_of(f):
             if t.strip() in skip or t in skip:
                 continue
-            texts.setdefault(t, []).append("%s:%d" % (os.path.relpath(p, ROOT), line))
+            # Files without line numbers: the catalogues stay the same while the code moves.
+            refs = texts.setdefault(t, [])
+            if os.path.relpath(p, ROOT) not in refs:
+                refs.append(os.path.relpath(p, ROOT))
     for t, p, _ in config_texts():
         texts.setdefault(t, []).append(os.path.relpath(p, ROOT))
     if os.path.exists(EXTRA):

@@ -53,6 +53,16 @@ void Apply(int index) {
 
 int Current() { return state().index; }
 
+std::string Translate(const std::string& text) {
+    const Catalogue& c = *state().catalogue;
+    if (c.Covers(text) || text.find('\n') == std::string::npos) return c.Translate(text);
+    std::string out;
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        out += c.Translate(text.substr(from, nl - from)) + '\n';
+    return out + c.Translate(text.substr(from));
+}
+
 const Catalogue& Active() { return *state().catalogue; }
 
 }  // namespace Language

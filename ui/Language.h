@@ -22,6 +22,10 @@ void ApplyStored(engine::Prefs& prefs);
 void Apply(int index);
 int Current();
 
+// A text shown outside the labels (a message shared with a friend) in the
+// language, line by line when it is not one text of the catalogue.
+std::string Translate(const std::string& text);
+
 std::string CataloguePath(int index);
 // The catalogue in use (empty for English).
 const Catalogue& Active();

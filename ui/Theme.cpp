@@ -97,12 +97,10 @@ Text* label(Node* parent, const std::string& name, const std::string& text, int 
     auto* t = parent->make<Text>(name, text, fontSize, color);
     t->bold = bold;
     t->position = pos;
-    if (size.x > 0) {
+    if (size.x > 0)
         t->size = size;
-    } else {
-        t->fitPadding = Vec2(8, 4);
-        t->size = t->preferredSize() + *t->fitPadding;
-    }
+    else
+        t->fitToText(Vec2(8, 4));
     if (color == kText) {
         t->outline = std::max(1, fontSize / 16);
         t->outlineColor = Color(10, 14, 40, 190);

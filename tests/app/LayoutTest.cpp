@@ -83,6 +83,8 @@ std::vector<engine::Text*> visibleLabels(engine::Node* screen, const engine::Nod
     return out;
 }
 
+}  // namespace
+
 // Each shown label of the screen: inside its own box, the screen and its panel.
 std::vector<std::string> misplacedLabels(engine::Node* screen) {
     std::vector<std::string> out;
@@ -100,6 +102,8 @@ std::vector<std::string> misplacedLabels(engine::Node* screen) {
     }
     return out;
 }
+
+namespace {
 
 // `r` of node n as far as the lists it sits in let it show.
 engine::Rect shownPart(const engine::Node* n, engine::Rect r) {
@@ -324,8 +328,9 @@ PlayerFriend wideFriend() {
 }  // namespace
 
 // Every screen at the largest values; `prepare` runs once the menu is up
-// (the language tests choose a language there).
-void CheckEveryScreenLayout(const std::function<void()>& prepare) {
+// (the language tests choose a language there), `alsoCheck` on each screen.
+void CheckEveryScreenLayout(const std::function<void()>& prepare,
+                            const std::function<void(engine::Node*)>& alsoCheck = nullptr) {
     struct Screen { const char* name; const char* root; std::function<void(AppHarness&)> open; };
     const Screen screens[] = {
         {"home", "CanvasManager/MainMenu", [](AppHarness&) {}},
@@ -443,6 +448,7 @@ void CheckEveryScreenLayout(const std::function<void()>& prepare) {
         for (const std::string& m : overlappingLabels(screen)) ADD_FAILURE() << m;
         for (const std::string& m : coveredByOverlays(h.engine().root(), screen)) ADD_FAILURE() << m;
         for (const std::string& m : crowdedButtons(screen)) ADD_FAILURE() << m;
+        if (alsoCheck) alsoCheck(screen);
     }
     GameManager::Instance()->resetAllDataOnLogout();
 }

@@ -357,7 +357,7 @@ TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
         // Short of the price: "Not enough gems", with the way to the shop.
         const bool short_ = c.spare < 0 && c.opener;
         EXPECT_EQ(asks.count, short_ ? 1 : 0);
-        if (short_) EXPECT_EQ(std::get<0>(asks.last), "Not enough gems");
+        if (short_) { EXPECT_EQ(std::get<0>(asks.last), "Not enough gems"); }
         if (c.paid) {
             EXPECT_EQ(pd->Gems(), 0);
             EXPECT_EQ(g_trail, std::vector<std::string>{"open:" + chest.mId});

@@ -109,8 +109,8 @@ TEST_F(ShopTest, GemPacksConvertOnlyWhatTheGemsCover) {
         EXPECT_EQ(pd().Coins(), c.coinsAfter);
         // Short: said so at once (the shop is already open); otherwise asked with the price.
         EXPECT_EQ(toasts.count - toasted, c.asked ? 0 : 1);
-        if (!c.asked) EXPECT_EQ(std::get<0>(toasts.last), "Not enough gems");
-        if (c.asked && std::string(c.pack) == "Pack0") EXPECT_EQ(std::get<1>(asks.last), "Convert 150 gems to 20,000 coins?");
+        if (!c.asked) { EXPECT_EQ(std::get<0>(toasts.last), "Not enough gems"); }
+        if (c.asked && std::string(c.pack) == "Pack0") { EXPECT_EQ(std::get<1>(asks.last), "Convert 150 gems to 20,000 coins?"); }
     }
 }
 

@@ -55,6 +55,15 @@ msgstr "Rojo"
 
 msgid "{0}'s turn"
 msgstr "Turno de {0}"
+
+msgid "Buy {0} for {1}?"
+msgstr "¿Comprar {0} por {1}?"
+
+msgid "the {0} chat pack"
+msgstr "el pack de chat {0}"
+
+msgid "{0} coins"
+msgstr "{0} monedas"
 )";
 
 Catalogue Spanish() {
@@ -93,8 +102,10 @@ TEST(Catalogue, TextsWithPlacesCarryTheirNumbersAndNames) {
         {"x3", "por 3"},
         {"xylophone", "xylophone"},                             // a place never starts inside a word
         {"Red's turn", "Turno de Rojo"},                        // a piece that is a text reads translated
+        {"Buy the Fun chat pack for 1,500 coins?", "¿Comprar el pack de chat Fun por 1,500 monedas?"},
         {"LEVEL ", "LEVEL "},                                   // a place is never empty
         {"THE LEVEL 2", "THE LEVEL 2"},
+        {"Anna\nMaria wins", "Anna\nMaria wins"},                // a place stays on its line
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
