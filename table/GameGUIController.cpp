@@ -22,6 +22,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
@@ -36,7 +37,7 @@ void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
 
 std::string winHint() {
-    return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
+    return RuleSetOf(gm()->Mode).winHint;
 }
 
 void setShown(Node* n, bool on) {
@@ -234,8 +235,8 @@ void GameGUIController::PrepareBoard(int rotation) {
         firstPlacePrize = FirstPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
         secondPlacePrize = SecondPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
     }
-    // 12. Quick and Master keep the home column shut until the first capture.
-    g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
+    // 12. A rule set with a home lock keeps the home column shut until the first capture.
+    g->needToKillOpponentToEnterHome = RuleSetOf(g->Mode).homeLock;
     for (PlayerController* seat : g->mActivePlayers) {
         seat->canEnterHome = !g->needToKillOpponentToEnterHome;
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);

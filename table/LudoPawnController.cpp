@@ -19,6 +19,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPathObjectController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
@@ -128,7 +129,7 @@ void LudoPawnController::PreparePawn(PlayerController* player) {
     mPlayerId = player->mId;
     button->interactable = false;
     button->raycastTarget = false;
-    canMakeJoint = gm()->Mode == GameMode::Master;
+    canMakeJoint = RuleSetOf(gm()->Mode).joints;
     Highlight(false);
     if (atHomeEffect) atHomeEffect->setActive(false);
 }

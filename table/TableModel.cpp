@@ -5,6 +5,8 @@
 #include <concepts>
 #include <stdexcept>
 
+#include "table/RuleSets.h"
+
 namespace {
 
 constexpr int L = TableModel::kPathLength;
@@ -24,7 +26,7 @@ uint64_t splitmix(uint64_t& s) {
 TableModel TableModel::NewGame(GameMode mode, int players, uint64_t seed, int rotation) {
     TableModel m;
     m.mode = mode;
-    m.homeLock = mode == GameMode::Quick || mode == GameMode::Master;
+    m.homeLock = RuleSetOf(mode).homeLock;
     players = std::clamp(players, 2, 4);
     for (int k = 0; k < players; ++k) {
         Seat s;
@@ -318,15 +320,15 @@ TableModel::Landing TableModel::Land(int seat, int pawn, bool movedAsJoint, bool
         const auto on = PawnsOn(square);
         std::array<int, kColors> count{};
         for (const PawnRef& r : on) count[size_t(r.seat) % kColors] += 1;
-        const bool master = mode == GameMode::Master;
+        const bool joints = RuleSetOf(mode).joints;
         for (int i = int(on.size()) - 1; i >= 0; --i) {
             const PawnRef r = on[size_t(i)];
             if (r.seat == seat && r.pawn == pawn) continue;
             Pawn& Q = seats[size_t(r.seat)].pawns[size_t(r.pawn)];
             if (r.seat != seat) {
                 if (Q.pos < 0) continue;  // taken already with its joint
-                if (!guarded && (master || count[size_t(r.seat) % kColors] == 1)) Capture(r, out);
-            } else if (master && p != kHome && P.partner < 0 && Q.partner < 0) {
+                if (!guarded && (joints || count[size_t(r.seat) % kColors] == 1)) Capture(r, out);
+            } else if (joints && p != kHome && P.partner < 0 && Q.partner < 0) {
                 // A pawn already in a joint is never taken into a second
                 // one; pawns at home are finished and never join.
                 P.partner = r.pawn;
@@ -348,7 +350,7 @@ TableModel::Landing TableModel::Land(int seat, int pawn, bool movedAsJoint, bool
         }
         if (countsForSeat) {
             S.finishedPawns += movedAsJoint ? 2 : 1;
-            const int needed = mode == GameMode::Quick ? 2 : 4;
+            const int needed = RuleSetOf(mode).pawnsToWin;
             if (S.finishedPawns >= needed) {
                 PlaceSeat(seat);
                 out.next = Next::SeatFinished;
@@ -531,7 +533,7 @@ std::vector<int> wholeList(const Json& j, const char* key, const std::string& wh
 TableModel TableModel::FromJson(const nlohmann::ordered_json& j) {
     TableModel m;
     const std::string top = "table";
-    m.mode = GameMode(whole(j, "mode", top, 0, 2));
+    m.mode = GameMode(whole(j, "mode", top, 0, kRuleSetCount - 1));
     m.homeLock = boolean(j, "homeLock", top);
     const Json& js = field(j, "seats", top);
     if (!js.is_array() || js.size() < 2 || js.size() > 4) refuse("seats is not a list of 2 to 4 seats");
@@ -687,7 +689,7 @@ void TableModel::Check() const {
             refuse(what() + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     };
     auto named = [](const char* what) { return [what] { return std::string(what); }; };
-    outside(named("mode"), int(mode), 0, 2);
+    outside(named("mode"), int(mode), 0, kRuleSetCount - 1);
     if (seats.size() < 2 || seats.size() > 4) refuse("seats is not a list of 2 to 4 seats");
     const int n = int(seats.size());
     uint32_t colors = 0;

@@ -19,6 +19,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
 
@@ -80,7 +81,7 @@ public:
             std::string id = k == 0 ? std::string(kMe) : "_BOT_" + std::to_string(k);
             seat->SetupPlayer(id, id, nullptr, nullptr, 1, 0, 0, seat->mColor);
         }
-        g->needToKillOpponentToEnterHome = mode == GameMode::Quick || mode == GameMode::Master;
+        g->needToKillOpponentToEnterHome = RuleSetOf(mode).homeLock;
         for (auto* seat : seats) {
             if (seat->mId.empty()) {
                 seat->setActive(false);

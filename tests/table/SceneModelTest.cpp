@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(SceneAndModel, PlayTheSameGames) {
     engine::Log::setStderr(false);
     const int n = gamesPerCase();
     uint64_t seed = 5000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+    for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (int g = 0; g < n; ++g, ++seed) {
                 const SimulatedGame scene = Scenes::SimulateGame(eng, mode, players, seed, 10);

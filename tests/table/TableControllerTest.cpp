@@ -28,6 +28,7 @@
 #include "table/GameManager.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -589,6 +590,20 @@ TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
     }
 }
 
+TEST_F(TableTest, TheRecordKeepsNoPointerIntoATableThatIsGone) {
+    open(4, GameMode::Classic, GameType::FourPlayer);
+    toFirstTurn();
+    ASSERT_EQ(gm->mActivePlayers.size(), 4u);
+    ASSERT_NE(gm->mCurrentPlayer, nullptr);
+    ASSERT_NE(gm->miniGame, nullptr);
+
+    eng.scenes.load("MenuScene");
+    ASSERT_TRUE(eng.runUntil([&] { return GameGUIController::Instance == nullptr; }, 2));
+    EXPECT_TRUE(gm->mActivePlayers.empty());
+    EXPECT_EQ(gm->mCurrentPlayer, nullptr);
+    EXPECT_EQ(gm->miniGame, nullptr);
+}
+
 TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
     AppHarness app;
     ASSERT_TRUE(app.untilScene("MenuScene"));
@@ -650,7 +665,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
     std::array<long, 6> faces{};
     int opened = 0;
     uint64_t seed = 9000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+    for (GameMode mode : kRuleSetModes) {
         for (int players = 2; players <= 4; ++players) {
             std::set<std::string> seats{"Player_1"};
             for (int a = 1; a < players; ++a) seats.insert("_BOT_" + std::to_string(a));
