@@ -1023,6 +1023,29 @@ TEST(Text, OutlineIsDrawnBeneathAroundTheGlyphs) {
     EXPECT_GT(light, 100);  // the fill stays on top
 }
 
+// A text laid out once is laid out again when the fonts change: the same
+// words in another face measure and draw as that face has them.
+TEST(Text, AnotherFontDirectoryLaysTextOutAgain) {
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (::access(mono.c_str(), R_OK) != 0) GTEST_SKIP() << "no DejaVu Sans Mono to stand in";
+    char dir[] = "/tmp/mono-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        ASSERT_EQ(symlink(mono.c_str(), (std::string(dir) + "/" + name).c_str()), 0);
+    const auto s = style("iiii WWWW");
+    const Vec2 sans = measureText(s);
+    const int sansWidth = rasterizeText(s)->width;
+    setFontDirectory(dir);
+    const Vec2 fixed = measureText(s);
+    EXPECT_NE(fixed.x, sans.x);
+    EXPECT_EQ(rasterizeText(s)->width, int(fixed.x));
+    setFontDirectory("");
+    EXPECT_EQ(measureText(s), sans);
+    EXPECT_EQ(rasterizeText(s)->width, sansWidth);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) unlink((std::string(dir) + "/" + name).c_str());
+    rmdir(dir);
+}
+
 TEST(Text, MissingFontGivesAnEmptyPictureAndOneLogLine) {
     LogCapture log;
     char dir[] = "/tmp/no-fonts-XXXXXX";
