@@ -19,6 +19,14 @@ bool parseWhole(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
+// The names --mode takes, `between` each two and `last` before the last:
+// "Classic|Quick|Master", "Classic, Quick or Master".
+std::string modeNames(const char* between, const char* last) {
+    std::string out;
+    for (int i = 0; i < kRuleSetCount; ++i)
+        out += (i == 0 ? "" : i + 1 == kRuleSetCount ? last : between) + std::string(kRuleSets[i].shown);
+    return out;
+}
 }  // namespace
 
 std::string CommandLine::usage() {
@@ -36,8 +44,9 @@ std::string CommandLine::usage() {
            "  --fast-clock          a --script in the window on a virtual clock: every frame drawn,\n"
            "                        as fast as they draw (benchmarks of the real window)\n"
            "  --window-scale F      window size as a factor of 720x1280\n"
-           "  --simulate N          play N games on automatic play and print one JSON line each\n"
-           "  --mode Classic|Quick|Master   rules for --simulate (default Classic)\n"
+           "  --simulate N          play N games on automatic play and print one JSON line each\n" +
+           std::string("  --mode ") + modeNames("|", "|") + "   rules for --simulate (default " + kRuleSets[0].shown +
+           ")\n"
            "  --players 2|3|4       seats for --simulate (default 4)\n"
            "  --through-scene       --simulate through the table scene, not the rules alone\n"
            "  --seats W,W,...       how each seat of --simulate plays, one word a seat: easy|normal|hard\n"
@@ -125,8 +134,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
         } else if (a == "--mode") {
             if (!value(v)) return std::nullopt;
-            if (v != "Classic" && v != "Quick" && v != "Master") {
-                error = "option --mode takes Classic, Quick or Master, not '" + v + "'";
+            if (!RuleSetNamed(v)) {
+                error = "option --mode takes " + modeNames(", ", " or ") + ", not '" + v + "'";
                 return std::nullopt;
             }
             c.simMode = v;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "table/BotStrategy.h"
+#include "table/RuleSets.h"
 
 // What the game was started with.
 struct CommandLine {
@@ -21,7 +22,7 @@ struct CommandLine {
     std::string script;           // play the steps of this file (ludo --script)
     // Headless simulation of whole games.
     int simulate = 0;
-    std::string simMode = "Classic";
+    std::string simMode = kRuleSets[0].shown;
     int simPlayers = 4;
     bool throughScene = false;    // --simulate through the table scene instead of the rules alone
     std::vector<BotDifficulty> simSeats;  // --seats: how each seat plays (empty = every seat Normal)

@@ -30,6 +30,7 @@
 #include "table/LudoPawnController.h"
 #include "table/TableModel.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -48,9 +49,8 @@ constexpr float kMaxGameSeconds = 4 * 3600;
 using GameResult = SimulatedGame;
 
 GameMode modeOf(const std::string& s) {
-    if (s == "Quick") return GameMode::Quick;
-    if (s == "Master") return GameMode::Master;
-    return GameMode::Classic;
+    const RuleSet* r = RuleSetNamed(s);
+    return r ? r->mode : GameMode::Classic;
 }
 
 // Sets up an offline game the way the setup popup does and opens the table.

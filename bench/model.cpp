@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "table/BotStrategy.h"
+#include "table/RuleSets.h"
 #include "table/TableModel.h"
 
 namespace {
@@ -66,7 +67,7 @@ void BM_HundredThousandGames(benchmark::State& state) {
         // Every mode, every seat count and every way the seats may play
         // (each seat easy, normal or hard), round and round.
         while (games < 100000)
-            for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+            for (GameMode mode : kRuleSetModes)
                 for (int players = 2; players <= 4 && games < 100000; ++players) {
                     int mixes = 1;
                     for (int i = 0; i < players; ++i) mixes *= 3;

@@ -280,25 +280,3 @@ engine::PicturePtr Config::GetCountryFlag(const std::string& code) const {
         }
     return Art::Flag("flag_DEFAULT");
 }
-
-std::string Config::Mode(int mode) {
-    switch (mode) {
-        case 0: return "Classic";
-        case 1: return "Quick";
-        case 2: return "Master";
-        default: return "";
-    }
-}
-
-std::string Config::ModeHints(int mode) {
-    switch (mode) {
-        case 0: return "score 4 pucks";
-        case 1: return "score 2 pucks";
-        case 2: return "score 4 pucks";
-        default: return "";
-    }
-}
-
-std::string Config::Mode() { return Mode(static_cast<int>(GameManager::Instance()->Mode)); }
-
-std::string Config::ModeHints() { return ModeHints(static_cast<int>(GameManager::Instance()->Mode)); }

@@ -133,11 +133,4 @@ public:
     engine::PicturePtr GetFrame(int id) const;
     engine::PicturePtr RandomAvatar(int index) const;
     engine::PicturePtr GetCountryFlag(const std::string& code) const;
-
-    // Name and rule hint of a game mode (0 Classic, 1 Quick, 2 Master).
-    static std::string Mode(int mode);
-    static std::string ModeHints(int mode);
-    // Of the mode the game state has chosen.
-    static std::string Mode();
-    static std::string ModeHints();
 };

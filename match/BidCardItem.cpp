@@ -2,7 +2,6 @@
 #include <tuple>
 #include "match/BidCardItem.h"
 
-#include <cctype>
 
 #include "economy/Art.h"
 #include "economy/Config.h"
@@ -14,6 +13,7 @@
 #include "services/AdsManagerAdmob.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -33,11 +33,6 @@ constexpr Accent kAccents[] = {
 Accent accentOf(int tier) {
     const int n = int(sizeof(kAccents) / sizeof(kAccents[0]));
     return kAccents[((tier % n) + n) % n];
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // The card face at design size: a tall panel in the tier's colours.
@@ -108,8 +103,9 @@ void BidCardItem::Refresh() {
         prizeText->position.x = left + coinW + w / 2;
     }
     if (entryFeeText) entryFeeText->text = Config::GetAbreviation(entryFee);
-    if (gameModeText) gameModeText->text = upper(Config::Mode()) + ":";
-    if (gameModeHintText) gameModeHintText->text = Config::ModeHints();
+    const RuleSet& rules = RuleSetOf(GameManager::Instance()->Mode);
+    if (gameModeText) gameModeText->text = std::string(rules.title) + ":";
+    if (gameModeHintText) gameModeHintText->text = rules.cardHint;
     if (playersCountText)
         playersCountText->text = GameManager::Instance()->Type == GameType::FourPlayer ? "4 PLAYERS" : "2 PLAYERS";
     // Locked, the mode lines give way to the lock's message.

@@ -12,6 +12,7 @@
 #include "match/SliderMenu.h"
 #include "services/BannerController.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -130,17 +131,17 @@ std::vector<Toggle*> GameConfigrationController::CreateModeToggles(Node* parent,
     group = parent->make<ToggleGroup>("GameMode");
     group->position = centre;
     std::vector<Toggle*> out;
-    const char* names[] = {"Classic", "Quick", "Master"};
     const Vec2 size{204, 84};
-    for (int i = 0; i < 3; ++i) {
-        auto* t = group->make<Toggle>(names[i]);
+    for (int i = 0; i < kRuleSetCount; ++i) {
+        const char* name = kRuleSets[i].shown;
+        auto* t = group->make<Toggle>(name);
         t->size = size;
         t->position = {(i - 1) * 222.f, 0};
         t->picture = Theme::buttonFace(size, Color(70, 84, 150));
         t->raycastTarget = true;
         auto* mark = t->make<Image>("Checkmark", Theme::buttonFace(size, Theme::kOrange), size);
         t->graphic = mark;
-        auto* label = t->make<Text>("Label", names[i], 32, Theme::kText);
+        auto* label = t->make<Text>("Label", name, 32, Theme::kText);
         label->bold = true;
         label->outline = 2;
         label->outlineColor = Color(20, 24, 60, 200);

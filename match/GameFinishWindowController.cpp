@@ -25,6 +25,7 @@
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -433,8 +434,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
     }
     mOutcome->text = placeText(playerPosition);
     if (passAndPlay && !mPlayers.empty() && mPlayers.front()) mOutcome->text = mPlayers.front()->mName + " WINS!";
-    mGameHint->text = GameManager::Instance()->Mode == GameMode::Quick ? "Score 2 pawns to win the game"
-                                                                        : "Score all 4 pawns to win the game";
+    mGameHint->text = RuleSetOf(GameManager::Instance()->Mode).winHint;
     co_await WaitRealtime{0.3f};
     if (serial == serial_) PayOut();
 }

@@ -200,26 +200,11 @@ PicturePtr blockPicture() {
     return pic;
 }
 
-const char* const kModeNames[HowToPlay::kModes] = {"CLASSIC", "QUICK", "MASTER"};
-const char* const kKeys[HowToPlay::kModes] = {"HOW_TO_PLAY_CLASSIC", "HOW_TO_PLAY_QUICK", "HOW_TO_PLAY_MASTER"};
-
-int indexOf(GameMode mode) {
-    const int i = int(mode);
-    return i >= 0 && i < HowToPlay::kModes ? i : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the rules
 
-std::string HowToPlay::Goal(GameMode mode) {
-    switch (mode) {
-        case GameMode::Quick: return "Be the first to bring 2 pawns home.";
-        case GameMode::Master: return "Be the first to bring all 4 pawns home.";
-        case GameMode::Classic: break;
-    }
-    return "Be the first to bring all 4 pawns home.";
-}
+std::string HowToPlay::Goal(GameMode mode) { return RuleSetOf(mode).goal; }
 
 std::vector<HowToPlay::Step> HowToPlay::Steps(GameMode mode) {
     const Step six{"Roll a 6 to bring a pawn out of its yard. A 6 gives you another roll.", sixPicture()};
@@ -245,7 +230,7 @@ std::vector<HowToPlay::Step> HowToPlay::Steps(GameMode mode) {
 
 // ---------------------------------------------------------------- what was read
 
-const char* HowToPlay::ReadKey(GameMode mode) { return kKeys[indexOf(mode)]; }
+const char* HowToPlay::ReadKey(GameMode mode) { return RuleSetOf(mode).readKey; }
 
 bool HowToPlay::Read(GameMode mode) {
     return Engine::exists() && Engine::get().prefs().GetInt(ReadKey(mode), 0) == 1;
@@ -256,7 +241,7 @@ void HowToPlay::MarkRead(GameMode mode) {
 }
 
 void HowToPlay::MarkAllRead() {
-    for (GameMode m : {GameMode::Classic, GameMode::Quick, GameMode::Master}) MarkRead(m);
+    for (GameMode m : kRuleSetModes) MarkRead(m);
 }
 
 // ---------------------------------------------------------------- the page
@@ -282,10 +267,11 @@ void HowToPlay::OnRequestHowToPlay(GameMode mode, std::function<void()> done) {
 
 void HowToPlay::ShowMode(GameMode mode) {
     shownMode = mode;
-    const int shown = indexOf(mode);
+    const GameMode shown = RuleSetOf(mode).mode;
     for (int i = 0; i < kModes; ++i) {
         if (!tabs[size_t(i)]) continue;
-        tabs[size_t(i)]->picture = Theme::buttonFace({180, 70}, i == shown ? Theme::kOrange : Theme::kGrey, 26);
+        tabs[size_t(i)]->picture =
+            Theme::buttonFace({180, 70}, kRuleSets[i].mode == shown ? Theme::kOrange : Theme::kGrey, 26);
     }
     if (goalText) goalText->text = Goal(mode);
     const std::vector<Step> steps = Steps(mode);
@@ -313,9 +299,9 @@ HowToPlay* HowToPlay::Create(Node* parent) {
     close->addListener([p] { p->OnClose(); });
 
     for (int i = 0; i < kModes; ++i) {
-        auto* tab = Theme::button(panel, std::string("Tab") + kModeNames[i], kModeNames[i], {(i - 1) * 196.f, -470},
-                                  {180, 70}, Theme::kGrey, 26);
-        const GameMode mode = GameMode(i);
+        const char* title = kRuleSets[i].title;
+        auto* tab = Theme::button(panel, std::string("Tab") + title, title, {(i - 1) * 196.f, -470}, {180, 70}, Theme::kGrey, 26);
+        const GameMode mode = kRuleSets[i].mode;
         tab->addListener([p, mode] { p->ShowMode(mode); });
         p->tabs[size_t(i)] = tab;
     }

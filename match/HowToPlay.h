@@ -9,7 +9,7 @@
 #include "engine/Picture.h"
 #include "engine/Text.h"
 #include "framework/BasePopup.h"
-#include "table/GameMode.h"
+#include "table/RuleSets.h"
 
 // The rules of one rule set on one page: what it takes to win and four
 // steps, each a short sentence beside a picture of the board drawn with
@@ -19,7 +19,7 @@
 // starts when it is closed; the store remembers which pages were read.
 class HowToPlay : public BasePopup {
 public:
-    static constexpr int kModes = 3;
+    static constexpr int kModes = kRuleSetCount;
     static constexpr int kSteps = 4;
 
     struct Step {

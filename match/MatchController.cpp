@@ -1,7 +1,6 @@
 #include "match/MatchController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "economy/Art.h"
@@ -20,6 +19,7 @@
 #include "match/OpponentProfilePictureController.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "ui/Language.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
@@ -35,11 +35,6 @@ GameManager* gm() { return GameManager::Instance(); }
 std::string replaceAll(std::string s, const std::string& what, const std::string& with) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
         s.replace(at, what.size(), with);
-    return s;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -165,7 +160,7 @@ void MatchController::OnStartShowing() {
         g->RequiredPlayers = g->Type == GameType::FourPlayer && Config::IsFourPlayerModeEnabled ? 4 : 2;
         setShown(randomMatch, true);
     }
-    if (titleText) titleText->text = upper(Config::Mode());
+    if (titleText) titleText->text = RuleSetOf(g->Mode).title;
     if (entryFeeText) entryFeeText->text = Config::GetAbreviation(g->PayoutCoins);
     setShown(searching, !isPrivate());
     layoutSeats(g->RequiredPlayers);

@@ -11,6 +11,7 @@
 #include "match/PassAndPlaySeats.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -292,10 +293,9 @@ OfflineConfigrationController* OfflineConfigrationController::Create(Node* paren
     };
 
     auto* modes = section("GameMode", "GAME MODE", -330);
-    const char* modeNames[] = {"Classic", "Quick", "Master"};
-    for (int i = 0; i < 3; ++i)
-        p->GameModeToggles.push_back(choice(modes, modes, modeNames[i], modeNames[i], {-190.f + 190.f * i, 0},
-                                            {176, 84}, Theme::kBlue, i == 0));
+    for (int i = 0; i < kRuleSetCount; ++i)
+        p->GameModeToggles.push_back(choice(modes, modes, kRuleSets[i].shown, kRuleSets[i].shown,
+                                            {-190.f + 190.f * i, 0}, {176, 84}, Theme::kBlue, i == 0));
     auto* hint = Theme::label(panel, "ModeHint", "Pawns race home; Quick needs two, Master builds joints", 22,
                               {0, -265}, Theme::kGrey, false, {580, 30});
     hint->bestFit = true;

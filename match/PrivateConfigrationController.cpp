@@ -1,10 +1,10 @@
 #include "match/PrivateConfigrationController.h"
 
-#include "economy/Config.h"
 #include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -81,7 +81,7 @@ void PrivateConfigrationController::OnSelectMode(int mode) { startRoutine(Select
 
 Routine PrivateConfigrationController::SelectMode(int mode) {
     auto* gm = GameManager::Instance();
-    gm->Mode = mode == 1 ? GameMode::Quick : mode == 2 ? GameMode::Master : GameMode::Classic;
+    gm->Mode = StoredMode(mode).value_or(GameMode::Classic);
     // A room made here is the player's own, whatever code was joined before.
     gm->JoinedByID = false;
     PlayTween(kSelectMode, false);
@@ -137,11 +137,13 @@ PrivateConfigrationController* PrivateConfigrationController::Create(Node* paren
     {
         Image* p = frame("SelectMode", "SELECT MODE", {600, 760}, kSelectMode);
         const Color colours[] = {Theme::kGreen, Theme::kOrange, Theme::kPurple};
-        for (int i = 0; i < 3; ++i) {
-            auto* b = Theme::button(p, Config::Mode(i), Config::Mode(i), {0, -170.f + 160.f * i}, {440, 124}, colours[i], 44);
+        static_assert(std::size(colours) == kRuleSetCount, "one colour for each rule set");
+        for (int i = 0; i < kRuleSetCount; ++i) {
+            const RuleSet& r = kRuleSets[i];
+            auto* b = Theme::button(p, r.shown, r.shown, {0, -170.f + 160.f * i}, {440, 124}, colours[i], 44);
             b->label->position = {0, -18};
             b->label->size = {420, 60};
-            auto* hint = b->make<Text>("Hint", Config::ModeHints(i), 24, Color(255, 255, 255, 230));
+            auto* hint = b->make<Text>("Hint", r.cardHint, 24, Color(255, 255, 255, 230));
             hint->position = {0, 30};
             hint->size = {400, 30};
             b->addListener([s, i] { s->OnSelectMode(i); });

@@ -8,6 +8,7 @@
 #include "framework/Events.h"
 #include "framework/Format.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr float kPanelW = 640;
 constexpr float kRowW = 540, kRowH = 70, kRowStep = 80;
-
-const char* modeName(GameMode m) {
-    switch (m) {
-        case GameMode::Quick: return "Quick";
-        case GameMode::Master: return "Master";
-        case GameMode::Classic: break;
-    }
-    return "Classic";
-}
 
 std::string ordinal(int n) {
     const char* suffix = n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th";
@@ -116,7 +108,7 @@ void ResumeGamePopup::OnRequestHome() {
 
 void ResumeGamePopup::ShowGame(const SavedGame& g) {
     const auto& s = g.setup;
-    std::string setup = std::string(modeName(s.mode)) + " \u00b7 " + std::to_string(s.players) + " players \u00b7 ";
+    std::string setup = std::string(RuleSetOf(s.mode).shown) + " \u00b7 " + std::to_string(s.players) + " players \u00b7 ";
     if (s.passAndPlay)
         setup += "pass and play";
     else if (s.offline)
@@ -128,7 +120,7 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
     setupText->text = setup;
 
     if (panel->size.y != 560 + float(g.table.seats.size()) * kRowStep) Layout(int(g.table.seats.size()));
-    const int needed = s.mode == GameMode::Quick ? 2 : TableModel::kPawns;
+    const int needed = RuleSetOf(s.mode).pawnsToWin;
     for (int i = 0; i < kRows; ++i) {
         Row& r = rows[size_t(i)];
         if (i >= int(g.table.seats.size())) {

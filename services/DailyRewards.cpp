@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
@@ -52,7 +52,7 @@ bool DailyRewards::Claim() {
     // The claim and the coins: one commit, so neither a second tap nor a
     // kill in between pays twice or not at all.
     Prefs& prefs = Engine::get().prefs();
-    auto& profile = *GameManager::Instance()->PlayerData;
+    auto& profile = Profile();
     return profile.Credit(PlayerData::Currency::Coins, kRewardCoins,
                           [&] { prefs.SetString(kLastClaimKey, Ticks::ToText(Ticks::Now())); });
 }

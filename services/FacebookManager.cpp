@@ -1,6 +1,7 @@
 #include "services/FacebookManager.h"
 
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -63,7 +64,7 @@ void FacebookManager::Destroy() {
 void FacebookManager::loadMyAvatar(const std::string& url, bool ForceReload) {
     GameManager* gm = GameManager::Instance();
     if (!gm->isConnected) {
-        gm->PlayerData->AvatarUrl("");
+        Profile().AvatarUrl("");
         gm->FacebookAvatar = nullptr;
         serveWaiting(nullptr);
         return;
@@ -89,7 +90,7 @@ void FacebookManager::Loaded(const std::string& url, PicturePtr picture, const s
     GameManager* gm = GameManager::Instance();
     if (!picture) {
         Log::warning("The profile picture could not be fetched (" + error + "); the stored address is cleared.");
-        gm->PlayerData->AvatarUrl("");
+        Profile().AvatarUrl("");
         gm->FacebookAvatar = nullptr;
         loadedUrl_.clear();
         serveWaiting(nullptr);
@@ -108,7 +109,7 @@ void FacebookManager::ProfilePicture(std::function<void(PicturePtr)> callback) {
         return;
     }
     if (callback) waiting_.push_back(std::move(callback));
-    const std::string url = gm->PlayerData->AvatarUrl();
+    const std::string url = Profile().AvatarUrl();
     if (url.empty()) {
         serveWaiting(nullptr);
         return;

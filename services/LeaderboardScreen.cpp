@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -12,7 +13,6 @@
 #include "framework/Format.h"
 #include "services/GameServiceIds.h"
 #include "services/GameServices.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using engine::Color;
@@ -109,7 +109,7 @@ void LeaderboardScreen::Refresh() {
     std::string playerName;
     int avatarIndex = 0, frameIndex = 0;
     try {
-        auto& profile = *GameManager::Instance()->PlayerData;
+        auto& profile = Profile();
         playerName = profile.PlayerName();
         avatarIndex = profile.AvatarIndex();
         frameIndex = profile.AvatarFrameIndex();

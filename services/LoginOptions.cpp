@@ -2,13 +2,13 @@
 
 #include "app/Splash.h"
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "framework/Events.h"
 #include "services/FacebookManager.h"
 #include "table/GameGUIController.h"
-#include "table/GameManager.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/Theme.h"
 
@@ -69,8 +69,7 @@ void LoginOptions::OnStartShowing() {
 void LoginOptions::OnBackKey() { OnClose(); }
 
 void LoginOptions::OnGuest() {
-    GameManager* gm = GameManager::Instance();
-    if (gm->PlayerData->LoginType() == Config::GUEST_KEY) {
+    if (Profile().LoginType() == Config::GUEST_KEY) {
         Log::info("Login: already playing as a guest; nothing changes");
         OnClose();
         return;
@@ -79,7 +78,7 @@ void LoginOptions::OnGuest() {
     LeaveTableThen([this, alive] {
         if (alive.expired()) return;
         loadingPanel->setActive(true);
-        GameManager::Instance()->PlayerData->LoginType(Config::GUEST_KEY);
+        Profile().LoginType(Config::GUEST_KEY);
         if (FacebookManager* fb = FacebookManager::Instance)
             fb->GuestLogin();
         else

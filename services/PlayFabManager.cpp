@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -46,7 +47,7 @@ PlayFabManager::PlayFabManager() : engine::Node("PlayFabManager") {
     Instance = this;
     if (engine::Engine::exists()) {
         try {
-            if (PlayFabId.empty()) PlayFabId = GameManager::Instance()->PlayerData->PlayerID();
+            if (PlayFabId.empty()) PlayFabId = Profile().PlayerID();
         } catch (const std::exception& e) {
             engine::Log::warning(std::string("PlayFabManager: no stored player id: ") + e.what());
         }

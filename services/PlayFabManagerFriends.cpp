@@ -1,14 +1,14 @@
 // The profile-service manager's friend operations. There is no friends
 // server: the list is the one the local social stand-in loaded.
 
+#include "economy/Profile.h"
 #include "engine/Log.h"
 #include "services/PlayFabManager.h"
 #include "social/SocialService.h"
-#include "table/GameManager.h"
 
 const std::vector<PlayerFriend>& PlayFabManager::GetFriendsList() const {
     static const std::vector<PlayerFriend> none;
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     return profile ? profile->mFriendsList : none;
 }
 

@@ -1,5 +1,6 @@
 // Login, logout and user switch of the profile-service manager.
 
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
@@ -8,10 +9,10 @@
 
 void PlayFabManager::Login() {
     GameManager* gm = GameManager::Instance();
-    PlayFabId = gm->PlayerData->PlayerID();
-    if (gm->PlayerData->NeedsFirstLogin()) {
+    PlayFabId = Profile().PlayerID();
+    if (Profile().NeedsFirstLogin()) {
         engine::Log::info("First login: setting up a new profile");
-        gm->PlayerData->InitialUserData();
+        Profile().InitialUserData();
     }
     gm->isLogedIn = true;
     isInLobby = true;
@@ -35,7 +36,7 @@ bool PlayFabManager::LogOutRestart(bool softreset) {
     gm->isLogedIn = false;
     if (!softreset) {
         gm->resetAllDataOnLogout();
-        gm->PlayerData->data.clear();
+        Profile().data.clear();
         if (engine::Engine::exists()) {
             engine::Prefs& prefs = engine::Engine::get().prefs();
             prefs.DeleteAll();

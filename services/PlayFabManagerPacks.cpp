@@ -5,20 +5,20 @@
 #include <limits>
 
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
-#include "table/GameManager.h"
 
 
 
 void PlayFabManager::updateBoughtChats(int index) {
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
+    PlayerData& pd = Profile();
     pd.Chats(PlayerData::WithPack(pd.Chats() == "error" ? "" : pd.Chats(), index));
 }
 
 void PlayFabManager::UpdateBoughtEmojis(int index) {
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
+    PlayerData& pd = Profile();
     pd.Emoji(PlayerData::WithPack(pd.Emoji() == "error" ? "" : pd.Emoji(), index));
 }
 

@@ -1,14 +1,14 @@
 #include "social/AvatarItem.h"
 
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
 #include "social/CollectionCard.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
 void AvatarItem::OnUpdate() {
-    auto& profile = *GameManager::Instance()->PlayerData;
+    auto& profile = Profile();
     const int inUse = profile.AvatarIndex();
     for (const UserAvatar& a : profile.userAvatars)
         if (a.id == mId) {
@@ -27,7 +27,7 @@ void AvatarItem::OnClick() {
         return;
     }
     if (isSelected) return;
-    GameManager::Instance()->PlayerData->AvatarIndex(mId);
+    Profile().AvatarIndex(mId);
     Events::RequestProfileUpdateUI.Call();
     Events::RequestUpdateUI.Call();
 }

@@ -1,8 +1,8 @@
 #include "social/DiceInfo.h"
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "engine/UiShapes.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -13,7 +13,7 @@ constexpr Vec2 kPanel{300, 250};
 
 void DiceInfo::OnUpdate(int id) {
     mId = id;
-    auto& list = GameManager::Instance()->PlayerData->DicesList();
+    auto& list = Profile().DicesList();
     const Dice* die = nullptr;
     for (const Dice& d : list)
         if (d.id == id) die = &d;

@@ -1,11 +1,11 @@
 #include "social/EditProfileController.h"
 
 #include "app/MainMenu.h"
+#include "economy/Profile.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "social/PlayerProfileController.h"
 #include "social/SocialRules.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -23,7 +23,7 @@ void EditProfileController::OnRequestNameChange() {
 }
 
 void EditProfileController::OnStartShowing() {
-    if (userNameInput) userNameInput->setTextWithoutNotify(GameManager::Instance()->PlayerData->PlayerName());
+    if (userNameInput) userNameInput->setTextWithoutNotify(Profile().PlayerName());
     showHint();
 }
 
@@ -56,7 +56,7 @@ bool EditProfileController::OnSave() {
         return false;
     }
     showHint();
-    GameManager::Instance()->PlayerData->PlayerName(check.name);
+    Profile().PlayerName(check.name);
     if (!pc) pc = PlayerProfileController::instance;
     if (pc && pc->userNameText) pc->userNameText->text = check.name;
     if (MainMenu::instance) MainMenu::instance->UpdatePlayerInfo();

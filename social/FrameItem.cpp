@@ -1,15 +1,15 @@
 #include "social/FrameItem.h"
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
 #include "social/CollectionCard.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
 void FrameItem::OnUpdate() {
-    auto& profile = *GameManager::Instance()->PlayerData;
+    auto& profile = Profile();
     for (const UserAvatarFrame& f : profile.userAvatarFrames)
         if (f.id == mId) {
             isLocked = f.isLocked;
@@ -26,7 +26,7 @@ void FrameItem::OnClick() {
         return;
     }
     if (isSelected) return;
-    GameManager::Instance()->PlayerData->AvatarFrameIndex(mId);
+    Profile().AvatarFrameIndex(mId);
     Events::RequestProfileUpdateUI.Call();
     Events::RequestUpdateUI.Call();
 }

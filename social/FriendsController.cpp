@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/Profile.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/TextRules.h"
@@ -14,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<PlayerFriend>& profileFriends() { return GameManager::Instance()->PlayerData->mFriendsList; }
+std::vector<PlayerFriend>& profileFriends() { return Profile().mFriendsList; }
 
 }  // namespace
 
@@ -40,7 +41,6 @@ void FriendsController::onDisable() {
 }
 
 void FriendsController::Refill() {
-    if (!GameManager::Instance()->PlayerData) return;
     const auto& list = profileFriends();
     if (placeholder) placeholder->setActive(list.empty());
     if (removeButton) removeButton->setActive(!list.empty());

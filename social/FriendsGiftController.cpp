@@ -3,19 +3,18 @@
 #include <vector>
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "social/SocialRules.h"
 #include "social/SocialUi.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 void FriendsGiftController::onEnable() {
-    if (!GameManager::Instance()->PlayerData) return;
-    const auto tab = SocialRules::GiftsTabFor(GameManager::Instance()->PlayerData->mFriendsList, Ticks::Now());
+    const auto tab = SocialRules::GiftsTabFor(Profile().mFriendsList, Ticks::Now());
     if (sendGiftButton) sendGiftButton->setActive(tab.sendVisible);
     if (sendRequestButton) sendRequestButton->setActive(tab.requestVisible);
     if (hintText) hintText->text = tab.hint;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Log.h"
 #include "engine/Painter.h"
@@ -10,13 +11,11 @@
 #include "social/InboxListItem.h"
 #include "social/SocialRules.h"
 #include "social/SocialUi.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 void FriendsInboxController::onEnable() {
-    if (!GameManager::Instance()->PlayerData) return;
     try {
         fill(true);
     } catch (const std::exception& e) {
@@ -26,7 +25,7 @@ void FriendsInboxController::onEnable() {
 }
 
 void FriendsInboxController::fill(bool toTop) {
-    auto& profile = *GameManager::Instance()->PlayerData;
+    auto& profile = Profile();
     auto& inbox = profile.mMessageList;
     if (inbox.empty()) {
         rows.hide();
@@ -115,7 +114,7 @@ FriendsInboxController* FriendsInboxController::Create(Node* parent) {
         return row;
     };
     c->rows = RecycledRows<InboxListItem>(c->messageList, kRowPitch, 15, make, [](InboxListItem* row, size_t i) {
-        row->UpdateUI(GameManager::Instance()->PlayerData->mMessageList[i]);
+        row->UpdateUI(Profile().mMessageList[i]);
     });
 
     auto* empty = c->make<Node>("Placeholder");

@@ -1,10 +1,10 @@
 #include "social/FriendsPage.h"
 
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "table/GameManager.h"
 #include "match/GameConfigrationController.h"
 #include "social/FriendsController.h"
 #include "social/FriendsGiftController.h"
@@ -29,7 +29,7 @@ void FriendsPage::Unsubscribe() {
 void FriendsPage::OnRequestFriends() { Show(); }
 
 void FriendsPage::OnStartShowing() {
-    if (coinsText) coinsText->text = Format::Amount(GameManager::Instance()->PlayerData->Coins());
+    if (coinsText) coinsText->text = Format::Amount(Profile().Coins());
     ShowTab(tab);
 }
 

@@ -2,11 +2,11 @@
 
 #include "economy/Art.h"
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "social/SocialRules.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -45,7 +45,7 @@ void InboxListItem::Reject() { RemoveMessage(); }
 
 void InboxListItem::RemoveMessage() {
     setActive(false);
-    auto& inbox = GameManager::Instance()->PlayerData->mMessageList;
+    auto& inbox = Profile().mMessageList;
     inbox = SocialRules::WithoutMessage(inbox, mMessage.Id);
     auto& prefs = Engine::get().prefs();
     prefs.SetString(Config::INBOX_MESSAGES_KEY, SocialRules::InboxJson(inbox));

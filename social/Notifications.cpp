@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
@@ -73,7 +74,7 @@ void FriendRequestNotification::OnStartShowing() {
 void FriendRequestNotification::Accept() { HideNotification(); }
 
 void FriendRequestNotification::Reject() {
-    auto& inbox = GameManager::Instance()->PlayerData->mMessageList;
+    auto& inbox = Profile().mMessageList;
     auto it = std::find_if(inbox.begin(), inbox.end(), [&](const InboxMessage& m) {
         return m.mSender == mFriend.mId && m.Action == InboxEvent::AcceptFriendRequest;
     });

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "economy/Profile.h"
 #include "framework/Events.h"
 #include "social/SocialUi.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
@@ -25,7 +25,7 @@ void OnlineFriends::onDisable() {
 
 void OnlineFriends::Refresh() {
     if (badge) badge->setActive(false);
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile || profile->mFriendsList.empty()) return;
     const auto& list = profile->mFriendsList;
     const auto online = std::count_if(list.begin(), list.end(), [](const PlayerFriend& f) { return f.isOnline; });

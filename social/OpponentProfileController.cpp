@@ -3,7 +3,6 @@
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
 #include "social/SocialRules.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 

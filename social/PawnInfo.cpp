@@ -1,7 +1,7 @@
 #include "social/PawnInfo.h"
 
 #include "economy/Art.h"
-#include "table/GameManager.h"
+#include "economy/Profile.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -12,7 +12,7 @@ constexpr Vec2 kPanel{300, 250};
 
 void PawnInfo::OnUpdate(int id) {
     mId = id;
-    auto& list = GameManager::Instance()->PlayerData->PawnsList();
+    auto& list = Profile().PawnsList();
     const Pawn* pawn = nullptr;
     for (const Pawn& p : list)
         if (p.id == id) pawn = &p;

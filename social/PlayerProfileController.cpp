@@ -1,6 +1,7 @@
 #include "social/PlayerProfileController.h"
 
 #include "economy/Art.h"
+#include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
@@ -15,7 +16,6 @@
 #include "social/FrameItem.h"
 #include "social/SocialUi.h"
 #include "table/DiceRecord.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -28,7 +28,6 @@ constexpr float kWidth = 620;
 constexpr Vec2 kTab{148, 70};
 constexpr float kTabStep = 157;
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 // A scrolling grid of collection cards in `page`.
 Node* makeGrid(Node* page, const std::string& name) {
@@ -74,7 +73,7 @@ void PlayerProfileController::OnStartShowing() {
     if (!lockedSubscribed_) Events::RequestItemLocked += Handler(this, &PlayerProfileController::ShowItmeLocked);
     lockedSubscribed_ = true;
     config = &StaticDataController::Instance()->mConfig;
-    auto& p = profile();
+    auto& p = Profile();
     clearCards();
     if (itemLockedPopUp) itemLockedPopUp->setActive(false);
 
@@ -109,7 +108,7 @@ void PlayerProfileController::OnFinishHiding() {
 }
 
 void PlayerProfileController::UpdateUI() {
-    if (!activeSelf() || !GameManager::Instance()->PlayerData) return;
+    if (!activeSelf()) return;
     for (auto* a : avatarItems) a->OnUpdate();
     for (auto* f : frameItems) f->OnUpdate();
     if (!config) config = &StaticDataController::Instance()->mConfig;
@@ -134,9 +133,9 @@ void PlayerProfileController::ShowItmeLocked(int item, int id, int price) {
         itemLockedPopUp->setActive(true);
     }
     Button_UnlockItem->removeAllListeners();
-    if (gemsText) gemsText->text = "You have " + Format::Amount(profile().Gems());
+    if (gemsText) gemsText->text = "You have " + Format::Amount(Profile().Gems());
     const Config& cfg = *config;
-    auto& p = profile();
+    auto& p = Profile();
     if (item == 0) {
         avatarPrice = price;
         avatarImg->picture = cfg.GetAvatar(id);
@@ -155,7 +154,7 @@ void PlayerProfileController::ShowItmeLocked(int item, int id, int price) {
 }
 
 void PlayerProfileController::OnItemUnlock(int item, int id) {
-    auto& p = profile();
+    auto& p = Profile();
     if (item != 0 && item != 1) return;
     const int price = item == 0 ? avatarPrice : framePrice;
     std::weak_ptr<void> alive = lifeToken();

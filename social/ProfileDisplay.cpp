@@ -2,6 +2,7 @@
 
 #include "economy/Art.h"
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/UiShapes.h"
 #include "framework/Format.h"
@@ -9,7 +10,6 @@
 #include "social/PawnInfo.h"
 #include "social/SocialRules.h"
 #include "social/SocialUi.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -50,7 +50,7 @@ void ProfileDisplay::Fill(const ProfileValues& v, const Config& config) {
 }
 
 ProfileValues ProfileDisplay::LocalPlayer() {
-    auto& p = *GameManager::Instance()->PlayerData;
+    auto& p = Profile();
     const Config& cfg = StaticDataController::Instance()->mConfig;
     ProfileValues v;
     v.name = p.PlayerName();

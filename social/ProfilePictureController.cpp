@@ -1,5 +1,6 @@
 #include "social/ProfilePictureController.h"
 
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
@@ -24,8 +25,7 @@ void ProfilePictureController::onDisable() {
 
 void ProfilePictureController::OnUpdateUI() {
     GameManager* gm = GameManager::Instance();
-    if (!gm->PlayerData) return;
-    auto& p = *gm->PlayerData;
+    auto& p = Profile();
     const Config& cfg = StaticDataController::Instance()->mConfig;
     cfg.GetAvatar(playerDp, p.AvatarIndex(), true);
     if (playerFrame) playerFrame->picture = cfg.GetFrame(p.AvatarFrameIndex());
@@ -38,7 +38,7 @@ void ProfilePictureController::OnShowFullProfile() { Events::RequestPlayerProfil
 
 void ProfilePictureController::OnShowShortProfile() {
     const std::string id = PlayFabManager::Instance ? PlayFabManager::Instance->PlayFabId
-                                                    : GameManager::Instance()->PlayerData->PlayerID();
+                                                    : Profile().PlayerID();
     Events::RequestPlayerInfo.Call(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -13,7 +14,6 @@
 #include "social/SelectedFriendUIItem.h"
 #include "social/SocialRules.h"
 #include "social/SocialUi.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -32,7 +32,7 @@ void SelectForGiftPopup::OnRequestSendGift(int m) {
 }
 
 void SelectForGiftPopup::OnStartShowing() {
-    const auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
+    const auto& friends = Profile().mFriendsList;
     const int64_t now = Ticks::Now();
     bool (*eligible)(const PlayerFriend&, int64_t) = nullptr;
     if (mode == 1) {

@@ -10,6 +10,7 @@
 
 #include "economy/Config.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -19,7 +20,7 @@
 #include "framework/Events.h"
 #include "framework/TextRules.h"
 #include "social/SocialRules.h"
-#include "table/GameManager.h"
+#include "table/RuleSets.h"
 
 using json = nlohmann::ordered_json;
 using engine::Log;
@@ -238,8 +239,8 @@ SocialService::State SocialService::Parse(const std::string& text, const std::st
             member(o, "region", e.region, problems);
             int mode = 0;
             if (member(o, "mode", mode, problems)) {
-                if (mode < 0 || mode > 2) note(problems, "unknown mode " + std::to_string(mode));
-                else e.mode = static_cast<GameMode>(mode);
+                if (auto m = StoredMode(mode)) e.mode = *m;
+                else note(problems, "unknown mode " + std::to_string(mode));
             }
             member(o, "room", e.room, problems);
             static const char* kTypes[] = {"online", "offline", "friendRequest", "challenge", "challengeAccepted",
@@ -321,7 +322,7 @@ SocialService* SocialService::Ensure() {
 
 void SocialService::applyToProfile() {
     // A new profile store (after a logout) gets the friends again.
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile || profile.get() == appliedTo_) return;
     appliedTo_ = profile.get();
     ApplyTo(*profile, state);
@@ -384,7 +385,7 @@ void SocialService::update() {
 }
 
 PlayerFriend* SocialService::FindFriend(const std::string& id) {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile) return nullptr;
     for (auto& f : profile->mFriendsList)
         if (f.mId == id) return &f;
@@ -392,7 +393,7 @@ PlayerFriend* SocialService::FindFriend(const std::string& id) {
 }
 
 bool SocialService::RemoveFriend(const std::string& id) {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     if (!profile) return false;
     const size_t before = profile->mFriendsList.size();
     std::erase_if(profile->mFriendsList, [&](const PlayerFriend& f) { return f.mId == id; });

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "table/RuleSets.h"
 #include "table/TableModel.h"
 
 namespace {
@@ -156,17 +157,20 @@ bool exposed(const TableModel& m, const Board& b, int me, int pawn) {
     const int sq = TableModel::SquareOf(S.color, pos);
     if (TableModel::IsSafeSquare(sq)) return false;
     if (b.joints[size_t(sq)]) return false;  // a joint guards its square
-    if (m.mode == GameMode::Master) return true;
+    if (RuleSetOf(m.mode).joints) return true;
     // Two of one colour on a square make a block nobody takes.
     return b.count[size_t(sq)][size_t(me)] == 1;
 }
 
 // A seat's pawns together: all four count where all four must come home;
-// with two to bring home the two best count in full.
+// where fewer must, that many of the best count in full.
 double seatWorth(const TableModel& m, std::array<double, TableModel::kPawns> v) {
-    if (m.mode != GameMode::Quick) return v[0] + v[1] + v[2] + v[3];
+    const int needed = RuleSetOf(m.mode).pawnsToWin;
+    if (needed >= TableModel::kPawns) return v[0] + v[1] + v[2] + v[3];
     std::sort(v.begin(), v.end(), std::greater<>());
-    return v[0] + v[1] + W().spare * (v[2] + v[3]);
+    double best = 0, spare = 0;
+    for (int k = 0; k < TableModel::kPawns; ++k) (k < needed ? best : spare) += v[size_t(k)];
+    return best + W().spare * spare;
 }
 
 // The share of our next rolls that would take a lone pawn of another seat.

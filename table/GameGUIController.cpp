@@ -22,6 +22,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
@@ -36,7 +37,7 @@ void analyticsEvent(const std::string& name) { Analytics::LogEvent(name); }
 
 
 std::string winHint() {
-    return gm()->Mode == GameMode::Quick ? "Score 2 pawns to win the game" : "Score all 4 pawns to win the game";
+    return RuleSetOf(gm()->Mode).winHint;
 }
 
 void setShown(Node* n, bool on) {
@@ -234,12 +235,13 @@ void GameGUIController::PrepareBoard(int rotation) {
         firstPlacePrize = FirstPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
         secondPlacePrize = SecondPrize(g->Type, ActivePlayersInRoom, g->PayoutCoins);
     }
-    // 12. Quick and Master keep the home column shut until the first capture.
-    g->needToKillOpponentToEnterHome = g->Mode == GameMode::Quick || g->Mode == GameMode::Master;
+    // 12. A rule set with a home lock keeps the home column shut until the first capture.
+    g->needToKillOpponentToEnterHome = RuleSetOf(g->Mode).homeLock;
     for (PlayerController* seat : g->mActivePlayers) {
         seat->canEnterHome = !g->needToKillOpponentToEnterHome;
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
     }
+    if (auto* logic = LudoGameController::Instance) logic->SeatTable();
 
     // 13. Ready: the start banner, or the saved game goes on.
     setShown(loading, false);
@@ -252,10 +254,11 @@ void GameGUIController::PrepareBoard(int rotation) {
     // nothing.
     turnNumber = 0;
     auto& pd = *g->PlayerData;
+    int savedTurn = 0;
     const bool paid = pd.Transact([&] {
         if (g->PayoutCoins != 0) pd.AddCoins(-static_cast<long long>(g->PayoutCoins));
         if (!g->PassAndPlay) pd.AddPlayedGame();  // a game among friends at one phone counts in no statistic
-        SaveGame();
+        savedTurn = WriteSavedGame();
     });
     if (!paid) {
         Log::error("The entry fee could not be stored: nothing was paid and the table closes");
@@ -264,6 +267,7 @@ void GameGUIController::PrepareBoard(int rotation) {
         GoHome();
         return;
     }
+    if (savedTurn > 0) ToldSaved(savedTurn);
     startRoutine(StartSequence());
 }
 
@@ -363,6 +367,7 @@ void GameGUIController::SetTurn() {
         return;
     }
     currentPlayerIndex = cur->mId;
+    if (auto* logic = LudoGameController::Instance) logic->BeginTurn();
     turnNumber += 1;
     SaveGame();
     if (cur->mDice) cur->mDice->DisableDiceShadow();
@@ -384,14 +389,8 @@ void GameGUIController::SetTurn() {
 }
 
 void GameGUIController::SetCurrentPlayerIndex(std::string current) {
-    auto& seats = gm()->mActivePlayers;
-    const auto here = std::find_if(seats.begin(), seats.end(), [&](PlayerController* p) { return p->mId == current; });
-    PlayerController* next = nullptr;
-    if (here != seats.end())
-        for (auto it = here + 1; it != seats.end() && !next; ++it)
-            if ((*it)->isActive) next = *it;
-    for (auto it = seats.begin(); it != seats.end() && !next; ++it)
-        if ((*it)->isActive) next = *it;
+    auto* logic = LudoGameController::Instance;
+    PlayerController* next = logic ? logic->PassTurnFrom(current) : nullptr;
     if (!next) return;
     currentPlayerIndex = next->mId;
     gm()->mCurrentPlayer = next;
@@ -469,20 +468,19 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
 int GameGUIController::PlaceSeat(PlayerController* seat) {
     const bool placed = std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end();
     auto* logic = LudoGameController::Instance;
-    if (!logic) return placed ? 0 : int(playersFinished.size()) + 1;
+    if (!logic) return 0;
     TableModel& m = logic->Model();
-    int s = -1;
-    for (int i = 0; logic->SeatAt(i); ++i)
-        if (logic->SeatAt(i) == seat) s = i;
+    const int s = logic->SeatIndexOf(seat);
     if (s < 0 || placed) return 0;
-    if (m.PlaceSeat(s)) return m.seats[size_t(s)].place;
+    // A seat whose last pawn came home has its place from the rules already.
+    if (m.seats[size_t(s)].place || m.PlaceSeat(s)) return m.seats[size_t(s)].place;
     // The game is over: the seat left playing comes after the finished ones.
     return m.over ? m.PlaceOf(s) : 0;
 }
 
 bool GameGUIController::GameOver() {
-    if (auto* logic = LudoGameController::Instance) return logic->Model().over;
-    return ActivePlayersInRoom <= 1;
+    auto* logic = LudoGameController::Instance;
+    return logic && logic->Model().over;
 }
 
 bool GameGUIController::IsLocalSeat(const PlayerController* seat) const { return gm()->IsLocalSeat(seat, myId); }
@@ -493,12 +491,8 @@ void GameGUIController::CheckPlayersIfShouldFinishGame() {
     // order; they did not finish by themselves, so their places stay unset.
     // The local player, when still playing, is placed by StopAndFinishGame.
     std::vector<PlayerController*> rest;
-    if (auto* logic = LudoGameController::Instance) {
-        const TableModel& m = logic->Model();
-        for (int s : m.FinalOrder()) rest.push_back(logic->SeatAt(s));
-    } else {
-        rest = gm()->mActivePlayers;
-    }
+    auto* logic = LudoGameController::Instance;
+    for (int s : logic->Model().FinalOrder()) rest.push_back(logic->SeatAt(s));
     for (PlayerController* p : rest)
         if (p && p->isActive && p->mId != myId &&
             std::find(playersFinished.begin(), playersFinished.end(), p) == playersFinished.end()) {
@@ -717,9 +711,20 @@ void GameGUIController::LeaveGame(Node* panel) { popIn(panel); }
 // --- the game kept in the store ---
 
 void GameGUIController::SaveGame() {
+    if (const int turn = WriteSavedGame()) ToldSaved(turn);
+}
+
+// Said only once the commit is made: inside a caller's Transact the game is
+// not kept until that outer commit is.
+void GameGUIController::ToldSaved(int turn) {
+    Engine::get().prefs().Save();
+    Log::info("Game saved at turn " + std::to_string(turn));
+}
+
+int GameGUIController::WriteSavedGame() {
     auto* g = gm();
     LudoGameController* logic = LudoGameController::Instance;
-    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return;
+    if (IsGameFinished || !logic || g->mActivePlayers.size() < 2) return 0;
     try {
         SavedGame save;
         save.setup = SavedGame::SetupOf(*g);
@@ -736,12 +741,6 @@ void GameGUIController::SaveGame() {
         t.candidates.clear();
         t.over = false;
         if (t.current < 0) t.current = 0;  // before the first turn: the local player starts
-        t.order.clear();
-        for (PlayerController* seat : playersFinished) {
-            if (seat->isActive) continue;
-            const auto it = std::find(g->mActivePlayers.begin(), g->mActivePlayers.end(), seat);
-            if (it != g->mActivePlayers.end()) t.order.push_back(int(it - g->mActivePlayers.begin()));
-        }
         save.turn = std::max(1, turnNumber);
         save.botCounter = logic->botCounter;
         for (PlayerController* seat : g->mActivePlayers) save.faces.push_back(seat->mRolledFaces);
@@ -763,12 +762,12 @@ void GameGUIController::SaveGame() {
             })) {
             myRolls_ = rolls;
             pendingCaptures_ = captures;
-            return;
+            return 0;
         }
-        prefs.Save();
-        Log::info("Game saved at turn " + std::to_string(save.turn));
+        return save.turn;
     } catch (const std::exception& e) {
         Log::error(std::string("The game could not be saved: ") + e.what());
+        return 0;
     }
 }
 

@@ -159,6 +159,10 @@ public:
     // Stores the game as it stands at the start of the current turn (see
     // SavedGame); the table keeps playing if the store refuses it.
     void SaveGame();
+    // SaveGame's writes, for a caller's Transact: the turn written (0: none).
+    // ToldSaved(turn) says it once that commit is made.
+    int WriteSavedGame();
+    static void ToldSaved(int turn);
     // Stands the freshly seated table where GameManager::resumeGame left
     // off and starts its turn; a saved game that does not fit the table is
     // dropped with a log line and the player goes home.

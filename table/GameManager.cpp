@@ -1,9 +1,11 @@
 #include "table/GameManager.h"
 
 #include <exception>
+#include <vector>
 
 #include "app/ApplicationManager.h"
 #include "app/ConnectionController.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
@@ -11,7 +13,7 @@
 #include "services/PlayGamesController.h"
 #include "table/PlayerController.h"
 
-GameManager::GameManager() : PlayerData(std::make_shared<::PlayerData>()) {}
+GameManager::GameManager() : PlayerData(ProfileStore()) {}
 
 GameManager* GameManager::Instance() {
     if (!instance) {
@@ -47,11 +49,17 @@ bool GameManager::IsLocalSeat(const PlayerController* seat, const std::string& m
     return seat && (seat->mId == myId || (PassAndPlay && !seat->IsBot));
 }
 
+void GameManager::ForgetSeat(const PlayerController* seat) {
+    std::erase(mActivePlayers, seat);
+    if (mCurrentPlayer == seat) mCurrentPlayer = nullptr;
+}
+
 void GameManager::resetTurnVariables() { StopTimer = false; }
 
 void GameManager::resetAllDataOnLogout() {
     // Reset in place: whoever still holds this record sees the fresh one
     // instead of a dangling pointer.
+    NewProfile();
     *this = GameManager();
 }
 

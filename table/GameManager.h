@@ -28,7 +28,7 @@ public:
     // Holds the local seat on automatic play (a script driving the game).
     static inline bool HoldAutoPlay = false;
 
-    std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store
+    std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store, the one of Profile()
     bool isConnected = false;
     GameMode Mode = GameMode::Classic;
     GameType Type = GameType::TwoPlayer;
@@ -44,7 +44,9 @@ public:
     bool StopTimer = false;  // holds every turn clock
     bool IsMyTurn = false;
     bool DiceShot = false;   // the player has moved with the current roll
-    std::vector<PlayerController*> mActivePlayers;  // occupied seats, in seat order
+    // Occupied seats, in seat order, and the one whose turn it is. Nodes of the
+    // table scene: a seat that goes leaves both (ForgetSeat).
+    std::vector<PlayerController*> mActivePlayers;
     PlayerController* mCurrentPlayer = nullptr;
     std::string firstPlayerInGame;  // empty = the local player moves first
     int32_t mRegion = 0;  // table tier
@@ -85,6 +87,8 @@ public:
     bool PlayAgainMatch = false;
     // True while the seat is played at this device (its own or a pass-and-play seat).
     bool IsLocalSeat(const PlayerController* seat, const std::string& myId) const;
+    // A seat of the table scene is going: the record keeps no pointer to it.
+    void ForgetSeat(const PlayerController* seat);
 
     bool IsConnected() const { return isConnected; }
     // Losing the connection while a scene is up asks for the network-error

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// Rule set of a game: Quick is won with two pawns home, Classic and Master
-// with all four; Quick and Master keep the home column shut until the seat
-// has captured a pawn; Master lets two pawns of one colour move as a joint.
+// Rule set of a game, stored as its value; what each one is, its name and
+// its rules, is its row in table/RuleSets.h.
 enum class GameMode : int32_t { Classic = 0, Quick = 1, Master = 2 };
 
 // Which setup screen started the game. The table only looks at Private.

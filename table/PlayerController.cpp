@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "table/GameManager.h"
 #include "table/UpdatePlayerTimer.h"
 
 namespace {
@@ -16,6 +17,10 @@ void show(engine::Node* n, bool on) {
 }
 
 }  // namespace
+
+PlayerController::~PlayerController() {
+    if (GameManager::instance) GameManager::instance->ForgetSeat(this);
+}
 
 void PlayerController::SetupPlayer(std::string name, std::string id, engine::PicturePtr avatar, engine::PicturePtr frame,
                                    int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color) {

@@ -22,6 +22,7 @@ class PlayerData;
 class PlayerController : public Base {
 public:
     explicit PlayerController(std::string name = "PlayerController") : Base(std::move(name)) {}
+    ~PlayerController() override;  // the game record forgets the seat
 
     engine::Text* nameText = nullptr;
     engine::Text* levelText = nullptr;   // level badge

@@ -11,6 +11,7 @@
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -76,7 +77,7 @@ Json setupJson(const SavedGame::Setup& s) {
 
 SavedGame::Setup setupFrom(const Json& j) {
     SavedGame::Setup s;
-    s.mode = GameMode(whole(j, "mode", 0, 2));
+    s.mode = GameMode(whole(j, "mode", 0, kRuleSetCount - 1));
     s.type = GameType(whole(j, "type", 0, 3));
     s.players = whole(j, "players", 2, 4);
     s.region = whole(j, "region", 0, 1000);
@@ -191,7 +192,7 @@ void SavedGame::Check() const {
                    std::to_string(hi));
     };
     const Setup& s = setup;
-    outside("mode", int(s.mode), 0, 2);
+    outside("mode", int(s.mode), 0, kRuleSetCount - 1);
     outside("type", int(s.type), 0, 3);
     outside("players", s.players, 2, 4);
     outside("region", s.region, 0, 1000);

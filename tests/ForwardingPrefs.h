@@ -28,19 +28,29 @@ protected:
 };
 
 // A store whose commits of several values all fail (a full disk, say): what
-// a Transact wrote is undone and it answers false.
+// a Transact wrote is undone and it answers false. A Transact inside another
+// joins it and answers true, as on the real store; the outer one fails.
 class RefusingPrefs : public ForwardingPrefs {
 public:
     using ForwardingPrefs::ForwardingPrefs;
     bool Transact(const std::function<void()>& w) override {
+        if (depth_ > 0) return inner_->Transact(w);
         struct Refused {};
+        ++depth_;
         try {
             inner_->Transact([&] {
                 w();
                 throw Refused{};
             });
         } catch (const Refused&) {
+        } catch (...) {
+            --depth_;
+            throw;
         }
+        --depth_;
         return false;
     }
+
+private:
+    int depth_ = 0;
 };

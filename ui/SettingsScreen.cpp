@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "economy/Config.h"
-#include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
@@ -342,7 +342,7 @@ void SettingsScreen::OnUpdateUI() {
         if (b) b->setActive(true);
     };
     if (!gm->OfflineMode) {
-        const std::string type = gm->PlayerData->LoginType();
+        const std::string type = Profile().LoginType();
         const bool in = gm->isLogedIn;
         if (type == Config::FACEBOOK_KEY) {
             show(fbLogin);
@@ -374,7 +374,7 @@ void SettingsScreen::OnUpdateUI() {
     bool any = false;
     for (Button* b : {fbLogin, logOut, guestLogin, emailLogin, appleLogin}) any = any || (b && b->activeSelf());
     accountStatus->setActive(!any);
-    if (userIdText) userIdText->text = "Player ID: " + gm->PlayerData->PlayerID();
+    if (userIdText) userIdText->text = "Player ID: " + Profile().PlayerID();
     if (languageButton && languageButton->label) languageButton->label->text = kLanguages[size_t(currentLanguage())];
     SetSwitches(true);
     ShowPace();
@@ -438,7 +438,7 @@ void SettingsScreen::OnNextLanguage() {
 
 void SettingsScreen::OnFbSignIn() {
     GameManager* gm = GameManager::Instance();
-    if (gm->isLogedIn && gm->PlayerData->LoginType() == Config::FACEBOOK_KEY) {
+    if (gm->isLogedIn && Profile().LoginType() == Config::FACEBOOK_KEY) {
         ConfirmLogout();
     } else {
         Events::RequestConfirmPopup.Call("Confirm!", "Do you want to connect with facebook?", [this] {

@@ -255,20 +255,6 @@ TEST_F(ConfigTest, CountryFlagsComeOnlyFromTheFlagSet) {
     for (const char* code : {"", "zz", "DEFAULT_X", "../../etc/passwd", "/tmp/x.png"}) EXPECT_EQ(cfg.GetCountryFlag(code), fallback) << code;
 }
 
-TEST_F(ConfigTest, ModeNamesAndHints) {
-    const struct {
-        int mode;
-        const char *name, *hint;
-    } cases[] = {{0, "Classic", "score 4 pucks"}, {1, "Quick", "score 2 pucks"}, {2, "Master", "score 4 pucks"}, {3, "", ""}, {-1, "", ""}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(Config::Mode(c.mode), c.name);
-        EXPECT_EQ(Config::ModeHints(c.mode), c.hint);
-    }
-    GameManager::Instance()->Mode = GameMode::Quick;
-    EXPECT_EQ(Config::Mode(), "Quick");
-    EXPECT_EQ(Config::ModeHints(), "score 2 pucks");
-}
-
 TEST_F(ConfigTest, AvatarAndFrameLookupsClampToEntryZero) {
     EXPECT_EQ(cfg.GetFrame(3), Art::Frame(3));
     EXPECT_EQ(cfg.GetFrame(-1), Art::Frame(0));

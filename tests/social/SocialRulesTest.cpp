@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "framework/TextRules.h"
 #include "social/SocialService.h"
+#include "table/RuleSets.h"
 
 namespace {
 
@@ -273,6 +274,20 @@ TEST_F(SocialFileTest, UnsoundRecordsAreRepairedOrLeftOutWithOneLineEach) {
     // b, c, "no id", the repeated a, the string, d's long name; two inbox
     // records left out, one repaired; three events left out.
     EXPECT_EQ(warnings(), 12u);
+}
+
+TEST_F(SocialFileTest, AnEventTakesEveryRuleSetsModeAndLeavesOutOneThatIsNoRules) {
+    nlohmann::json events = nlohmann::json::array();
+    for (const RuleSet& r : kRuleSets)
+        events.push_back({{"after", 1}, {"type", "challenge"}, {"friend", "a"}, {"mode", int(r.mode)}});
+    for (int outside : {-1, kRuleSetCount})
+        events.push_back({{"after", 1}, {"type", "challenge"}, {"friend", "a"}, {"mode", outside}});
+    const nlohmann::json doc = {{"friends", {{{"mId", "a"}, {"mName", "Ann"}}}}, {"events", events}};
+    const auto s = SocialService::Parse(doc.dump(), "social.json");
+    ASSERT_EQ(s.events.size(), size_t(kRuleSetCount));
+    for (int i = 0; i < kRuleSetCount; ++i) EXPECT_EQ(s.events[size_t(i)].mode, kRuleSets[i].mode) << i;
+    EXPECT_EQ(warnings(), 2u);
+    EXPECT_TRUE(log.contains("unknown mode " + std::to_string(kRuleSetCount)));
 }
 
 TEST_F(SocialFileTest, LongMessagesAndSendersAreCutWhereTheyAreReadAndBlankNamesStandForTheirIds) {

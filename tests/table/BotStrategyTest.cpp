@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "table/BotStrategy.h"
 #include "table/GameManager.h"
+#include "table/RuleSets.h"
 #include "table/TableModel.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(BotStrategy, WordsOfTheCommandLine) {
 // Normal is the table's choice exactly: every seat Normal plays the game
 // the table plays on its own.
 TEST(BotStrategy, NormalSeatsPlayTheTablesOwnGame) {
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+    for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (uint64_t seed = 40; seed < 45; ++seed) {
                 std::vector<int> table, normal;
@@ -164,7 +165,7 @@ TEST(BotStrategy, TheTablePlaysTheChosenDifficulty) {
     const bool wasStderr = engine::Log::stderrEnabled();
     engine::Log::setStderr(false);
     uint64_t seed = 900;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+    for (GameMode mode : kRuleSetModes) {
         const std::vector<D> seats = {D::Hard, D::Easy, D::Normal, D::Hard};
         const SimulatedGame scene = Scenes::SimulateGame(eng, mode, 4, seed, 10, seats);
         const SimulatedGame model = Scenes::SimulateModelGame(mode, 4, seed, seats);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
@@ -94,6 +95,7 @@ TEST_F(GameManagerTest, ResetAllDataClearsTheTableStateAndKeepsTheSetup) {
 
 TEST_F(GameManagerTest, LogoutGivesAFreshRecordAndProfileStore) {
     auto oldStore = gm->PlayerData;
+    EXPECT_EQ(&Profile(), oldStore.get()) << "the screens' profile is the record's";
     oldStore->data["PLAYER_NAME"].Value = "Guest_123456";
     gm->PayoutCoins = 1;
     gm->isLogedIn = true;
@@ -108,6 +110,7 @@ TEST_F(GameManagerTest, LogoutGivesAFreshRecordAndProfileStore) {
     ASSERT_NE(now->PlayerData, nullptr);
     EXPECT_NE(now->PlayerData, oldStore);
     EXPECT_TRUE(now->PlayerData->data.empty());
+    EXPECT_EQ(&Profile(), now->PlayerData.get());
     EXPECT_EQ(gm->PayoutCoins, 150000);  // an old pointer to the record is still good
 }
 

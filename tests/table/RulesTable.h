@@ -19,6 +19,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
 
@@ -80,7 +81,7 @@ public:
             std::string id = k == 0 ? std::string(kMe) : "_BOT_" + std::to_string(k);
             seat->SetupPlayer(id, id, nullptr, nullptr, 1, 0, 0, seat->mColor);
         }
-        g->needToKillOpponentToEnterHome = mode == GameMode::Quick || mode == GameMode::Master;
+        g->needToKillOpponentToEnterHome = RuleSetOf(mode).homeLock;
         for (auto* seat : seats) {
             if (seat->mId.empty()) {
                 seat->setActive(false);
@@ -105,9 +106,15 @@ public:
 
     // The seat's turn begins, as the table starts it.
     void StartTurn(PlayerController* seat) {
+        LaidOut();
         gui->currentPlayerIndex = seat->mId;
         gui->SetTurn();
     }
+
+    // A test lays the table out on the scene by hand (Place, Join, a seat's
+    // fields); the rules then take it as it stands, as the table takes its
+    // seating when it opens. Every roll does this first.
+    void LaidOut() { logic->SeatTable(); }
 
     // Stands a pawn on index i of its path, as if it had walked there.
     void Place(LudoPawnController* p, int i) {
@@ -115,14 +122,22 @@ public:
         p->currentPosition = i;
         p->mPath[size_t(i)]->AddPawn(p);
         p->position = p->PointOf(p->mPath[size_t(i)]);
+        LaidOut();
     }
 
     // Makes a joint of two pawns standing on one square; `main` formed it.
-    static void Join(LudoPawnController* main, LudoPawnController* other) {
+    void Join(LudoPawnController* main, LudoPawnController* other) {
         main->pawnInJoint = other;
         main->mainInJoint = true;
         other->pawnInJoint = main;
         other->mainInJoint = false;
+        LaidOut();
+    }
+
+    // The seat's home column is open, as after its first capture.
+    void OpenHome(PlayerController* seat) {
+        seat->canEnterHome = true;
+        LaidOut();
     }
 
     // Ring square i (the squares shared by every colour).
@@ -138,6 +153,7 @@ public:
     // The current seat rolls `value` (its dice, as a tap or the clock would)
     // and the roll animation plays out.
     void Roll(int value) {
+        LaidOut();
         GameDiceController::forcedRolls.push_back(value);
         g->mCurrentPlayer->mDice->RollDice(0);
         run(0.35f);

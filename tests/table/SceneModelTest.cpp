@@ -19,6 +19,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
+#include "table/RuleSets.h"
 
 namespace {
 
@@ -50,10 +52,13 @@ TEST(SceneAndModel, PlayTheSameGames) {
     engine::Log::setStderr(false);
     const int n = gamesPerCase();
     uint64_t seed = 5000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+    for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (int g = 0; g < n; ++g, ++seed) {
+                const long read = LudoGameController::modelRebuilds;
                 const SimulatedGame scene = Scenes::SimulateGame(eng, mode, players, seed, 10);
+                // The rules take the table from the scene once, as it is seated.
+                EXPECT_LE(LudoGameController::modelRebuilds - read, 1);
                 const SimulatedGame model = Scenes::SimulateModelGame(mode, players, seed);
                 const std::string what =
                     "mode " + std::to_string(int(mode)) + ", " + std::to_string(players) + " players, seed " + std::to_string(seed);

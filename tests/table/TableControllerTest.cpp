@@ -26,8 +26,10 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -231,10 +233,12 @@ TEST_F(TableTest, AFeeTheStoreRefusesIsNotTakenAndTheTableCloses) {
     auto& pd = *gm->PlayerData;
     const int coins = pd.Coins(), games = pd.PlayedGames();
     EventSpy<int> loads(Events::RequestLoading);
+    engine::LogCapture log;
     open(2, GameMode::Classic, GameType::TwoPlayer, 500, -1);
     EXPECT_EQ(pd.Coins(), coins);
     EXPECT_EQ(pd.PlayedGames(), games);
     EXPECT_FALSE(SavedGame::Exists(eng.prefs()));
+    EXPECT_FALSE(log.contains("Game saved")) << "a game the store refused is not said to be kept";
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 1) << "home";
     EXPECT_FALSE(gm->RoomOwner);
@@ -341,6 +345,7 @@ TEST_F(TableTest, TappingAHighlightedPawnMovesIt) {
 TEST_F(TableTest, TurnOrderIsSeatOrderAndSkipsFinishedSeats) {
     open(4);
     seat(1)->isActive = false;  // seat 1 has finished
+    LudoGameController::Instance->SeatTable();
     std::vector<std::string> order;
     std::string at = "Player_1";
     for (int i = 0; i < 4; ++i) {
@@ -587,6 +592,20 @@ TEST_F(TableTest, LeavingBeforeTheEndAsksFirstAndThenGoesHome) {
     }
 }
 
+TEST_F(TableTest, TheRecordKeepsNoPointerIntoATableThatIsGone) {
+    open(4, GameMode::Classic, GameType::FourPlayer);
+    toFirstTurn();
+    ASSERT_EQ(gm->mActivePlayers.size(), 4u);
+    ASSERT_NE(gm->mCurrentPlayer, nullptr);
+    ASSERT_NE(gm->miniGame, nullptr);
+
+    eng.scenes.load("MenuScene");
+    ASSERT_TRUE(eng.runUntil([&] { return GameGUIController::Instance == nullptr; }, 2));
+    EXPECT_TRUE(gm->mActivePlayers.empty());
+    EXPECT_EQ(gm->mCurrentPlayer, nullptr);
+    EXPECT_EQ(gm->miniGame, nullptr);
+}
+
 TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
     AppHarness app;
     ASSERT_TRUE(app.untilScene("MenuScene"));
@@ -648,7 +667,7 @@ TEST(TableSimulation, GamesOfEveryModeAndSizeEndWithFairDice) {
     std::array<long, 6> faces{};
     int opened = 0;
     uint64_t seed = 9000;
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master}) {
+    for (GameMode mode : kRuleSetModes) {
         for (int players = 2; players <= 4; ++players) {
             std::set<std::string> seats{"Player_1"};
             for (int a = 1; a < players; ++a) seats.insert("_BOT_" + std::to_string(a));

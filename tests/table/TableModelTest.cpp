@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "table/RuleSets.h"
 #include "table/TableModel.h"
 
 namespace {
@@ -393,7 +394,7 @@ TEST(TableModelSaving, TheStateRoundTripsExactlyAndBadStatesAreRefused) {
 }
 
 TEST(TableModelGames, EveryModeAndSizeEnds) {
-    for (GameMode mode : {GameMode::Classic, GameMode::Quick, GameMode::Master})
+    for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (uint64_t seed = 1; seed <= 100; ++seed) {
                 TableModel m = TableModel::NewGame(mode, players, seed);
