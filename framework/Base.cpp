@@ -6,6 +6,18 @@ engine::DelayHandle Base::DelayAction(float delay, std::function<void()> action,
     return engine::Engine::get().scheduler.delay(delay, std::move(action), timeIndependent, lifeToken());
 }
 
+engine::DelayHandle Base::RepeatAction(float delay, float rate, std::function<void()> action) {
+    auto e = std::make_shared<engine::TimerEntry>();
+    e->owner = lifeToken();
+    e->hasOwner = true;
+    e->remaining = delay;
+    e->rate = rate;
+    e->strict = false;
+    e->action = std::move(action);
+    e->name = name;
+    return engine::Engine::get().scheduler.add(e);
+}
+
 void Base::SetRotation(float degrees) {
     rotation = parent() ? degrees - parent()->worldRotation() : degrees;
 }
