@@ -7,15 +7,7 @@ engine::DelayHandle Base::DelayAction(float delay, std::function<void()> action,
 }
 
 engine::DelayHandle Base::RepeatAction(float delay, float rate, std::function<void()> action) {
-    auto e = std::make_shared<engine::TimerEntry>();
-    e->owner = lifeToken();
-    e->hasOwner = true;
-    e->remaining = delay;
-    e->rate = rate;
-    e->strict = false;
-    e->action = std::move(action);
-    e->name = name;
-    return engine::Engine::get().scheduler.add(e);
+    return engine::Engine::get().scheduler.repeat(delay, rate, std::move(action), lifeToken(), name);
 }
 
 void Base::SetRotation(float degrees) {

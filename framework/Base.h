@@ -25,10 +25,9 @@ public:
     // through the handle; it never runs once this object is gone.
     engine::DelayHandle DelayAction(float delay, std::function<void()> action, bool timeIndependent);
     // Runs `action` after `delay` seconds of game time and then every `rate`
-    // seconds, each time counted from when the last one was due, so the beat
-    // never drifts with the frame rate; it runs at the first frame where the
-    // remaining time reaches zero. Cancel it through the handle; it keeps
-    // running while this object is hidden and ends with it.
+    // seconds, on a beat that never drifts (engine::Scheduler::repeat).
+    // Cancel it through the handle; it keeps running while this object is
+    // hidden and ends with it.
     engine::DelayHandle RepeatAction(float delay, float rate, std::function<void()> action);
 
     // --- position ---
