@@ -18,6 +18,7 @@
 #include "match/OfflineConfigrationController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 
 using namespace engine;
 
@@ -81,16 +82,20 @@ static void BM_WholeFourSeatClassicGameAt60fps(benchmark::State& state) {
     uint64_t seed = 100;
     double cpu = 0, gameSeconds = 0;
     int games = 0;
+    long rolls = 0;
+    const long rebuilds0 = LudoGameController::modelRebuilds;
     for (auto _ : state) {
         double c0 = cpuSeconds();
         SimulatedGame g = Scenes::SimulateGame(eng, GameMode::Classic, 4, seed++, 60);
         cpu += cpuSeconds() - c0;
         gameSeconds += g.seconds;
+        rolls += g.rolls;
         ++games;
         if (!g.ended) state.SkipWithError(("game did not end: " + g.why).c_str());
     }
     state.counters["cpu_s_per_game"] = cpu / games;
     state.counters["game_s_per_game"] = gameSeconds / games;
+    state.counters["model_rebuilds_per_roll"] = double(LudoGameController::modelRebuilds - rebuilds0) / double(std::max(1L, rolls));
 }
 BENCHMARK(BM_WholeFourSeatClassicGameAt60fps)->Unit(benchmark::kMillisecond)->Iterations(5);
 

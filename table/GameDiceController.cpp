@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
@@ -122,7 +122,6 @@ void GameDiceController::DisableDiceShadow() { mNotInteractable->setActive(false
 void GameDiceController::RollDice(int delay) {
     try {
         mDelay = delay != 0;
-        if (LudoGameController::Instance) LudoGameController::Instance->nextShotPossible = false;
         if (GameGUIController::Instance) GameGUIController::Instance->PauseTimers();
 
         mButton->interactable = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -241,6 +241,7 @@ void GameGUIController::PrepareBoard(int rotation) {
         seat->canEnterHome = !g->needToKillOpponentToEnterHome;
         setShown(seat->mHomeLock, g->needToKillOpponentToEnterHome);
     }
+    if (auto* logic = LudoGameController::Instance) logic->SeatTable();
 
     // 13. Ready: the start banner, or the saved game goes on.
     setShown(loading, false);
@@ -366,6 +367,7 @@ void GameGUIController::SetTurn() {
         return;
     }
     currentPlayerIndex = cur->mId;
+    if (auto* logic = LudoGameController::Instance) logic->BeginTurn();
     turnNumber += 1;
     SaveGame();
     if (cur->mDice) cur->mDice->DisableDiceShadow();
@@ -387,14 +389,8 @@ void GameGUIController::SetTurn() {
 }
 
 void GameGUIController::SetCurrentPlayerIndex(std::string current) {
-    auto& seats = gm()->mActivePlayers;
-    const auto here = std::find_if(seats.begin(), seats.end(), [&](PlayerController* p) { return p->mId == current; });
-    PlayerController* next = nullptr;
-    if (here != seats.end())
-        for (auto it = here + 1; it != seats.end() && !next; ++it)
-            if ((*it)->isActive) next = *it;
-    for (auto it = seats.begin(); it != seats.end() && !next; ++it)
-        if ((*it)->isActive) next = *it;
+    auto* logic = LudoGameController::Instance;
+    PlayerController* next = logic ? logic->PassTurnFrom(current) : nullptr;
     if (!next) return;
     currentPlayerIndex = next->mId;
     gm()->mCurrentPlayer = next;
@@ -472,20 +468,19 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
 int GameGUIController::PlaceSeat(PlayerController* seat) {
     const bool placed = std::find(playersFinished.begin(), playersFinished.end(), seat) != playersFinished.end();
     auto* logic = LudoGameController::Instance;
-    if (!logic) return placed ? 0 : int(playersFinished.size()) + 1;
+    if (!logic) return 0;
     TableModel& m = logic->Model();
-    int s = -1;
-    for (int i = 0; logic->SeatAt(i); ++i)
-        if (logic->SeatAt(i) == seat) s = i;
+    const int s = logic->SeatIndexOf(seat);
     if (s < 0 || placed) return 0;
-    if (m.PlaceSeat(s)) return m.seats[size_t(s)].place;
+    // A seat whose last pawn came home has its place from the rules already.
+    if (m.seats[size_t(s)].place || m.PlaceSeat(s)) return m.seats[size_t(s)].place;
     // The game is over: the seat left playing comes after the finished ones.
     return m.over ? m.PlaceOf(s) : 0;
 }
 
 bool GameGUIController::GameOver() {
-    if (auto* logic = LudoGameController::Instance) return logic->Model().over;
-    return ActivePlayersInRoom <= 1;
+    auto* logic = LudoGameController::Instance;
+    return logic && logic->Model().over;
 }
 
 bool GameGUIController::IsLocalSeat(const PlayerController* seat) const { return gm()->IsLocalSeat(seat, myId); }
@@ -496,12 +491,8 @@ void GameGUIController::CheckPlayersIfShouldFinishGame() {
     // order; they did not finish by themselves, so their places stay unset.
     // The local player, when still playing, is placed by StopAndFinishGame.
     std::vector<PlayerController*> rest;
-    if (auto* logic = LudoGameController::Instance) {
-        const TableModel& m = logic->Model();
-        for (int s : m.FinalOrder()) rest.push_back(logic->SeatAt(s));
-    } else {
-        rest = gm()->mActivePlayers;
-    }
+    auto* logic = LudoGameController::Instance;
+    for (int s : logic->Model().FinalOrder()) rest.push_back(logic->SeatAt(s));
     for (PlayerController* p : rest)
         if (p && p->isActive && p->mId != myId &&
             std::find(playersFinished.begin(), playersFinished.end(), p) == playersFinished.end()) {
@@ -750,12 +741,6 @@ int GameGUIController::WriteSavedGame() {
         t.candidates.clear();
         t.over = false;
         if (t.current < 0) t.current = 0;  // before the first turn: the local player starts
-        t.order.clear();
-        for (PlayerController* seat : playersFinished) {
-            if (seat->isActive) continue;
-            const auto it = std::find(g->mActivePlayers.begin(), g->mActivePlayers.end(), seat);
-            if (it != g->mActivePlayers.end()) t.order.push_back(int(it - g->mActivePlayers.begin()));
-        }
         save.turn = std::max(1, turnNumber);
         save.botCounter = logic->botCounter;
         for (PlayerController* seat : g->mActivePlayers) save.faces.push_back(seat->mRolledFaces);

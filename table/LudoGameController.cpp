@@ -14,6 +14,8 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/TableTime.h"
+#include "table/UpdatePlayerTimer.h"
 #include "ui/PlaySettings.h"
 
 namespace {
@@ -21,6 +23,11 @@ namespace {
 GameManager* gm() { return GameManager::Instance(); }
 
 bool isBotSeat(const PlayerController* seat) { return seat && seat->IsBot; }
+
+// A move by the seat's own player here, or by a computer seat, counts (a
+// pawn brought home) and may earn another roll; a move made here for a seat
+// played elsewhere does neither.
+bool ownMove(bool local, const PlayerController* seat) { return local || isBotSeat(seat); }
 
 void pauseClock() {
     if (GameGUIController::Instance) GameGUIController::Instance->PauseTimers();
@@ -43,7 +50,7 @@ void LudoGameController::start() { Analytics::LogLevelStart("MatchStart", 1); }
 // ---------------------------------------------------------------- turns
 
 void LudoGameController::setMyTurn() {
-    SixStepsCount = 0;
+    BeginTurn();
     gm()->DiceShot = false;
     if (auto* seat = gm()->mCurrentPlayer; seat && seat->mDice) seat->mDice->EnableShot();
 }
@@ -55,6 +62,25 @@ void LudoGameController::setOpponentTurn() {
 
 void LudoGameController::CheckShot() { throw std::logic_error("CheckShot: not implemented"); }
 
+void LudoGameController::BeginTurn() {
+    TableModel& m = Model();
+    const int s = SeatIndexOf(gm()->mCurrentPlayer);
+    if (s >= 0) m.current = s;
+    m.sixes = 0;
+    m.nextShot = false;
+    m.candidates.clear();
+    landing_.reset();
+    Show();
+}
+
+PlayerController* LudoGameController::PassTurnFrom(const std::string& id) {
+    const TableModel& m = Model();
+    int from = -1;
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i]->mId == id) from = int(i);
+    return SeatAt(m.NextSeat(from));
+}
+
 void LudoGameController::Unhighlight() {
     for (auto* seat : gm()->mActivePlayers) {
         if (!seat) continue;
@@ -63,38 +89,26 @@ void LudoGameController::Unhighlight() {
     }
 }
 
-void LudoGameController::SendFinishTurnWithDelay() {
-    if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn();
-}
-
-void LudoGameController::RollDiceWithDelay() {
-    auto* seat = gm()->mCurrentPlayer;
-    if (seat && seat->mDice) seat->mDice->RollDice(0);
-}
-
-LudoPawnController* LudoGameController::BestPawn(const std::vector<LudoPawnController*>& pawns, int steps) {
-    LudoPawnController* best = nullptr;
-    int bestScore = 0;
-    for (auto* p : pawns) {
-        if (!p) continue;
-        int s = p->GetMoveScore(steps);
-        if (!best || s > bestScore) {
-            best = p;
-            bestScore = s;
-        }
-    }
-    return best;
-}
-
-LudoPawnController* LudoGameController::NotMainOf(LudoPawnController* pawn) {
-    if (!pawn || !pawn->pawnInJoint) return pawn;
-    return pawn->mainInJoint ? pawn->pawnInJoint : pawn;
+void LudoGameController::finishTurnLater() {
+    pauseClock();
+    if (finishTurn_) finishTurn_->cancel();
+    finishTurn_ = callLater(*this, PlaySettings::Paced(1.f), [] {
+        if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn();
+    });
 }
 
 // ---------------------------------------------------------------- the model
 
 TableModel& LudoGameController::Model() {
+    if (!seated_) SeatTable();
+    return model_;
+}
+
+void LudoGameController::SeatTable() {
+    ++modelRebuilds;
+    seated_ = true;
     auto* g = gm();
+    const TableModel before = model_;
     TableModel& m = model_;
     m.mode = g->Mode;
     m.homeLock = g->needToKillOpponentToEnterHome;
@@ -113,8 +127,8 @@ TableModel& LudoGameController::Model() {
         S.captures = seat->captures;
         S.active = seat->isActive;
         S.place = seat->isActive ? 0 : seat->matchPosition;
-        auto it = stuckRolls_.find(seat);
-        S.stuckRolls = it == stuckRolls_.end() ? 0 : it->second;
+        const size_t i = seats_.size();
+        if (i < before.seats.size() && before.seats[i].id == S.id) S.stuckRolls = before.seats[i].stuckRolls;
         for (size_t k = 0; k < seat->mPawns.size() && k < size_t(TableModel::kPawns); ++k) {
             const LudoPawnController* p = seat->mPawns[k];
             TableModel::Pawn& P = S.pawns[k];
@@ -137,9 +151,7 @@ TableModel& LudoGameController::Model() {
         m.seats.push_back(std::move(S));
         seats_.push_back(seat);
     }
-    m.current = -1;
-    for (size_t i = 0; i < seats_.size(); ++i)
-        if (seats_[i] == g->mCurrentPlayer) m.current = int(i);
+    m.current = SeatIndexOf(g->mCurrentPlayer);
     m.roll = Steps;
     m.sixes = SixStepsCount;
     m.nextShot = nextShotPossible;
@@ -151,7 +163,27 @@ TableModel& LudoGameController::Model() {
             for (size_t i = 0; i < seats_.size(); ++i)
                 if (seats_[i] == p && !p->isActive) m.order.push_back(int(i));
     m.over = !m.order.empty() && m.Playing() <= 1;
-    return m;
+}
+
+void LudoGameController::Show() {
+    const TableModel& m = model_;
+    for (size_t s = 0; s < seats_.size() && s < m.seats.size(); ++s) {
+        PlayerController* seat = seats_[s];
+        const TableModel::Seat& S = m.seats[s];
+        seat->canEnterHome = S.canEnterHome;
+        if (seat->mHomeLock) seat->mHomeLock->setActive(m.homeLock && !S.canEnterHome);
+        seat->finishedPawns = S.finishedPawns;
+        seat->captures = S.captures;
+        for (size_t k = 0; k < seat->mPawns.size() && k < size_t(TableModel::kPawns); ++k) {
+            LudoPawnController* pawn = seat->mPawns[k];
+            const TableModel::Pawn& P = S.pawns[k];
+            if (!pawn) continue;
+            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
+            pawn->mainInJoint = P.partner >= 0 && P.main;
+        }
+    }
+    SixStepsCount = m.sixes;
+    nextShotPossible = m.nextShot;
 }
 
 bool LudoGameController::Locate(const LudoPawnController* pawn, int& seat, int& index) const {
@@ -173,6 +205,12 @@ LudoPawnController* LudoGameController::PawnAt(int seat, int pawn) const {
 
 PlayerController* LudoGameController::SeatAt(int seat) const {
     return seat >= 0 && seat < int(seats_.size()) ? seats_[size_t(seat)] : nullptr;
+}
+
+int LudoGameController::SeatIndexOf(const PlayerController* seat) const {
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i] == seat) return int(i);
+    return -1;
 }
 
 void LudoGameController::seedDiceOnce() {
@@ -209,20 +247,35 @@ void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
         }
     }
 
+    // The saved game is the table's; the seats stay as this table seats them.
+    std::vector<TableModel::Seat> seating = model_.seats;
+    model_ = saved;
+    for (size_t s = 0; s < seating.size(); ++s) {
+        model_.seats[s].id = seating[s].id;
+        model_.seats[s].bot = seating[s].bot;
+        model_.seats[s].local = seating[s].local;
+    }
+    model_.mode = gm()->Mode;
+    model_.homeLock = gm()->needToKillOpponentToEnterHome;
+    // A game kept as its last place was decided is over (the save keeps no
+    // end of its own).
+    model_.over = !model_.order.empty() && model_.Playing() <= 1;
+    diceSeeded_ = true;
+    botCounter = counter;
+    lastPawn = nullptr;
+    botPawns.clear();
+    landing_.reset();
+    Show();
+
     // Every square empty, then the pawns in their order of arrival.
     struct Standing {
         uint32_t arrival;
         LudoPawnController* pawn;
     };
     std::vector<Standing> standing;
-    for (size_t s = 0; s < saved.seats.size(); ++s) {
+    for (size_t s = 0; s < model_.seats.size(); ++s) {
         PlayerController* seat = seats_[s];
-        const TableModel::Seat& S = saved.seats[s];
-        seat->canEnterHome = S.canEnterHome;
-        if (seat->mHomeLock) seat->mHomeLock->setActive(saved.homeLock && !S.canEnterHome);
-        seat->finishedPawns = S.finishedPawns;
-        seat->captures = S.captures;
-        stuckRolls_[seat] = S.stuckRolls;
+        const TableModel::Seat& S = model_.seats[s];
         for (size_t k = 0; k < size_t(TableModel::kPawns); ++k) {
             LudoPawnController* pawn = seat->mPawns[k];
             const TableModel::Pawn& P = S.pawns[k];
@@ -230,8 +283,6 @@ void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
                 if (square) square->RemovePawn(pawn);
             pawn->currentPosition = P.pos;
             pawn->isOnBoard = P.pos >= 0;
-            pawn->pawnInJoint = P.partner >= 0 ? seat->mPawns[size_t(P.partner)] : nullptr;
-            pawn->mainInJoint = P.partner >= 0 && P.main;
             pawn->Highlight(false);
             pawn->ResetScale();
             if (P.pos < 0) {
@@ -252,163 +303,178 @@ void LudoGameController::RestoreTable(const TableModel& saved, int counter) {
         if (square->Pawns.size() > 1 && !st.pawn->InJoint())
             st.pawn->RepositionPawns(int(square->Pawns.size()), st.pawn->currentPosition);
     }
-
-    model_.dice = saved.dice;
-    model_.order = saved.order;
-    model_.over = false;
-    diceSeeded_ = true;
-    botCounter = counter;
-    SixStepsCount = 0;
-    nextShotPossible = false;
-    lastPawn = nullptr;
-    botPawns.clear();
 }
 
-void LudoGameController::NoteMove(const LudoPawnController* pawn) {
-    if (!journal) return;
-    Model();
-    int s = -1, k = -1;
-    if (Locate(pawn, s, k)) journal->push_back(TableJournal::MoveOf(s, k));
-}
-
-bool LudoGameController::OpenHomeIfParked(PlayerController* seat) {
-    if (!seat || seat->canEnterHome || !gm()->needToKillOpponentToEnterHome) return false;
-    TableModel& m = Model();
-    int index = -1;
-    for (size_t i = 0; i < seats_.size(); ++i)
-        if (seats_[i] == seat) index = int(i);
-    if (index < 0 || !m.OpenHomeIfParked(index)) return false;
-    seat->canEnterHome = true;
-    stuckRolls_[seat] = 0;
-    if (seat->mHomeLock) seat->mHomeLock->setActive(false);
-    engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
-    return true;
-}
+// ---------------------------------------------------------------- rolls and moves
 
 void LudoGameController::HighlightPawnsToMove(int steps) {
     PlayerController* seat = gm()->mCurrentPlayer;
     const bool bot = isBotSeat(seat);
-    if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(2);
+    if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(UpdatePlayerTimer::AutoMovePawn);
     lastPawn = nullptr;
     Steps = steps;
 
     // The sixes rule, a parked seat's home column and the movable pawns.
     TableModel& m = Model();
+    if (const int s = SeatIndexOf(seat); s >= 0) m.current = s;
     if (journal) journal->push_back(TableJournal::RollOf(m.current, steps));
-    const bool wasLocked = seat && !seat->canEnterHome;
     const TableModel::RollOutcome out = m.Roll(steps);
-    SixStepsCount = m.sixes;
-    nextShotPossible = m.nextShot;
+    landing_.reset();
+    Show();
     if (steps == 6 && !bot && !gm()->PassAndPlay) PlayGamesController::ReportSixes(SixStepsCount);
+    if (out.homeOpened && seat)
+        engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
 
-    movePossible = false;
-    possiblePawns = 0;
-    possible = false;
-    botPawns.clear();
+    showCandidates();
     if (out.thirdSix) {
         // The third six in a row ends the turn without a move. Nothing of
         // the previous roll stays movable, and the clock is held as when
         // nothing can move, so that it cannot act on this roll before the
         // turn has passed.
         Unhighlight();
-        pauseClock();
-        invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
+        finishTurnLater();
         return;
     }
-    if (seat && m.current >= 0) {
-        if (out.homeOpened && wasLocked) {
-            seat->canEnterHome = true;
-            if (seat->mHomeLock) seat->mHomeLock->setActive(false);
-            engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
-        }
-        stuckRolls_[seat] = m.seats[size_t(m.current)].stuckRolls;
-        for (int k : m.candidates) {
-            LudoPawnController* pawn = PawnAt(m.current, k);
-            if (!pawn) continue;
-            pawn->Highlight(true);
-            lastPawn = pawn;
-            movePossible = true;
-            possiblePawns += 1;
-            botPawns.push_back(pawn);
-        }
-        possible = !m.candidates.empty() && m.candidates.back() == TableModel::kPawns - 1;
-    }
 
-    if (possiblePawns == 1) {
+    // A lone candidate, or the two pawns of one joint, move by themselves;
+    // a computer player chooses among several; the local player taps one of
+    // the highlighted pawns, or the clock picks.
+    if (m.ChoiceIsForced()) {
+        LudoPawnController* pawn = autoChoice();
         if (bot)
-            MovePawn(lastPawn, true);
-        else
-            lastPawn->MakeMove();
-    } else if (possiblePawns == 2 && lastPawn->InJoint()) {
-        // The two candidates are the two pawns of one joint: it moves as a pair.
-        LudoPawnController* pawn = NotMainOf(lastPawn);
-        if (bot)
-            MovePawn(pawn, false);
-        else
+            MovePawn(pawn, m.candidates.size() == 1);  // a joint's pair moves at once
+        else if (pawn)
             pawn->MakeMove();
-    } else if (possiblePawns >= 1) {
-        if (bot) MovePawn(ChooseBotPawn(steps), true);
-        // The local player taps one of the highlighted pawns, or the clock picks.
+    } else if (!m.candidates.empty() && bot) {
+        MovePawn(ChooseBotPawn(), true);
     }
 
-    if (!movePossible) {
-        pauseClock();
-        invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
+    if (!movePossible) finishTurnLater();
+}
+
+bool LudoGameController::OpenHomeIfParked(PlayerController* seat) {
+    if (!Model().OpenHomeIfParked(SeatIndexOf(seat))) return false;
+    Show();
+    engine::Log::info("The pawns of " + seat->mName + " wait at their home column: it opens");
+    return true;
+}
+
+void LudoGameController::showCandidates() {
+    const TableModel& m = model_;
+    movePossible = false;
+    possiblePawns = 0;
+    possible = false;
+    botPawns.clear();
+    lastPawn = nullptr;
+    for (int k : m.candidates) {
+        LudoPawnController* pawn = PawnAt(m.current, k);
+        if (!pawn) continue;
+        pawn->Highlight(true);
+        lastPawn = pawn;
+        movePossible = true;
+        possiblePawns += 1;
+        botPawns.push_back(pawn);
     }
+    possible = !m.candidates.empty() && m.candidates.back() == TableModel::kPawns - 1;
+}
+
+LudoPawnController* LudoGameController::autoChoice() {
+    const TableModel& m = model_;
+    if (m.ChoiceIsForced()) return PawnAt(m.current, m.Choice());
+    return m.candidates.empty() ? nullptr : ChooseBotPawn();
+}
+
+void LudoGameController::Play(LudoPawnController* pawn, bool local) {
+    TableModel& m = Model();
+    int s = -1, k = -1;
+    if (!pawn || !Locate(pawn, s, k) || s != m.current) throw std::invalid_argument("the pawn is not the current seat's");
+    PlayerController* seat = SeatAt(s);
+    if (std::find(m.candidates.begin(), m.candidates.end(), k) == m.candidates.end()) {
+        // A second tap, or a pawn the roll cannot move: the roll is played once.
+        engine::Log::warning("Pawn " + std::to_string(k) + " of " + seat->mName + " cannot move now; the move is ignored");
+        return;
+    }
+    TableModel::Pawn& P = m.seats[size_t(s)].pawns[size_t(k)];
+    const int from = P.pos;
+    LudoPawnController* partner = P.partner >= 0 ? PawnAt(s, P.partner) : nullptr;
+    if (journal) journal->push_back(TableJournal::MoveOf(s, k));
+    // The scene shows what the move did once the walk is over (TakeLanding).
+    landing_ = m.Move(k, ownMove(local, seat), ownMove(local, seat));
+    pawn->myTurn = local;
+    if (partner) partner->myTurn = local;
+    if (from < 0) {
+        pawn->GoToStartPosition();
+    } else {
+        // The pawns walk to where the rules put them (a joint, half the roll).
+        Steps = m.seats[size_t(s)].pawns[size_t(k)].pos - from;
+        if (partner) partner->MoveBySteps(Steps, true);
+        pawn->MoveBySteps(Steps, partner != nullptr);
+    }
+    pawn->isOnBoard = true;
+}
+
+TableModel::Landing LudoGameController::TakeLanding(const LudoPawnController* pawn) {
+    if (landing_) {
+        TableModel::Landing land = std::move(*landing_);
+        landing_.reset();
+        return land;
+    }
+    TableModel& m = Model();
+    int s = -1, k = -1;
+    if (!Locate(pawn, s, k)) throw std::runtime_error("the pawn is not seated");
+    TableModel::Pawn& P = m.seats[size_t(s)].pawns[size_t(k)];
+    if (P.pos == pawn->currentPosition) {
+        // The rules have this move already and its landing was dropped (the
+        // turn passed during the walk): it is not landed twice.
+        TableModel::Landing none;
+        none.next = TableModel::Next::ClockEndsTurn;
+        return none;
+    }
+    P.pos = pawn->currentPosition;
+    P.arrival = ++m.arrivals;
+    if (P.partner >= 0) m.seats[size_t(s)].pawns[size_t(P.partner)].pos = P.pos;
+    const bool own = ownMove(pawn->myTurn, SeatAt(s));
+    return m.Land(s, k, P.partner >= 0, own, own);
 }
 
 void LudoGameController::AutoMove() { startRoutine(AutoMoveAfterDelay(gm()->mCurrentPlayer)); }
 
 engine::Routine LudoGameController::AutoMoveAfterDelay(PlayerController* seat) {
     co_await engine::Wait{PlaySettings::Paced(1.f)};
-    try {
-        // The roll may have been played in the meantime: by a tap, or the
-        // turn has passed. Then there is nothing left to move.
-        if (gm()->mCurrentPlayer != seat || !gm()->IsMyTurn) {
-            engine::Log::info("AutoMove: the turn has passed");
-            co_return;
-        }
-        if (lastPawn && !lastPawn->highlight->activeSelf()) {
-            engine::Log::info("AutoMove: the roll has been played");
-            co_return;
-        }
-        if (!lastPawn && !movePossible) {
-            pauseClock();
-            invoke("SendFinishTurnWithDelay", PlaySettings::Paced(1.f), [this] { SendFinishTurnWithDelay(); });
-        } else if (possiblePawns == 1) {
-            if (!lastPawn) throw std::runtime_error("no pawn to move");
-            lastPawn->MakeMove();
-        } else if (possiblePawns == 2 && lastPawn && lastPawn->InJoint()) {
-            NotMainOf(lastPawn)->MakeMove();
-        } else if (possiblePawns >= 1) {
-            LudoPawnController* best = ChooseBotPawn(Steps);
-            if (!best) throw std::runtime_error("no pawn to move");
-            best->MakeMove();
-        }
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("AutoMove: ") + e.what());
+    // The roll may have been played in the meantime: by a tap, or the
+    // turn has passed. Then there is nothing left to move.
+    if (gm()->mCurrentPlayer != seat || !gm()->IsMyTurn) {
+        engine::Log::info("AutoMove: the turn has passed");
+        co_return;
+    }
+    if (lastPawn && model_.candidates.empty()) {
+        engine::Log::info("AutoMove: the roll has been played");
+        co_return;
+    }
+    if (!movePossible) {
+        finishTurnLater();
+    } else if (LudoPawnController* pawn = autoChoice()) {
+        pawn->MakeMove();
+    } else {
+        engine::Log::error("AutoMove: no pawn to move");
     }
 }
 
 // ---------------------------------------------------------------- computer players
 
-LudoPawnController* LudoGameController::ChooseBotPawn(int steps) {
+LudoPawnController* LudoGameController::ChooseBotPawn() {
     PlayerController* seat = gm()->mCurrentPlayer;
     TableModel& m = Model();
     BotDifficulty d = isBotSeat(seat) ? gm()->botDifficulty : BotDifficulty::Normal;
     if (seatDifficulty && m.current >= 0 && size_t(m.current) < seatDifficulty->size())
         d = (*seatDifficulty)[size_t(m.current)];
-    if (d == BotDifficulty::Normal) return BestPawn(botPawns, steps);
-    m.roll = steps;
-    m.candidates.clear();
-    for (LudoPawnController* p : botPawns) {
-        int s = -1, k = -1;
-        if (Locate(p, s, k) && s == m.current) m.candidates.push_back(k);
+    int k = -1;
+    if (d != BotDifficulty::Normal) {
+        seedDiceOnce();  // Easy draws from the table's dice
+        k = BotStrategy::Choose(m, d);
     }
-    seedDiceOnce();  // Easy draws from the table's dice
-    const int k = BotStrategy::Choose(m, d);
-    LudoPawnController* pawn = k >= 0 ? PawnAt(m.current, k) : nullptr;
-    return pawn ? pawn : BestPawn(botPawns, steps);
+    if (k < 0) k = m.BestPawn(m.candidates, m.roll);
+    return PawnAt(m.current, k);
 }
 
 float LudoGameController::NextBotDelay() const {
@@ -419,10 +485,14 @@ float LudoGameController::NextBotDelay() const {
 }
 
 void LudoGameController::BotTurn(bool first) {
-    if (first) SixStepsCount = 0;
+    if (first) BeginTurn();
     try {
         const float d = NextBotDelay();
-        invoke("RollDiceWithDelay", d, [this] { RollDiceWithDelay(); });
+        if (rollDice_) rollDice_->cancel();
+        rollDice_ = callLater(*this, d, [] {
+            auto* seat = gm()->mCurrentPlayer;
+            if (seat && seat->mDice) seat->mDice->RollDice(0);
+        });
     } catch (const std::exception& e) {
         engine::Log::error(std::string("BotTurn: ") + e.what());
     }

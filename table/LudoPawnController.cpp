@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -19,7 +19,7 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPathObjectController.h"
 #include "table/PlayerController.h"
-#include "table/RuleSets.h"
+#include "table/TableTime.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/PlaySettings.h"
 #include "ui/SoundsController.h"
@@ -129,7 +129,6 @@ void LudoPawnController::PreparePawn(PlayerController* player) {
     mPlayerId = player->mId;
     button->interactable = false;
     button->raycastTarget = false;
-    canMakeJoint = RuleSetOf(gm()->Mode).joints;
     Highlight(false);
     if (atHomeEffect) atHomeEffect->setActive(false);
 }
@@ -192,20 +191,10 @@ void LudoPawnController::MakeMovePC() { Move(false); }
 void LudoPawnController::Move(bool local) {
     try {
         LudoGameController& logic = table();
-        logic.NoteMove(this);
-        if (pawnInJoint) logic.Steps = logic.Steps / 2;
         if (local) gm()->DiceShot = true;
-        myTurn = local;
-        if (pawnInJoint) pawnInJoint->myTurn = local;
         gui().PauseTimers();
         if (local) logic.Unhighlight();
-        if (isOnBoard) {
-            if (pawnInJoint) pawnInJoint->MoveBySteps(logic.Steps, true);
-            MoveBySteps(logic.Steps, pawnInJoint != nullptr);
-        } else {
-            GoToStartPosition();
-        }
-        isOnBoard = true;
+        logic.Play(this, local);
     } catch (const std::exception& e) {
         engine::Log::error(std::string(local ? "MakeMove: " : "MakeMovePC: ") + e.what());
         if (GameGUIController::Instance) GameGUIController::Instance->SendFinishTurn();
@@ -298,7 +287,7 @@ void LudoPawnController::MoveFinished() {
     } catch (const std::exception& e) {
         engine::Log::error(std::string("MoveFinished: ") + e.what());
         CrashReports::ReportNonFatal(std::string("MoveFinished: ") + e.what());
-        if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(0);
+        if (GameGUIController::Instance) GameGUIController::Instance->RestartTimer(UpdatePlayerTimer::EndTurn);
     }
 }
 
@@ -318,7 +307,6 @@ void LudoPawnController::ApplyLanding() {
         return;
     }
 
-    const bool movedAsJoint = pawnInJoint != nullptr;
     S->AddPawn(this);
     if (pawnInJoint && !mainInJoint) {
         ScaleStep();
@@ -330,33 +318,14 @@ void LudoPawnController::ApplyLanding() {
         return;
     }
 
-    auto* g = gm();
-    PlayerController* seat = g->mCurrentPlayer;
+    PlayerController* seat = gm()->mCurrentPlayer;
     LudoGameController& logic = table();
-    const bool rollAgainAllowed = (myTurn && g->DiceShot) || isBotSeat(seat);
 
-    // What the landing does, by the rules; then the table plays it out.
-    TableModel& m = logic.Model();
-    int s = -1, k = -1;
-    if (!logic.Locate(this, s, k)) throw std::runtime_error("the pawn is not seated");
-    const TableModel::Landing land =
-        m.Land(s, k, movedAsJoint, seat && (myTurn || seat->IsBot), rollAgainAllowed);
-
+    // What the move does, as the rules answered when it was chosen; the
+    // table plays it out now that the walk is over.
+    const TableModel::Landing land = logic.TakeLanding(this);
     for (const TableModel::PawnRef& v : land.captured) Capture(logic.PawnAt(v.seat, v.pawn), S);
-    // Joints as the rules left them.
-    PlayerController* mine = logic.SeatAt(s);
-    for (size_t q = 0; q < mine->mPawns.size() && q < size_t(TableModel::kPawns); ++q) {
-        LudoPawnController* pawn = mine->mPawns[q];
-        const TableModel::Pawn& P = m.seats[size_t(s)].pawns[q];
-        if (!pawn || P.pos < 0) continue;
-        pawn->pawnInJoint = P.partner >= 0 ? mine->mPawns[size_t(P.partner)] : nullptr;
-        pawn->mainInJoint = P.partner >= 0 && P.main;
-    }
-    mine->canEnterHome = m.seats[size_t(s)].canEnterHome;
-    if (mine->canEnterHome && mine->mHomeLock) mine->mHomeLock->setActive(false);
-    mine->finishedPawns = m.seats[size_t(s)].finishedPawns;
-    mine->captures = m.seats[size_t(s)].captures;
-    logic.nextShotPossible = m.nextShot;
+    logic.Show();  // joints, home columns and counts as the rules left them
 
     if (!pawnInJoint) RepositionPawns(int(S->Pawns.size()), p);
 
@@ -393,11 +362,6 @@ void LudoPawnController::ApplyLanding() {
 void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectController* square) {
     if (!victim) return;
     PlayerController* seat = gm()->mCurrentPlayer;
-    table().nextShotPossible = true;
-    if (seat) {
-        seat->canEnterHome = true;
-        if (seat->mHomeLock) seat->mHomeLock->setActive(false);
-    }
     LudoPawnController* partner = victim->pawnInJoint;
     victim->GoToInitPosition();
     square->RemovePawn(victim);
@@ -418,7 +382,7 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathObjectContr
 
 void LudoPawnController::ScaleStep() {
     ResetScale();
-    if (!isInvoking("ResetScale")) invokeRepeating("ResetScale", 1.f, 0.5f, [this] { ResetScale(); });
+    if (!pending(resetScale_)) resetScale_ = callLater(*this, 1.f, [this] { ResetScale(); }, 0.5f);
 }
 
 void LudoPawnController::RepositionPawns(int otherCount, int position) {
@@ -454,8 +418,8 @@ void LudoPawnController::ShowAtHomeEffect() {
     atHomeEffect->setActive(true);
     atHomeEffect->scale = {0.4f, 0.4f};
     engine::tween::scale(atHomeEffect, {1.3f, 1.3f}, 0.6f, engine::Ease::OutBack);
-    cancelInvoke("HideAtHomeEffect");
-    invoke("HideAtHomeEffect", 1.5f, [this] { atHomeEffect->setActive(false); });
+    if (hideGlow_) hideGlow_->cancel();
+    hideGlow_ = callLater(*this, kGlowSeconds, [this] { atHomeEffect->setActive(false); });
 }
 
 void LudoPawnController::Settle() {

@@ -10,6 +10,7 @@
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "engine/Routine.h"
+#include "engine/Scheduler.h"
 #include "engine/Tween.h"
 
 class LudoPathObjectController;
@@ -33,6 +34,7 @@ public:
     static constexpr float kJointOffset = 9;      // each pawn of a joint, off the square's point
     static constexpr float kBadgeSize = 24;
     static constexpr float kMarkSize = 17;        // the colour's shape on the body
+    static constexpr float kGlowSeconds = 1.5f;   // the glow of a pawn brought home
 
     explicit LudoPawnController(std::string name = "Pawn");
     ~LudoPawnController() override;
@@ -62,7 +64,6 @@ public:
     bool myTurn = false;  // last moved by the local player
     std::string mPlayerId;
     engine::Vec2 initPosition;  // spot in the yard
-    bool canMakeJoint = false;
 
     void PreparePawn(PlayerController* player);
     void Highlight(bool active);
@@ -108,6 +109,7 @@ private:
     int64_t bounceBeat_ = -1;
     bool landAfterPartner_ = false;  // joint: the main pawn lands once its partner is on the square
     engine::TweenPtr pulse_;
+    engine::DelayHandle resetScale_, hideGlow_;
 
     void Move(bool local);
     void StartStep(int k, engine::Vec2 from, engine::Vec2 to, float duration, bool last, bool sound);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <concepts>
 #include <stdexcept>
+#include <type_traits>
 
 #include "table/RuleSets.h"
 
@@ -164,10 +165,15 @@ int TableModel::NotMainOf(int seat, int pawn) const {
     return P.main ? P.partner : pawn;
 }
 
+bool TableModel::ChoiceIsForced() const {
+    if (current < 0) return false;
+    return candidates.size() == 1 || (candidates.size() == 2 && InJoint(current, candidates[1]));
+}
+
 int TableModel::Choice() const {
     if (candidates.empty() || current < 0) return -1;
     if (candidates.size() == 1) return candidates[0];
-    if (candidates.size() == 2 && InJoint(current, candidates[1])) return NotMainOf(current, candidates[1]);
+    if (ChoiceIsForced()) return NotMainOf(current, candidates[1]);
     return BestPawn(candidates, roll);
 }
 
@@ -453,39 +459,10 @@ ModelGameResult PlayModelGame(TableModel& m, const std::function<int(TableModel&
 
 // ---------------------------------------------------------------- saving
 
-nlohmann::ordered_json TableModel::ToJson() const {
-    nlohmann::ordered_json j;
-    j["mode"] = int(mode);
-    j["homeLock"] = homeLock;
-    j["current"] = current;
-    j["roll"] = roll;
-    j["sixes"] = sixes;
-    j["nextShot"] = nextShot;
-    j["candidates"] = candidates;
-    j["order"] = order;
-    j["over"] = over;
-    j["arrivals"] = arrivals;
-    j["dice"] = dice;
-    auto& js = j["seats"] = nlohmann::ordered_json::array();
-    for (const Seat& s : seats) {
-        nlohmann::ordered_json e;
-        e["id"] = s.id;
-        e["color"] = s.color;
-        e["bot"] = s.bot;
-        e["local"] = s.local;
-        e["canEnterHome"] = s.canEnterHome;
-        e["finishedPawns"] = s.finishedPawns;
-        e["active"] = s.active;
-        e["place"] = s.place;
-        e["captures"] = s.captures;
-        e["stuckRolls"] = s.stuckRolls;
-        auto& jp = e["pawns"] = nlohmann::ordered_json::array();
-        for (const Pawn& p : s.pawns)
-            jp.push_back({{"pos", p.pos}, {"partner", p.partner}, {"main", p.main}, {"arrival", p.arrival}});
-        js.push_back(std::move(e));
-    }
-    return j;
-}
+// The saved table is the fields below, one row each: its key, its range and
+// the member it holds. Reading, both writers and the check walk the same
+// rows; the rules between fields (joints that pair up, places that match the
+// order) are stated once, in `consistent`.
 
 namespace {
 
@@ -493,113 +470,213 @@ using Json = nlohmann::ordered_json;
 
 [[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument("saved table: " + what); }
 
-const Json& field(const Json& j, const char* key, const std::string& where) {
-    if (!j.is_object()) refuse(where + " is not an object");
-    auto it = j.find(key);
-    if (it == j.end()) refuse(where + " has no \"" + key + "\"");
-    return *it;
-}
-
-bool boolean(const Json& j, const char* key, const std::string& where) {
-    const Json& v = field(j, key, where);
-    if (!v.is_boolean()) refuse(where + "." + key + " is not true or false");
-    return v.get<bool>();
-}
-
-int64_t whole(const Json& j, const char* key, const std::string& where, int64_t lo, int64_t hi) {
-    const Json& v = field(j, key, where);
-    if (!v.is_number_integer()) refuse(where + "." + key + " is not a whole number");
-    const int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : v.get<int64_t>();
-    if (x < lo || x > hi)
-        refuse(where + "." + key + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    return x;
-}
-
-std::vector<int> wholeList(const Json& j, const char* key, const std::string& where, int lo, int hi) {
-    const Json& v = field(j, key, where);
-    if (!v.is_array()) refuse(where + "." + key + " is not a list");
-    std::vector<int> out;
-    for (const Json& e : v) {
-        if (!e.is_number_integer() || e.get<int64_t>() < lo || e.get<int64_t>() > hi)
-            refuse(where + "." + key + " holds " + e.dump() + ", not a number in " + std::to_string(lo) + ".." +
-                   std::to_string(hi));
-        out.push_back(e.get<int>());
+// Where a field stands in the saved table ("seats[1].pawns[2]"), built only
+// for a refusal.
+struct Where {
+    const Where* up = nullptr;
+    const char* key = nullptr;
+    int index = -1;
+    std::string str() const {
+        std::string s = up && up->up ? up->str() + "." : up ? "" : "table";
+        if (key) s += key;
+        if (index >= 0) s += "[" + std::to_string(index) + "]";
+        return s;
     }
-    return out;
+    std::string of(const char* field) const { return up ? str() + "." + field : field; }
+};
+
+std::string range(int64_t lo, int64_t hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
+
+// The rows. `n` is the number of seats, which some ranges depend on.
+template <class P, class V>
+void pawnFields(P& p, V& v) {
+    v.whole("pos", p.pos, -1, TableModel::kHome);
+    v.whole("partner", p.partner, -1, TableModel::kPawns - 1);
+    v.flag("main", p.main);
+    v.whole("arrival", p.arrival, 0, UINT32_MAX);
 }
 
-}  // namespace
+template <class S, class V>
+void seatFields(S& s, int n, V& v) {
+    v.name("id", s.id);
+    v.whole("color", s.color, 0, TableModel::kColors - 1);
+    v.flag("bot", s.bot);
+    v.flag("local", s.local);
+    v.flag("canEnterHome", s.canEnterHome);
+    v.whole("finishedPawns", s.finishedPawns, 0, TableModel::kPawns);
+    v.flag("active", s.active);
+    v.whole("place", s.place, 0, n);
+    v.whole("captures", s.captures, 0, INT32_MAX);
+    v.whole("stuckRolls", s.stuckRolls, 0, INT32_MAX);
+    v.rows("pawns", s.pawns, TableModel::kPawns, TableModel::kPawns, [](auto& p, auto& w) { pawnFields(p, w); });
+}
 
-TableModel TableModel::FromJson(const nlohmann::ordered_json& j) {
-    TableModel m;
-    const std::string top = "table";
-    m.mode = GameMode(whole(j, "mode", top, 0, kRuleSetCount - 1));
-    m.homeLock = boolean(j, "homeLock", top);
-    const Json& js = field(j, "seats", top);
-    if (!js.is_array() || js.size() < 2 || js.size() > 4) refuse("seats is not a list of 2 to 4 seats");
-    const int n = int(js.size());
+template <class T, class V>
+void tableFields(T& m, int n, V& v) {
+    v.whole("mode", m.mode, 0, kRuleSetCount - 1);
+    v.flag("homeLock", m.homeLock);
+    v.whole("current", m.current, -1, n - 1);
+    v.whole("roll", m.roll, 0, 6);
+    v.whole("sixes", m.sixes, 0, 3);
+    v.flag("nextShot", m.nextShot);
+    v.list("candidates", m.candidates, 0, TableModel::kPawns - 1);
+    v.list("order", m.order, 0, n - 1);
+    v.flag("over", m.over);
+    v.whole("arrivals", m.arrivals, 0, UINT32_MAX);
+    v.whole("dice", m.dice, 0, UINT64_MAX);
+    v.rows("seats", m.seats, 2, TableModel::kColors, [n](auto& s, auto& w) { seatFields(s, n, w); });
+}
+
+// The rules between fields, for a table whose fields are each in range.
+void consistent(const TableModel& m) {
     uint32_t colors = 0;
-    for (int s = 0; s < n; ++s) {
+    for (size_t s = 0; s < m.seats.size(); ++s) {
+        const TableModel::Seat& S = m.seats[s];
         const std::string where = "seats[" + std::to_string(s) + "]";
-        const Json& e = js[size_t(s)];
-        Seat S;
-        const Json& id = field(e, "id", where);
-        if (!id.is_string() || id.get<std::string>().empty()) refuse(where + ".id is not a name");
-        S.id = id.get<std::string>();
-        S.color = int(whole(e, "color", where, 0, kColors - 1));
         if (colors & (1u << S.color)) refuse(where + " repeats colour " + std::to_string(S.color));
         colors |= 1u << S.color;
-        S.bot = boolean(e, "bot", where);
-        S.local = boolean(e, "local", where);
-        S.canEnterHome = boolean(e, "canEnterHome", where);
-        S.finishedPawns = int(whole(e, "finishedPawns", where, 0, kPawns));
-        S.active = boolean(e, "active", where);
-        S.place = int(whole(e, "place", where, 0, n));
-        S.captures = int(whole(e, "captures", where, 0, INT32_MAX));
-        S.stuckRolls = int(whole(e, "stuckRolls", where, 0, INT32_MAX));
-        const Json& jp = field(e, "pawns", where);
-        if (!jp.is_array() || jp.size() != kPawns) refuse(where + ".pawns is not a list of 4 pawns");
-        for (int k = 0; k < kPawns; ++k) {
-            const std::string w = where + ".pawns[" + std::to_string(k) + "]";
-            Pawn& P = S.pawns[size_t(k)];
-            P.pos = int(whole(jp[size_t(k)], "pos", w, -1, kHome));
-            P.partner = int(whole(jp[size_t(k)], "partner", w, -1, kPawns - 1));
-            P.main = boolean(jp[size_t(k)], "main", w);
-            P.arrival = uint32_t(whole(jp[size_t(k)], "arrival", w, 0, UINT32_MAX));
-        }
-        for (int k = 0; k < kPawns; ++k) {
-            const Pawn& P = S.pawns[size_t(k)];
+        for (int k = 0; k < TableModel::kPawns; ++k) {
+            const TableModel::Pawn& P = S.pawns[size_t(k)];
             if (P.partner < 0) {
                 if (P.main) refuse(where + ".pawns[" + std::to_string(k) + "] is the main pawn of no joint");
                 continue;
             }
-            const Pawn& Q = S.pawns[size_t(P.partner)];
+            const TableModel::Pawn& Q = S.pawns[size_t(P.partner)];
             if (P.partner == k || Q.partner != k || Q.pos != P.pos || P.pos < 0 || P.main == Q.main)
                 refuse(where + ".pawns[" + std::to_string(k) + "] is in a joint that does not pair up");
         }
         if (S.active == (S.place != 0)) refuse(where + " is both playing and placed, or neither");
-        m.seats.push_back(std::move(S));
     }
-    m.current = int(whole(j, "current", top, -1, n - 1));
-    m.roll = int(whole(j, "roll", top, 0, 6));
-    m.sixes = int(whole(j, "sixes", top, 0, 3));
-    m.nextShot = boolean(j, "nextShot", top);
-    m.candidates = wholeList(j, "candidates", top, 0, kPawns - 1);
-    m.order = wholeList(j, "order", top, 0, n - 1);
     for (size_t i = 0; i < m.order.size(); ++i)
         if (m.seats[size_t(m.order[i])].place != int(i) + 1) refuse("order does not match the seats' places");
     int placed = 0;
-    for (const Seat& s : m.seats) placed += s.place != 0;
+    for (const TableModel::Seat& s : m.seats) placed += s.place != 0;
     if (placed != int(m.order.size())) refuse("order does not match the seats' places");
-    m.over = boolean(j, "over", top);
-    m.arrivals = uint32_t(whole(j, "arrivals", top, 0, UINT32_MAX));
-    const Json& d = field(j, "dice", top);
-    if (!d.is_number_unsigned() && !(d.is_number_integer() && d.get<int64_t>() >= 0)) refuse("dice is not a whole number");
-    m.dice = d.get<uint64_t>();
-    return m;
 }
 
-namespace {
+template <class I>
+int64_t wide(I x) {
+    if constexpr (std::is_enum_v<I>) return int64_t(x);
+    else if constexpr (std::is_unsigned_v<I> && sizeof(I) == 8) return x > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(x);
+    else return int64_t(x);
+}
+
+// Reads the rows from JSON, refusing anything missing, of another type or out of range.
+struct Reader {
+    const Json& j;
+    Where at;
+
+    const Json& field(const char* key) const {
+        if (!j.is_object()) refuse(at.str() + " is not an object");
+        auto it = j.find(key);
+        if (it == j.end()) refuse(at.str() + " has no \"" + key + "\"");
+        return *it;
+    }
+    void flag(const char* key, bool& x) const {
+        const Json& v = field(key);
+        if (!v.is_boolean()) refuse(at.of(key) + " is not true or false");
+        x = v.get<bool>();
+    }
+    void name(const char* key, std::string& x) const {
+        const Json& v = field(key);
+        if (!v.is_string() || v.get<std::string>().empty()) refuse(at.of(key) + " is not a name");
+        x = v.get<std::string>();
+    }
+    template <class I>
+    void whole(const char* key, I& x, int64_t lo, uint64_t hi) const {
+        const Json& v = field(key);
+        if (!v.is_number_integer()) refuse(at.of(key) + " is not a whole number");
+        if (v.is_number_unsigned()) {
+            const uint64_t u = v.get<uint64_t>();
+            if (u > hi) refuse(at.of(key) + " = " + std::to_string(u) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+            x = I(u);
+            return;
+        }
+        const int64_t w = v.get<int64_t>();
+        if (w < lo || (w >= 0 && uint64_t(w) > hi))
+            refuse(at.of(key) + " = " + std::to_string(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        x = I(w);
+    }
+    void list(const char* key, std::vector<int>& x, int lo, int hi) const {
+        const Json& v = field(key);
+        if (!v.is_array()) refuse(at.of(key) + " is not a list");
+        x.clear();
+        for (const Json& e : v) {
+            if (!e.is_number_integer() || e.get<int64_t>() < lo || e.get<int64_t>() > hi)
+                refuse(at.of(key) + " holds " + e.dump() + ", not a number in " + range(lo, hi));
+            x.push_back(e.get<int>());
+        }
+    }
+    template <class C, class F>
+    void rows(const char* key, C& items, size_t lo, size_t hi, F fields) const {
+        const Json& v = field(key);
+        if (!v.is_array() || v.size() < lo || v.size() > hi)
+            refuse(at.of(key) + " is not a list of " + (lo == hi ? std::to_string(lo) : range(int64_t(lo), int64_t(hi))) + " " +
+                   key);
+        if constexpr (requires { items.resize(0); }) items.resize(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            Reader r{v[i], Where{&at, key, int(i)}};
+            fields(items[i], r);
+        }
+    }
+};
+
+// Checks the rows of a table in memory, at no cost while all is well.
+struct Checker {
+    Where at;
+    void flag(const char*, bool) const {}
+    void name(const char* key, const std::string& x) const {
+        if (x.empty()) refuse(at.of(key) + " is not a name");
+    }
+    template <class I>
+    void whole(const char* key, I x, int64_t lo, uint64_t hi) const {
+        if constexpr (std::is_unsigned_v<I> && !std::is_enum_v<I>) {
+            if (uint64_t(x) > hi) refuse(at.of(key) + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        } else {
+            const int64_t w = int64_t(x);
+            if (w < lo || (w >= 0 && uint64_t(w) > hi))
+                refuse(at.of(key) + " = " + std::to_string(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        }
+    }
+    void list(const char* key, const std::vector<int>& x, int lo, int hi) const {
+        for (int e : x)
+            if (e < lo || e > hi) refuse(at.of(key) + " holds " + std::to_string(e) + ", not a number in " + range(lo, hi));
+    }
+    template <class C, class F>
+    void rows(const char* key, const C& items, size_t lo, size_t hi, F fields) const {
+        if (items.size() < lo || items.size() > hi)
+            refuse(at.of(key) + " is not a list of " + (lo == hi ? std::to_string(lo) : range(int64_t(lo), int64_t(hi))) + " " +
+                   key);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Checker c{Where{&at, key, int(i)}};
+            fields(items[i], c);
+        }
+    }
+};
+
+// Writes the rows as a JSON value.
+struct JsonWriter {
+    Json& j;
+    void flag(const char* key, bool x) const { j[key] = x; }
+    void name(const char* key, const std::string& x) const { j[key] = x; }
+    template <class I>
+    void whole(const char* key, I x, int64_t, uint64_t) const {
+        if constexpr (std::is_enum_v<I>) j[key] = int(x);
+        else j[key] = x;
+    }
+    void list(const char* key, const std::vector<int>& x, int, int) const { j[key] = x; }
+    template <class C, class F>
+    void rows(const char* key, const C& items, size_t, size_t, F fields) const {
+        Json& a = j[key] = Json::array();
+        for (const auto& item : items) {
+            Json e = Json::object();
+            JsonWriter w{e};
+            fields(item, w);
+            a.push_back(std::move(e));
+        }
+    }
+};
+
 
 // Writes one JSON object straight into text, byte for byte as the JSON
 // writer dumps the same value: `{"a":1,"b":true}`.
@@ -658,81 +735,69 @@ private:
 
 }  // namespace
 
-void TableModel::AppendJson(std::string& out) const {
-    ObjectText table(out);
-    table("mode", int(mode))("homeLock", homeLock)("current", current)("roll", roll)("sixes", sixes);
-    table("nextShot", nextShot)("candidates", candidates)("order", order)("over", over);
-    table("arrivals", arrivals)("dice", dice);
-    table.key("seats") += '[';
-    for (size_t k = 0; k < seats.size(); ++k) {
-        const Seat& s = seats[k];
-        if (k) out += ',';
-        ObjectText seat(out);
-        seat("id", s.id)("color", s.color)("bot", s.bot)("local", s.local)("canEnterHome", s.canEnterHome);
-        seat("finishedPawns", s.finishedPawns)("active", s.active)("place", s.place)("captures", s.captures);
-        seat("stuckRolls", s.stuckRolls);
-        seat.key("pawns") += '[';
-        for (size_t i = 0; i < s.pawns.size(); ++i) {
-            const Pawn& p = s.pawns[i];
-            if (i) out += ',';
-            ObjectText{out}("pos", p.pos)("partner", p.partner)("main", p.main)("arrival", p.arrival);
+namespace {
+
+// Writes the rows straight onto text, byte for byte as JsonWriter's value dumps.
+struct TextWriter {
+    std::string& out;
+    ObjectText& obj;
+    void flag(const char* key, bool x) const { obj(key, x); }
+    void name(const char* key, const std::string& x) const { obj(key, x); }
+    template <class I>
+    void whole(const char* key, I x, int64_t, uint64_t) const {
+        if constexpr (std::is_enum_v<I>) obj(key, int(x));
+        else obj(key, x);
+    }
+    void list(const char* key, const std::vector<int>& x, int, int) const { obj(key, x); }
+    template <class C, class F>
+    void rows(const char* key, const C& items, size_t, size_t, F fields) const {
+        obj.key(key) += '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) out += ',';
+            first = false;
+            ObjectText e(out);
+            TextWriter w{out, e};
+            fields(item, w);
         }
         out += ']';
     }
-    out += ']';
+};
+
+// The number of seats a saved table holds, refused outside 2..4.
+int seatCount(size_t n) {
+    if (n < 2 || n > size_t(TableModel::kColors)) refuse("seats is not a list of 2 to 4 seats");
+    return int(n);
+}
+
+}  // namespace
+
+nlohmann::ordered_json TableModel::ToJson() const {
+    Json j = Json::object();
+    JsonWriter w{j};
+    tableFields(*this, int(seats.size()), w);
+    return j;
+}
+
+TableModel TableModel::FromJson(const nlohmann::ordered_json& j) {
+    Reader r{j, Where{}};
+    const Json& js = r.field("seats");
+    const int n = seatCount(js.is_array() ? js.size() : 0);
+    TableModel m;
+    tableFields(m, n, r);
+    consistent(m);
+    return m;
+}
+
+void TableModel::AppendJson(std::string& out) const {
+    ObjectText table(out);
+    TextWriter w{out, table};
+    tableFields(*this, int(seats.size()), w);
 }
 
 void TableModel::Check() const {
-    // Written to cost nothing while all is well: a message is built only for a refusal.
-    auto outside = [](auto what, int64_t x, int64_t lo, int64_t hi) {
-        if (x < lo || x > hi)
-            refuse(what() + " = " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    };
-    auto named = [](const char* what) { return [what] { return std::string(what); }; };
-    outside(named("mode"), int(mode), 0, kRuleSetCount - 1);
-    if (seats.size() < 2 || seats.size() > 4) refuse("seats is not a list of 2 to 4 seats");
-    const int n = int(seats.size());
-    uint32_t colors = 0;
-    for (int s = 0; s < n; ++s) {
-        const Seat& S = seats[size_t(s)];
-        auto where = [s] { return "seats[" + std::to_string(s) + "]"; };
-        auto of = [&where](const char* what) { return [&where, what] { return where() + what; }; };
-        if (S.id.empty()) refuse(where() + ".id is not a name");
-        outside(of(".color"), S.color, 0, kColors - 1);
-        if (colors & (1u << S.color)) refuse(where() + " repeats colour " + std::to_string(S.color));
-        colors |= 1u << S.color;
-        outside(of(".finishedPawns"), S.finishedPawns, 0, kPawns);
-        outside(of(".place"), S.place, 0, n);
-        outside(of(".captures"), S.captures, 0, INT32_MAX);
-        outside(of(".stuckRolls"), S.stuckRolls, 0, INT32_MAX);
-        for (int k = 0; k < kPawns; ++k) {
-            const Pawn& P = S.pawns[size_t(k)];
-            auto pawn = [&where, k](const char* what) {
-                return [&where, k, what] { return where() + ".pawns[" + std::to_string(k) + "]" + what; };
-            };
-            outside(pawn(".pos"), P.pos, -1, kHome);
-            outside(pawn(".partner"), P.partner, -1, kPawns - 1);
-        }
-        for (int k = 0; k < kPawns; ++k) {
-            const Pawn& P = S.pawns[size_t(k)];
-            if (P.partner < 0) {
-                if (P.main) refuse(where() + ".pawns[" + std::to_string(k) + "] is the main pawn of no joint");
-                continue;
-            }
-            const Pawn& Q = S.pawns[size_t(P.partner)];
-            if (P.partner == k || Q.partner != k || Q.pos != P.pos || P.pos < 0 || P.main == Q.main)
-                refuse(where() + ".pawns[" + std::to_string(k) + "] is in a joint that does not pair up");
-        }
-        if (S.active == (S.place != 0)) refuse(where() + " is both playing and placed, or neither");
-    }
-    outside(named("current"), current, -1, n - 1);
-    outside(named("roll"), roll, 0, 6);
-    outside(named("sixes"), sixes, 0, 3);
-    for (int c : candidates) outside(named("a candidate"), c, 0, kPawns - 1);
-    for (int o : order) outside(named("an order entry"), o, 0, n - 1);
-    for (size_t i = 0; i < order.size(); ++i)
-        if (seats[size_t(order[i])].place != int(i) + 1) refuse("order does not match the seats' places");
-    int placed = 0;
-    for (const Seat& s : seats) placed += s.place != 0;
-    if (placed != int(order.size())) refuse("order does not match the seats' places");
+    const int n = seatCount(seats.size());
+    Checker c{Where{}};
+    tableFields(*this, n, c);
+    consistent(*this);
 }

@@ -114,6 +114,9 @@ public:
     int BestPawn(const std::vector<int>& pawns, int roll) const;
     // The pawn of a joint that is not its main pawn (the pawn itself when single).
     int NotMainOf(int seat, int pawn) const;
+    // The candidates leave no choice: a lone candidate, or the two pawns of
+    // one joint, which move as a pair.
+    bool ChoiceIsForced() const;
     // The automatic choice among the candidates: a lone candidate, the two
     // pawns of one joint as a pair, else the best score. -1 when none.
     int Choice() const;

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RulesTable& t, LudoPawnController* p) {
                       auto& m = t;
                       m.Place(p, 20);
-                      m.me()->canEnterHome = true;
+                      m.OpenHome(m.me());
                   },
                   3, 500},
         ScoreCase{"reaches home", GameMode::Classic,
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       auto& m = t;
                       m.Place(p, L - 3);
                       m.Place(m.pawn(m.me(), 1), L - 3);
-                      RulesTable::Join(p, m.pawn(m.me(), 1));
+                      m.Join(p, m.pawn(m.me(), 1));
                   },
                   4, 1000},
         ScoreCase{"onto a safe square", GameMode::Classic,

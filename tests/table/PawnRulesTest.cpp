@@ -58,7 +58,7 @@ TEST_P(HomeLock, QuickAndMasterLockTheHomeStretchUntilTheSeatHasCaptured) {
     Place(a, L - 9);
     EXPECT_TRUE(a->CheckIfCanMove(2)) << "index L-7 is outside the home stretch";
     EXPECT_EQ(a->CheckIfCanMove(3), !locked);
-    me()->canEnterHome = true;
+    OpenHome(me());
     EXPECT_TRUE(a->CheckIfCanMove(3));
 }
 INSTANTIATE_TEST_SUITE_P(Modes, HomeLock, ::testing::Values(GameMode::Classic, GameMode::Quick, GameMode::Master));
@@ -94,7 +94,7 @@ TEST_F(PawnRules, AJointMovesOnlyOnEvenRollsAndIsNotStoppedByJoints) {
     Place(pawn(me(), 2), L - 4);
     Place(pawn(me(), 3), L - 4);
     Join(pawn(me(), 2), pawn(me(), 3));
-    me()->canEnterHome = true;
+    OpenHome(me());
     EXPECT_TRUE(pawn(me(), 2)->CheckIfCanMove(6)) << "half of 6 brings the joint home exactly";
     EXPECT_FALSE(pawn(me(), 2)->CheckIfCanMove(8)) << "half of 8 overshoots home";
 }
@@ -153,6 +153,25 @@ TEST_F(PawnRules, LeavingTheYardTakesAQuarterSecondToTheStartSquare) {
     run(0.1f);
     EXPECT_EQ(a->mPath[0]->Pawns, std::vector<LudoPawnController*>{a});
     EXPECT_EQ(a->position, a->PointOf(a->mPath[0]));
+}
+
+// A second tap while the pawn walks (or a tap on a pawn the roll cannot
+// move) is ignored: the roll moves one pawn once and the turn passes once.
+TEST_F(PawnRules, ASecondMoveOfOneRollIsIgnored) {
+    Open2(GameMode::Classic);
+    Place(a, 10);
+    Place(b, 20);
+    StartTurn(me());
+    Roll(3);  // two candidates: the player taps one
+    a->button->invokeClick();
+    a->MakeMove();
+    b->MakeMove();
+    run(1.5f);
+    EXPECT_EQ(a->currentPosition, 13);
+    EXPECT_EQ(b->currentPosition, 20);
+    EXPECT_EQ(a->mPath[13]->Pawns, std::vector<LudoPawnController*>{a});
+    EXPECT_EQ(g->mCurrentPlayer, opposite()) << "the turn passed once, to the opponent";
+    EXPECT_EQ(log.errors(), 0);
 }
 
 TEST_F(PawnRules, AMoveThatWouldLeaveThePathChangesNothingAndEndsTheTurn) {

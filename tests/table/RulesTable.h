@@ -106,9 +106,15 @@ public:
 
     // The seat's turn begins, as the table starts it.
     void StartTurn(PlayerController* seat) {
+        LaidOut();
         gui->currentPlayerIndex = seat->mId;
         gui->SetTurn();
     }
+
+    // A test lays the table out on the scene by hand (Place, Join, a seat's
+    // fields); the rules then take it as it stands, as the table takes its
+    // seating when it opens. Every roll does this first.
+    void LaidOut() { logic->SeatTable(); }
 
     // Stands a pawn on index i of its path, as if it had walked there.
     void Place(LudoPawnController* p, int i) {
@@ -116,14 +122,22 @@ public:
         p->currentPosition = i;
         p->mPath[size_t(i)]->AddPawn(p);
         p->position = p->PointOf(p->mPath[size_t(i)]);
+        LaidOut();
     }
 
     // Makes a joint of two pawns standing on one square; `main` formed it.
-    static void Join(LudoPawnController* main, LudoPawnController* other) {
+    void Join(LudoPawnController* main, LudoPawnController* other) {
         main->pawnInJoint = other;
         main->mainInJoint = true;
         other->pawnInJoint = main;
         other->mainInJoint = false;
+        LaidOut();
+    }
+
+    // The seat's home column is open, as after its first capture.
+    void OpenHome(PlayerController* seat) {
+        seat->canEnterHome = true;
+        LaidOut();
     }
 
     // Ring square i (the squares shared by every colour).
@@ -139,6 +153,7 @@ public:
     // The current seat rolls `value` (its dice, as a tap or the clock would)
     // and the roll animation plays out.
     void Roll(int value) {
+        LaidOut();
         GameDiceController::forcedRolls.push_back(value);
         g->mCurrentPlayer->mDice->RollDice(0);
         run(0.35f);

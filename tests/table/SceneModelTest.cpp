@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/RuleSets.h"
 
 namespace {
@@ -54,7 +55,10 @@ TEST(SceneAndModel, PlayTheSameGames) {
     for (GameMode mode : kRuleSetModes)
         for (int players = 2; players <= 4; ++players)
             for (int g = 0; g < n; ++g, ++seed) {
+                const long read = LudoGameController::modelRebuilds;
                 const SimulatedGame scene = Scenes::SimulateGame(eng, mode, players, seed, 10);
+                // The rules take the table from the scene once, as it is seated.
+                EXPECT_LE(LudoGameController::modelRebuilds - read, 1);
                 const SimulatedGame model = Scenes::SimulateModelGame(mode, players, seed);
                 const std::string what =
                     "mode " + std::to_string(int(mode)) + ", " + std::to_string(players) + " players, seed " + std::to_string(seed);

@@ -26,6 +26,7 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/RuleSets.h"
@@ -344,6 +345,7 @@ TEST_F(TableTest, TappingAHighlightedPawnMovesIt) {
 TEST_F(TableTest, TurnOrderIsSeatOrderAndSkipsFinishedSeats) {
     open(4);
     seat(1)->isActive = false;  // seat 1 has finished
+    LudoGameController::Instance->SeatTable();
     std::vector<std::string> order;
     std::string at = "Player_1";
     for (int i = 0; i < 4; ++i) {

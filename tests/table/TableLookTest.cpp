@@ -17,11 +17,13 @@
 
 namespace {
 
+// The table laid out by hand, then taken by the rules as it stands.
 void place(LudoPawnController* p, int i) {
     p->isOnBoard = true;
     p->currentPosition = i;
     p->mPath[size_t(i)]->AddPawn(p);
     p->position = p->PointOf(p->mPath[size_t(i)]);
+    LudoGameController::Instance->SeatTable();
 }
 
 void join(LudoPawnController* main, LudoPawnController* other) {
@@ -29,6 +31,7 @@ void join(LudoPawnController* main, LudoPawnController* other) {
     main->mainInJoint = true;
     other->pawnInJoint = main;
     other->mainInJoint = false;
+    LudoGameController::Instance->SeatTable();
 }
 
 int pathIndexOf(LudoPawnController* p, const LudoPathObjectController* square) {
