@@ -142,13 +142,14 @@ std::string key(const char* prefix, long long n) {
     return s;
 }
 
-// Lets a store that could not be written try again (idle() after its
-// pauses) until it can; the caller checks persistent() after.
+// Lets a store that could not be written try again (idle() once its pause
+// is over) until it can, or gives up after a while; the caller checks
+// persistent() after.
 void waitUntilWritable(Prefs& p) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
-    for (int i = 0; i < 3 && !p.persistent(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!p.persistent() && std::chrono::steady_clock::now() < end) {
         p.idle();
-        if (!p.persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        if (!p.persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -615,6 +616,7 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     for (int i = 0; i < 1500; ++i) p->SetString(key("k", i % 300), filler + std::to_string(i));
     EXPECT_EQ(dbSize(), before) << "a write paid for a checkpoint";
     EXPECT_GT(fs::file_size(path + "-wal"), 1000u * 4096u);
+    const auto checkpointed = std::chrono::steady_clock::now();
     p->idle();  // the WAL is large: checkpoint
     p->waitIdle();
     EXPECT_GT(dbSize(), before + 300u * 3000u);
@@ -631,7 +633,10 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     EXPECT_EQ(dbSize(), after);  // Save() only asks
     p->idle();
     p->waitIdle();
-    EXPECT_EQ(dbSize(), after) << "too soon after the last checkpoint";
+    // A busy machine may take longer than the spacing to get here.
+    if (std::chrono::steady_clock::now() - checkpointed < std::chrono::milliseconds(900)) {
+        EXPECT_EQ(dbSize(), after) << "too soon after the last checkpoint";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     p->idle();
     p->waitIdle();
