@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"

@@ -3,6 +3,7 @@
 
 #include "app/Loading.h"
 #include "app/MainMenu.h"
+#include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
@@ -20,7 +21,6 @@
 #include "social/SocialScreens.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
-#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 

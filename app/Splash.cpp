@@ -1,6 +1,6 @@
 #include "app/Splash.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "services/AdsManagerAdmob.h"

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Font.h"
 #include "engine/Log.h"
@@ -15,7 +16,6 @@
 #include "framework/Events.h"
 #include "framework/Format.h"
 #include "services/AdsManagerAdmob.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -24,7 +24,6 @@ using CardRules::CardKind;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 void play(const ClipPtr& c) {
     if (c && UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(c);
@@ -97,7 +96,7 @@ std::string amountText(int v) { return Format::Amount(v); }
 // ---------------------------------------------------------------- grants
 
 bool FinishGrant(const CardGrant& g) {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     switch (g.kind) {
         case CardKind::Coin:
             if (pd.Coins() != g.before) return false;
@@ -143,12 +142,12 @@ int reportedDice = -1, reportedPawn = -1;
 }  // namespace
 
 int DiceInUse() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     return inUse(pd.DicesList(), pd.DiceIndex(), "dice", reportedDice);
 }
 
 int PawnInUse() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     return inUse(pd.PawnsList(), pd.PawnIndex(), "pawn", reportedPawn);
 }
 
@@ -254,7 +253,7 @@ void CurrencyCard::OnOpenCard(const Chest* chest, bool animate) {
     const bool gems = mKind == CardKind::Gem;
     amount = gems ? CardRules::GemAmount(chest, rnd) : CardRules::CoinAmount(chest, rnd);
     mAmount->text = amountText(amount);
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const int before = gems ? pd.Gems() : pd.Coins();
     const CardGrant g{mKind, 0, before, CardRules::SaturatingAdd(before, amount)};
     grant(g);
@@ -452,7 +451,7 @@ void DiceCard::Take(const Dice& design) {
 }
 
 void DiceCard::ShowFrom(int piecesCount) {
-    auto& list = profile().DicesList();
+    auto& list = Profile().DicesList();
     auto at = CardRules::FindDesign(list, id);
     if (!at) return;
     const Dice& d = list[*at];
@@ -460,7 +459,7 @@ void DiceCard::ShowFrom(int piecesCount) {
 }
 
 bool DiceCard::AddPieces(int pieces, int& before, int& after) {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     auto& list = pd.DicesList();
     auto at = CardRules::FindDesign(list, id);
     if (!at) {
@@ -494,7 +493,7 @@ void DiceCard::OnCreate(const Dice& design) {
 
 void DiceCard::OnSelect() {
     if (isLocked || isSelected) return;
-    profile().DiceIndex(id);
+    Profile().DiceIndex(id);
     Events::RequestEquipments.Call(0, true);
 }
 
@@ -518,7 +517,7 @@ void PawnCard::Take(const Pawn& design) {
 }
 
 void PawnCard::ShowFrom(int piecesCount) {
-    auto& list = profile().PawnsList();
+    auto& list = Profile().PawnsList();
     auto at = CardRules::FindDesign(list, id);
     if (!at) return;
     const Pawn& p = list[*at];
@@ -526,7 +525,7 @@ void PawnCard::ShowFrom(int piecesCount) {
 }
 
 bool PawnCard::AddPieces(int pieces, int& before, int& after) {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     auto& list = pd.PawnsList();
     auto at = CardRules::FindDesign(list, id);
     if (!at) {
@@ -560,7 +559,7 @@ void PawnCard::OnCreate(const Pawn& design) {
 
 bool PawnCard::pick() {
     if (isLocked || isSelected) return false;
-    profile().PawnIndex(id);
+    Profile().PawnIndex(id);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "economy/Chest.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 
 void Chest::AttachPictures() {
     mIcon = PictureRef(PictureRef::Kind::ChestIcon, mType);

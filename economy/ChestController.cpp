@@ -2,11 +2,11 @@
 
 #include "economy/ChestSlot.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/SloteInfoPopUp.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
 #include "services/BannerController.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -68,7 +68,7 @@ void ChestController::OnChestsUpdate() {
 
 void ChestController::Refresh() {
     for (ChestSlot* s : mChestSlots) s->Clear();
-    const auto list = GameManager::Instance()->PlayerData->ChestList();
+    const auto list = Profile().ChestList();
     for (const Chest& c : list)
         if (c.mSlot >= 0 && c.mSlot < int(mChestSlots.size()))
             mChestSlots[size_t(c.mSlot)]->Refresh(c, ChestSlot::KindPicture(c.mType));

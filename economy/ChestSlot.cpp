@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -12,14 +13,12 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 PicturePtr drawn(const char* name, int size, void (*draw)(Painter&, float)) {
     auto pic = std::make_shared<Picture>(size, size, name);
@@ -100,7 +99,7 @@ std::string ChestSlot::UnlockedInText(const Parts& left) {
 }
 
 int ChestSlot::UnlockingCount() {
-    const auto& list = profile().mChestList;
+    const auto& list = Profile().mChestList;
     return int(std::count_if(list.begin(), list.end(), [](const Chest& c) { return c.mState == 1; }));
 }
 
@@ -275,14 +274,14 @@ void ChestSlot::ShowState(int state) {
 // ---------------------------------------------------------------- refresh
 
 void ChestSlot::Clear() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     mHasChest = false;
     mChestObject->setActive(false);
     mEmptyObject->setActive(true);
 }
 
 void ChestSlot::Refresh(const Chest& chest, const PicturePtr& picture) {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     mChest = chest;
     mHasChest = true;
     endTime = EndTime(chest);
@@ -313,13 +312,17 @@ void ChestSlot::Refresh(const Chest& chest, const PicturePtr& picture) {
     } else if (chest.mState == 1) {
         mAdIcon->setActive(true);
         mRunningTimer->text = RunningText(left);
-        invokeRepeating("UpdateTimer", 0.01f, kTimerRate, [this] { UpdateTimer(); });
+        timer_ = RepeatAction(kTimerFirstBeat, kTimerRate, [this] { UpdateTimer(); });
     }
+}
+
+void ChestSlot::StopTimer() {
+    if (timer_) timer_->cancel();
 }
 
 void ChestSlot::UpdateTimer() {
     if (!mHasChest) {
-        cancelInvoke("UpdateTimer");
+        StopTimer();
         return;
     }
     const Parts left = Split(endTime - Ticks::Now());
@@ -331,9 +334,9 @@ void ChestSlot::UpdateTimer() {
         return;
     }
     mRunningTimer->text = "";
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     // The profile's entry is the one to change: this view's copy may be older.
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     Chest ready = mChest;
     for (const Chest& c : pd.mChestList)
         if (c.mId == mChest.mId) ready = c;
@@ -345,7 +348,7 @@ void ChestSlot::UpdateTimer() {
 }
 
 void ChestSlot::RefreshFromProfile() {
-    const auto& list = profile().ChestList();
+    const auto& list = Profile().ChestList();
     for (const Chest& c : list)
         if (c.mSlot == mSlotIndex) {
             Chest copy = c;
@@ -386,7 +389,7 @@ void ChestSlot::onEnable() {
 }
 
 void ChestSlot::onDisable() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     if (subscribed_) {
         subscribed_ = false;
         Events::RequestChestsUpdate -= Handler(this, &ChestSlot::OnChestsUpdate);

@@ -2,6 +2,7 @@
 
 #include "economy/ChestSlot.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -9,17 +10,12 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
 using namespace engine;
 using CardRules::CardKind;
-
-namespace {
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
-}  // namespace
 
 CollectGiftCardPopup::CollectGiftCardPopup() : BasePopup("CollectGiftCardPopup") {
     auto* panel = CommonPopups::Frame(this, "", {620, 880});
@@ -85,7 +81,7 @@ Routine CollectGiftCardPopup::Reveal() {
 
 void CollectGiftCardPopup::Open(RewardCard* card) {
     auto& rnd = Random::instance();
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     switch (card->mKind) {
         case CardKind::Coin:
         case CardKind::Gem: static_cast<CurrencyCard*>(card)->OnOpenCard(nullptr, true); break;

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "economy/Art.h"
+#include "art/Art.h"
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -237,7 +238,7 @@ void Config::GetAvatar(const PictureCallback& callback, int id, bool isPlayer) c
     }
     // 0 and -1 stand for the picture of the player's social account.
     GameManager* gm = GameManager::Instance();
-    const std::string url = gm->PlayerData ? gm->PlayerData->AvatarUrl() : std::string();
+    const std::string url = Profile().AvatarUrl();
     if (isPlayer && url.empty()) {
         if (callback) callback(first());
         return;

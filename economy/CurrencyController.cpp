@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -19,7 +20,6 @@ using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 void playClip(const ClipPtr& clip) {
     if (UIAudioSource::m_Instance && clip) UIAudioSource::m_Instance->PlayAudio(clip);
@@ -77,8 +77,8 @@ CurrencyController::CurrencyController(bool skip, int max)
     m_CoinsAudioClip = engine::clip("coins");
     Build();
     if (Engine::exists()) {
-        currentCoins = std::max(0, profile().Coins() - heldCoins_);
-        currentGems = std::max(0, profile().Gems() - heldGems_);
+        currentCoins = std::max(0, Profile().Coins() - heldCoins_);
+        currentGems = std::max(0, Profile().Gems() - heldGems_);
     }
     if (!skipAnimationListner) BuildPools();
 }
@@ -162,8 +162,8 @@ void CurrencyController::onEnable() {
     // A flight cut short by an earlier disable is settled before anything else.
     SettleAll();
     Subscribe();
-    currentCoins = std::max(0, profile().Coins() - heldCoins_);
-    currentGems = std::max(0, profile().Gems() - heldGems_);
+    currentCoins = std::max(0, Profile().Coins() - heldCoins_);
+    currentGems = std::max(0, Profile().Gems() - heldGems_);
     OnUpdateUI(false);
     Wire();
 }
@@ -235,7 +235,7 @@ void CurrencyController::Release(bool gems, int amount) {
 }
 
 void CurrencyController::OnUpdateUI(bool animate) {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const int coins = std::max(0, pd.Coins() - heldCoins_);
     if (coins != currentCoins) {
         if (coinCount_) stopRoutine(coinCount_);

@@ -1,11 +1,11 @@
 #include "economy/Dice.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
-#include "table/GameManager.h"
+#include "economy/Profile.h"
 
 bool Dice::InUse() const {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     return id == (profile ? profile->DiceIndex() : PlayerData::StoredInt("PLAYER_DICE", 0));
 }
 

@@ -5,20 +5,19 @@
 #include "economy/CollectGiftCardPopup.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/SalePopup.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "services/PlayGamesController.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 constexpr float kTabsY = 184;
 constexpr float kSummaryY = 246;
@@ -111,7 +110,7 @@ Routine EquipmentTab::RemoveCards() {
 
 Routine EquipmentTab::Build(bool keepScroll) {
     co_await RemoveCards();
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const bool dice = mKind == Dices;
     const auto order = dice ? CardRules::TabOrder(pd.DicesList(), DiceInUse(), SelectionChanged)
                             : CardRules::TabOrder(pd.PawnsList(), PawnInUse(), SelectionChanged);
@@ -144,7 +143,7 @@ Routine EquipmentTab::Build(bool keepScroll) {
 }
 
 Routine EquipmentTab::BuildTrade() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const auto dice = CardRules::TradeOrder(pd.DicesList());
     const auto pawns = CardRules::TradeOrder(pd.PawnsList());
     mSummary->text = "Sell the pieces beyond one complete set";

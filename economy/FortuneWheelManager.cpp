@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
@@ -20,14 +21,12 @@
 #include "framework/Format.h"
 #include "services/BannerController.h"
 #include "services/PlayGamesController.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 Prefs& prefs() { return Engine::get().prefs(); }
 
 constexpr float kWheelRadius = 280;
@@ -224,7 +223,7 @@ FortuneWheelManager* FortuneWheelManager::Create(Node* parent) {
     w->Sectors = StaticDataController::Instance()->mConfig.wheelSectors;
     w->Build();
     // Creation: the stock, the decoration hidden, the values on the sectors.
-    if (Engine::exists()) w->availableSpins = profile().Spins();
+    if (Engine::exists()) w->availableSpins = Profile().Spins();
     if (w->luckySpin) w->luckySpin->setActive(false);
     for (auto& s : w->Sectors)
         if (s.ValueTextObject) s.ValueTextObject->text = s.RewardValue;
@@ -267,12 +266,12 @@ void FortuneWheelManager::Enable() {
     }
     const int64_t now = Ticks::Now();
     const std::string key = Config::FORTUNE_WHEEL_LAST_FREE_TIME_KEY;
-    if (!prefs().HasKey(key)) profile().LastFortuneTime(Ticks::ToText(now));
-    const std::string text = profile().LastFortuneTime();
+    if (!prefs().HasKey(key)) Profile().LastFortuneTime(Ticks::ToText(now));
+    const std::string text = Profile().LastFortuneTime();
     const auto stored = Ticks::Parse(text);
     if (!stored) Log::warning("Fortune wheel: the stored free-spin time \"" + text + "\" is unreadable; the next one is due in 24 hours");
     nextFreeTurnTime = NextFreeTime(stored, now);
-    if (!stored || *stored != nextFreeTurnTime) profile().LastFortuneTime(Ticks::ToText(nextFreeTurnTime));
+    if (!stored || *stored != nextFreeTurnTime) Profile().LastFortuneTime(Ticks::ToText(nextFreeTurnTime));
     freeTurnAvailable = false;
 
     if (prefs().GetInt(kNotificationsKey, 1) == 1) {
@@ -282,7 +281,7 @@ void FortuneWheelManager::Enable() {
 }
 
 void FortuneWheelManager::OnShow() {
-    availableSpins = profile().Spins();
+    availableSpins = Profile().Spins();
     if (luckySpin) luckySpin->setActive(true);
     RefreshButtons();
 }
@@ -332,7 +331,7 @@ void FortuneWheelManager::ShowReady() {
 }
 
 void FortuneWheelManager::GrantFreeSpin(int64_t now) {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const int64_t next = now + kFreeSpinHours * Ticks::PerHour;
     // The spin and the timer it restarts: one commit.
     if (!pd.Transact([&] {
@@ -396,7 +395,7 @@ void FortuneWheelManager::TurnWheel() {
     // the spin it uses, in one commit; the turning and the flight only show it.
     const FortuneWheelSector& s = Sectors[size_t(sector)];
     const bool gems = s.kind == FortuneWheelSector::Reward::Gems;
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     CurrencyController::Withhold(gems, s.amount);
     if (!pd.Credit(gems ? PlayerData::Currency::Gems : PlayerData::Currency::Coins, s.amount,
                    [&] { pd.Spins(std::max(0, pd.Spins() - 1)); })) {
@@ -485,10 +484,10 @@ void FortuneWheelManager::BuySpin() {
     o.currency = Purchase::Currency::Coins;
     o.price = TurnCost;
     o.question = SpinQuestion(TurnCost);
-    o.grant = [] { profile().Spins(static_cast<long long>(profile().Spins()) + 1); };
+    o.grant = [] { Profile().Spins(static_cast<long long>(Profile().Spins()) + 1); };
     o.bought = [this, alive] {
         if (alive.expired()) return;
-        availableSpins = profile().Spins();
+        availableSpins = Profile().Spins();
         RefreshButtons();
     };
     Purchase::Ask(std::move(o));
@@ -502,8 +501,8 @@ void FortuneWheelManager::FreeSpin() {
     std::weak_ptr<void> alive = lifeToken();
     Events::RequestRewardedVideo.Call("<color=yellow>1</color> free spin.", [this, alive] {
         if (alive.expired()) return;
-        profile().Spins(static_cast<long long>(profile().Spins()) + 1);
-        availableSpins = profile().Spins();
+        Profile().Spins(static_cast<long long>(Profile().Spins()) + 1);
+        availableSpins = Profile().Spins();
         RefreshButtons();
     }, [] {});
 }

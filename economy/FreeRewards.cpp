@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
@@ -17,7 +18,6 @@
 #include "services/BannerController.h"
 #include "services/PlayGamesController.h"
 #include "ui/CommonPopups.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -25,7 +25,6 @@ using namespace engine;
 namespace {
 
 Prefs& prefs() { return Engine::get().prefs(); }
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 std::optional<int64_t> storedTicks(const char* key) {
     if (!prefs().HasKey(key)) return std::nullopt;
@@ -233,7 +232,7 @@ void FreeRewards::OnCollectCoins(Node* coin) {
     // The gift and its next due time: one commit; the coins fly for show.
     const int amount = mRewards[0];
     CurrencyController::Withhold(false, amount);
-    if (!profile().Credit(PlayerData::Currency::Coins, amount, [] {
+    if (!Profile().Credit(PlayerData::Currency::Coins, amount, [] {
             storeTicks(Config::NEXT_FREE_COINS_TIME_NAME, Ticks::Now() + kGiftHours * Ticks::PerHour);
         })) {
         CurrencyController::Release(false, amount);
@@ -269,7 +268,7 @@ void FreeRewards::PayAdReward() {
         // The slot's coins and the ladder's next step: one commit.
         const int amount = mRewards[size_t(c)];
         CurrencyController::Withhold(false, amount);
-        if (profile().Credit(PlayerData::Currency::Coins, amount,
+        if (Profile().Credit(PlayerData::Currency::Coins, amount,
                              [c] { prefs().SetInt(Config::LAST_AD_REWARD, c + 1); })) {
             mCurrentReward = c + 1;
             // The coins fly a moment after the video has gone.

@@ -2,10 +2,10 @@
 
 #include "economy/FreeRewards.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/UiShapes.h"
 #include "services/DailyRewards.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
@@ -25,7 +25,7 @@ NotificationIndicator* NotificationIndicator::Attach(Node* owner, Type type, Vec
 }
 
 int NotificationIndicator::Count(Type type) {
-    PlayerData& profile = *GameManager::Instance()->PlayerData;
+    PlayerData& profile = Profile();
     switch (type) {
         case Type::FREE_REWARDS: return FreeRewards::BadgeCount(Ticks::Now());
         case Type::SPIN_WHEEL: return profile.Spins();

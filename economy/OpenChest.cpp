@@ -4,10 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -15,7 +16,6 @@
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -25,7 +25,6 @@ using json = nlohmann::json;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 const Config& config() { return StaticDataController::Instance()->mConfig; }
 Prefs& prefs() { return Engine::get().prefs(); }
 
@@ -180,7 +179,7 @@ void OpenChest::OnRequestOpenChest(const Chest& chest) {
     if (!KnownKind(chest.mType)) {
         Log::warning("OpenChest: chest " + chest.mId + " is of unknown kind " + std::to_string(chest.mType) +
                      "; removed from the slots, nothing opened");
-        profile().RemoveChest(chest);
+        Profile().RemoveChest(chest);
         Events::RequestChestsUpdate.Call();
         return;
     }
@@ -194,9 +193,9 @@ void OpenChest::OnRequestOpenChest(const Chest& chest) {
         // The hand is decided now and stored as the chest leaves its slot, in
         // one commit (a chest bought in the shop has its hand stored already,
         // with its price).
-        profile().Transact([&] {
+        Profile().Transact([&] {
             StoreHand(chest);
-            profile().RemoveChest(chest);
+            Profile().RemoveChest(chest);
         });
     }
     LoadHand();
@@ -302,7 +301,7 @@ void OpenChest::WriteJournal(const CardGrant* pending) {
 void OpenChest::Grant(size_t i, bool animate) {
     if (i >= mDealtCards.size() || granted_[i]) return;
     // The card's reward and its mark in the journal: one commit.
-    profile().Transact([&] { GrantNow(i, animate); });
+    Profile().Transact([&] { GrantNow(i, animate); });
 }
 
 void OpenChest::GrantNow(size_t i, bool animate) {
@@ -314,7 +313,7 @@ void OpenChest::GrantNow(size_t i, bool animate) {
         journaled = true;
     };
     play("card");
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     auto& rnd = Random::instance();
     switch (card->mKind) {
         case CardKind::Coin:
@@ -603,7 +602,7 @@ void OpenChest::Resume(const json& j) {
     mChest.mPieces = c.value("mPieces", 8);
     mChestKind = mChest.mType;
     // Cut short before the chest left its slot: it leaves now.
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     for (const Chest& s : pd.ChestList())
         if (s.mId == mChest.mId) {
             pd.RemoveChest(s);

@@ -1,7 +1,7 @@
 #include "economy/Pawn.h"
 
 #include "economy/PlayerData.h"
-#include "table/GameManager.h"
+#include "economy/Profile.h"
 
 engine::PicturePtr Pawn::getSprite(int color) const {
     if (color < 0 || color >= static_cast<int>(mColors.size())) return nullptr;
@@ -9,7 +9,7 @@ engine::PicturePtr Pawn::getSprite(int color) const {
 }
 
 bool Pawn::InUse() const {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     return id == (profile ? profile->PawnIndex() : PlayerData::StoredInt("PLAYER_PAWN", 0));
 }
 

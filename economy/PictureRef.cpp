@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "economy/Purchase.h"
 
+#include "economy/Profile.h"
 #include "framework/Events.h"
-#include "table/GameManager.h"
 
 namespace Purchase {
 
 namespace {
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 const char* unit(Currency c, long long n) {
     if (c == Currency::Gems) return n == 1 ? "gem" : "gems";
     return n == 1 ? "coin" : "coins";
@@ -26,7 +25,7 @@ std::string PriceText(Currency c, long long price) {
 }
 
 bool CheckAfford(Currency c, long long price, bool fromShop, std::function<void()> toShop) {
-    const int balance = profile().Balance(c);
+    const int balance = Profile().Balance(c);
     if (balance >= price) return true;
     if (fromShop) {
         Events::RequestToast.Call(NotEnough(c));
@@ -50,11 +49,11 @@ void Ask(Offer offer) {
     Events::RequestConfirmPopup.Call("Confirm!", question, [o = std::move(offer)] {
         if (o.ready && !o.ready()) return;
         // The question is closing: a short balance is told in a toast.
-        if (profile().Balance(o.currency) < o.price) {
+        if (Profile().Balance(o.currency) < o.price) {
             Events::RequestToast.Call(NotEnough(o.currency));
             return;
         }
-        if (profile().Pay(o.currency, o.price, o.grant) && o.bought) o.bought();
+        if (Profile().Pay(o.currency, o.price, o.grant) && o.bought) o.bought();
     }, false);
 }
 

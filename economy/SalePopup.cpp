@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CardRules.h"
 #include "economy/Cards.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -20,7 +20,6 @@ using json = nlohmann::json;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 Prefs& prefs() { return Engine::get().prefs(); }
 
 }  // namespace
@@ -70,7 +69,7 @@ void SalePopup::OnRequestItemSale(int kind, int id, std::function<void()> action
 void SalePopup::OnStartShowing() {
     mOk->setActive(true);
     mClose->setActive(true);
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     int pieces = 0, perSet = 1, price = 0;
     PicturePtr picture;
     bool found = false;
@@ -101,7 +100,7 @@ void SalePopup::OnStartShowing() {
 }
 
 void SalePopup::OnConfirm() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     CardGrant pieces{mKind == 0 ? CardKind::Dice : CardKind::Pawn, mId, 0, 0};
     bool found = false;
     if (mKind == 0) {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
 #include "economy/FreeRewards.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "engine/Image.h"
@@ -21,14 +22,12 @@
 #include "framework/Format.h"
 #include "match/ChatShopEntry.h"
 #include "services/PlayGamesController.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 
 using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 constexpr float kWidth = 720;
 constexpr float kTop = 142, kBottom = 1064;  // between the header and the banner slot
@@ -94,7 +93,7 @@ void ShopController::BuyCoins(int index) {
     o.price = price;
     o.question = "Convert " + Purchase::PriceText(Purchase::Currency::Gems, price) + " to " +
                  Purchase::PriceText(Purchase::Currency::Coins, coins) + "?";
-    o.grant = [coins] { profile().AddCoins(coins); };
+    o.grant = [coins] { Profile().AddCoins(coins); };
     o.bought = [] { PlayGamesController::ReportGemConversion(); };
     o.fromShop = true;
     Purchase::Ask(std::move(o));

@@ -2,11 +2,12 @@
 
 #include <memory>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CardRules.h"
 #include "economy/ChestSlot.h"
 #include "economy/OpenChest.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
@@ -16,7 +17,6 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "services/AdsManagerAdmob.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -24,7 +24,6 @@ using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 // An info row: a dark pill with an icon and a rich-text line.
 Text* infoRow(Node* panel, const std::string& name, PicturePtr icon, Node*& row) {
@@ -131,7 +130,11 @@ void SloteInfoPopUp::OnRequestInfoChest(const Chest& chest) {
 
 void SloteInfoPopUp::OnStartShowing() { Refresh(); }
 
-void SloteInfoPopUp::OnFinishHiding() { cancelInvoke("UpdateTimer"); }
+void SloteInfoPopUp::OnFinishHiding() { StopTimer(); }
+
+void SloteInfoPopUp::StopTimer() {
+    if (timer_) timer_->cancel();
+}
 
 void SloteInfoPopUp::LayoutRows() {
     float y = -80;
@@ -143,7 +146,7 @@ void SloteInfoPopUp::LayoutRows() {
 }
 
 void SloteInfoPopUp::Refresh() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     endTime = ChestSlot::EndTime(mChest);
     const auto left = ChestSlot::Split(endTime - Ticks::Now());
     hours = left.hours;
@@ -172,7 +175,7 @@ void SloteInfoPopUp::Refresh() {
         mOpenByGems->setActive(true);
         mTimerText->setActive(true);
         UpdateTimer();
-        invokeRepeating("UpdateTimer", 1, 1, [this] { UpdateTimer(); });
+        timer_ = RepeatAction(ChestSlot::kTimerRate, ChestSlot::kTimerRate, [this] { UpdateTimer(); });
     } else if (mChest.mState == 0) {
         mOpenByGems->setActive(true);
         mTimerText->setActive(true);
@@ -209,7 +212,7 @@ void SloteInfoPopUp::UpdateTimer() {
 // ---------------------------------------------------------------- actions
 
 Chest* SloteInfoPopUp::Find(const std::string& id) {
-    for (Chest& c : profile().mChestList)
+    for (Chest& c : Profile().mChestList)
         if (c.mId == id) return &c;
     return nullptr;
 }
@@ -217,9 +220,9 @@ Chest* SloteInfoPopUp::Find(const std::string& id) {
 void SloteInfoPopUp::OnStartUnlock() {
     mChest.mState = 1;
     // The start time and the chest's state: one commit.
-    profile().Transact([&] {
+    Profile().Transact([&] {
         ChestSlot::StoreUnlockStart(mChest);
-        profile().UpdateChests(mChest);
+        Profile().UpdateChests(mChest);
     });
     Refresh();
 }
@@ -271,9 +274,9 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     };
     if (!skip) {
         chest.mState = 1;
-        profile().Transact([&] {
+        Profile().Transact([&] {
             ChestSlot::StoreUnlockStart(chest);
-            profile().UpdateChests(chest);
+            Profile().UpdateChests(chest);
         });
         if (same) mChest = chest;
         refreshLater();
@@ -282,7 +285,7 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     const auto left = ChestSlot::Remaining(chest);
     if (SkipsAll(left.hours, left.minutes)) {
         chest.mState = 2;
-        profile().UpdateChests(chest);
+        Profile().UpdateChests(chest);
         if (same) mChest = chest;
         refreshLater();
         DelayAction(1.2f, [this, chest] { startRoutine(OpenThenHide(chest)); }, true);
@@ -291,7 +294,7 @@ void SloteInfoPopUp::Rewarded(const Chest& asked, bool skip) {
     chest.TimerMaxHours -= 1;
     chest.TimerMaxMinutes -= 30;
     chest.TimerMaxSeconds = 0;
-    profile().UpdateChests(chest);
+    Profile().UpdateChests(chest);
     if (same) mChest = chest;
     refreshLater();
 }
@@ -304,7 +307,7 @@ std::string SloteInfoPopUp::PiecesText(const Chest& chest) {
 }
 
 void SloteInfoPopUp::OnOpenByGems() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     // Gems pay for an opening only when one follows.
     if (!OpenChest::CanOpen(mChest)) {
         engine::Log::warning("Chest " + mChest.mId + " cannot be opened now; no gems taken");
@@ -335,7 +338,7 @@ void SloteInfoPopUp::OnOpen() {
     // The time ran out while the popup was open: the chest is ready now.
     if (mChest.mState != 2 && ChestSlot::Split(endTime - Ticks::Now()).Over()) {
         mChest.mState = 2;
-        profile().UpdateChests(mChest);
+        Profile().UpdateChests(mChest);
     }
     startRoutine(OpenThenHide(mChest));
 }

@@ -1,12 +1,12 @@
 #include "economy/StaticDataController.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "framework/DataDir.h"
 
 using json = nlohmann::ordered_json;
 
@@ -250,14 +250,7 @@ StaticDataController* StaticDataController::Create(Config config) {
     return holder().get();
 }
 
-std::string StaticDataController::DataDir() {
-    if (const char* env = std::getenv("LUDO_DATA_ASSETS"); env && *env) return env;
-#ifdef LUDO_SOURCE_DATA_DIR
-    return LUDO_SOURCE_DATA_DIR;
-#else
-    return "data";
-#endif
-}
+std::string StaticDataController::DataDir() { return GameDataDir(); }
 
 Config StaticDataController::ReadConfig(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

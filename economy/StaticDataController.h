@@ -21,8 +21,7 @@ public:
     // Replaces the holder with one for the given configuration (tests).
     static StaticDataController* Create(Config config);
 
-    // Where the game's data files live: $LUDO_DATA_ASSETS if set, else the
-    // source tree's data/ folder.
+    // Where the game's data files live (GameDataDir, framework/DataDir.h).
     static std::string DataDir();
     static std::string ConfigPath() { return DataDir() + "/config.json"; }
 

@@ -1,11 +1,11 @@
 #include "economy/UserAvatar.h"
 
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
-#include "table/GameManager.h"
 
 bool UserAvatar::InUse() const {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     return id == (profile ? profile->AvatarIndex() : PlayerData::StoredInt("AVATAR_INDEX", 0));
 }
 

@@ -1,11 +1,11 @@
 #include "economy/UserAvatarFrame.h"
 
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
-#include "table/GameManager.h"
 
 bool UserAvatarFrame::InUse() const {
-    auto& profile = GameManager::Instance()->PlayerData;
+    const auto profile = ProfileStore();
     return id == (profile ? profile->AvatarFrameIndex() : PlayerData::StoredInt("AVATAR_FRAME_INDEX", 0));
 }
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/Log.h"
-#include "ui/UIAudioSource.h"
+#include "framework/InterfaceSound.h"
 
 void BasePopup::AnimateShow() {
     try {
@@ -80,5 +80,5 @@ void BasePopup::startPopIn() {
 }
 
 void BasePopup::playOpenSound() {
-    if (UIAudioSource::m_Instance && m_AudioClipOut) UIAudioSource::m_Instance->PlayAudio(m_AudioClipOut);
+    if (InterfaceSound* sound = InterfaceSound::Current(); sound && m_AudioClipOut) sound->PlayAudio(m_AudioClipOut);
 }

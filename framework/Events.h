@@ -1,15 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "economy/Chest.h"
-#include "economy/PlayerFriend.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "framework/Event.h"
-#include "match/Opponent.h"
-#include "table/GameMode.h"
+
+// The game's records that events carry, declared here only: who raises or
+// handles one of these events includes the record's own header (economy/Chest.h,
+// economy/PlayerFriend.h, economy/Opponent.h, table/GameMode.h).
+struct Chest;
+struct PlayerFriend;
+class Opponent;
+enum class GameMode : int32_t;
 
 class PlayerController;
 

@@ -3,8 +3,9 @@
 #include "match/BidCardItem.h"
 
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
@@ -87,7 +88,7 @@ void BidCardItem::Setup(const BidCard& card) {
     Refresh();
 }
 
-bool BidCardItem::CanAfford() const { return GameManager::Instance()->PlayerData->Coins() >= entryFee; }
+bool BidCardItem::CanAfford() const { return Profile().Coins() >= entryFee; }
 
 void BidCardItem::Refresh() {
     if (prizeText) {

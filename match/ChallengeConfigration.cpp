@@ -1,12 +1,13 @@
 #include "match/ChallengeConfigration.h"
 
+#include "economy/Opponent.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
 #include "match/GameConfigrationController.h"
-#include "match/Opponent.h"
 #include "match/OpponentProfilePictureController.h"
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
@@ -49,7 +50,7 @@ void ChallengeConfigration::OnStartShowing() {
     GameConfigrationController::RemoveModeHandlers(GameModeToggles);
     GameConfigrationController::AttachModeHandlers(GameModeToggles, sliderMenu);
     Refresh();
-    if (coinsText) coinsText->text = Format::Amount(GameManager::Instance()->PlayerData->Coins());
+    if (coinsText) coinsText->text = Format::Amount(Profile().Coins());
     alpha = 0;
     tween::fade(this, 1, 0.2f)->setRealtime();
 }

@@ -1,6 +1,6 @@
 #include "match/ChatLook.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Text.h"
 #include "engine/UiShapes.h"

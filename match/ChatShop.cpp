@@ -1,7 +1,8 @@
 #include "match/ChatShop.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/UiShapes.h"
@@ -139,7 +140,7 @@ void ChatShop::Fill() {
 }
 
 void ChatShop::update() {
-    const std::string coins = Format::Amount(GameManager::Instance()->PlayerData->Coins());
+    const std::string coins = Format::Amount(Profile().Coins());
     if (coinsText->text != coins) coinsText->text = coins;
 }
 

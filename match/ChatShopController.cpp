@@ -1,6 +1,7 @@
 #include "match/ChatShopController.h"
 
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
@@ -17,7 +18,7 @@ constexpr Vec2 kBubble{284, 56};
 }
 
 void BuyPack(int price, Button* button, Text* buttonText, void (*mark)(int), int index, const std::string& what) {
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
+    PlayerData& pd = Profile();
     if (pd.Coins() < price) {
         if (Node* notice = GameManager::Instance()->dialog)
             notice->setActive(true);
@@ -80,7 +81,7 @@ void ChatShopController::fillData(int i) {
         if (auto* t = dynamic_cast<Text*>(bubbles[j]->child(0))) t->text = lines[j];
         bubbles[j]->setActive(true);
     }
-    const std::string chats = GameManager::Instance()->PlayerData->Chats();
+    const std::string chats = Profile().Chats();
     if (!chats.empty() && ChatPacks::Owned(chats, int(Config::chatMessagesExtended.size()), Config::CHAT_KEY).count(i))
         ShowOwned(button, buttonText);
 }

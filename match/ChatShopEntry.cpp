@@ -1,6 +1,6 @@
 #include "match/ChatShopEntry.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/ShopController.h"
 #include "engine/Image.h"
 #include "engine/Text.h"

@@ -1,9 +1,9 @@
 #include "match/ChatWindowController.h"
 
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "match/ChatLook.h"
 #include "match/ChatPacks.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
@@ -19,7 +19,7 @@ void ChatWindowController::start() {
     emojiSprites = ChatLook::EmojiPictures();
     emojiPerPack = 2;
     packsCount = 6;
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
+    PlayerData& pd = Profile();
 
     for (const std::string& line : Config::chatMessages) {
         ChatLook::LineButton(gridView, line, [this, line] { OnChatLine(line); });

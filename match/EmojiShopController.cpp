@@ -1,13 +1,13 @@
 #include "match/EmojiShopController.h"
 
 #include "economy/Config.h"
+#include "economy/Profile.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "match/ChatLook.h"
 #include "match/ChatPacks.h"
 #include "match/ChatShopController.h"
 #include "services/PlayFabManager.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
@@ -40,7 +40,7 @@ void EmojiShopController::fillData(int i) {
         auto* pic = emojiParent->make<Image>("Emoji", emojiSprites[at], Vec2{96, 96});
         pic->preserveAspect = true;
     }
-    const std::string owned = GameManager::Instance()->PlayerData->Emoji();
+    const std::string owned = Profile().Emoji();
     if (ChatPacks::Owned(owned, packsCount - 1, Config::EMOJI_KEY).count(i)) ShowOwned(button, buttonText);
 }
 

@@ -1,6 +1,7 @@
 #include "match/GameConfigrationController.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Painter.h"
@@ -93,7 +94,7 @@ void GameConfigrationController::Refresh() {
 }
 
 void GameConfigrationController::OnCurrencyUpdate(bool) {
-    if (coinsText) coinsText->text = Format::Amount(GameManager::Instance()->PlayerData->Coins());
+    if (coinsText) coinsText->text = Format::Amount(Profile().Coins());
     // Which tiers the player can pay for changes with the balance.
     if (sliderMenu && isShown())
         for (BidCardItem* c : sliderMenu->cards()) c->Refresh();

@@ -4,10 +4,11 @@
 #include <exception>
 #include <map>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -34,7 +35,6 @@ using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 void play(const ClipPtr& clip) {
     if (UIAudioSource::m_Instance && clip) UIAudioSource::m_Instance->PlayAudio(clip);
@@ -331,7 +331,7 @@ bool GameFinishWindowController::IsLocal(const PlayerController* seat) const {
         return seat->mId == GameGUIController::Instance->myId;
     if (PlayFabManager::Instance && !PlayFabManager::Instance->PlayFabId.empty())
         return seat->mId == PlayFabManager::Instance->PlayFabId;
-    return seat->mId == profile().PlayerID();
+    return seat->mId == Profile().PlayerID();
 }
 
 int GameFinishWindowController::LocalRow() const {
@@ -626,7 +626,7 @@ Routine GameFinishWindowController::PrizeRoutine(uint64_t serial) {
 }
 
 void GameFinishWindowController::AwardChest() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     mChest = StaticDataController::Instance()->mConfig.CreateChest(ChestKindForRegion(GameManager::Instance()->mRegion));
     pd.AddToChests(mChest);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Engine.h"
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"

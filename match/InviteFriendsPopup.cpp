@@ -1,12 +1,12 @@
 #include "match/InviteFriendsPopup.h"
 
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "match/MatchController.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -25,7 +25,7 @@ void InviteFriendsPopup::OnRequestInvite(const std::string& roomCode) {
 
 void InviteFriendsPopup::OnStartShowing() {
     if (roomCodeText) roomCodeText->text = mRoomCode;
-    const auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
+    const auto& friends = Profile().mFriendsList;
     if (emptyText) emptyText->setActive(friends.empty());
     invited.assign(friends.size(), false);
     rows.reset(friends.size());
@@ -104,7 +104,7 @@ InviteFriendsPopup* InviteFriendsPopup::Create(Node* parent) {
     p->rows = RecycledRows<Node>(
         p->friendsList, kRowPitch, 10, [](Node* list) { return (Item.make ? Item : DefaultItem()).make(list); },
         [p](Node* row, size_t i) {
-            const auto& friends = GameManager::Instance()->PlayerData->mFriendsList;
+            const auto& friends = Profile().mFriendsList;
             if (i >= friends.size()) return;
             const ItemKind& kind = Item.fill ? Item : DefaultItem();
             kind.fill(row, friends[i], p->mRoomCode, i < p->invited.size() && p->invited[i], [p, i] { p->OnInvited(i); });

@@ -1,8 +1,9 @@
 #include "match/LevelUp.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/CurrencyController.h"
 #include "economy/PlayerData.h"
+#include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -10,7 +11,6 @@
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
-#include "table/GameManager.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -19,7 +19,6 @@ using namespace engine;
 
 namespace {
 
-PlayerData& profile() { return *GameManager::Instance()->PlayerData; }
 
 void play(const char* clip) {
     if (UIAudioSource::m_Instance) UIAudioSource::m_Instance->PlayAudio(engine::clip(clip));
@@ -161,7 +160,7 @@ void LevelUp::OnStartShowing() {
     // the reward flies to that one and this popup's bar stays away.
     mCurrency->setActive(true);
     if (Events::RequesCoinsColectionAnimation.count() > 1) mCurrency->setActive(false);
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
 
     const int level = pd.PlayerLevel();
     mLevelText->text = std::to_string(level);
@@ -228,7 +227,7 @@ Routine LevelUp::RewardSequence() {
 }
 
 bool LevelUp::GrantReward() {
-    PlayerData& pd = profile();
+    PlayerData& pd = Profile();
     const Chest chest = StaticDataController::Instance()->mConfig.CreateChest(kRewardChestKind);
     size_t before = 0;
     pd.Transact([&] {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "economy/Opponent.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/CanvasElement.h"
-#include "match/Opponent.h"
 
 class AnimateCoins;
 class CounterText;

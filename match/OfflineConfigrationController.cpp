@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "economy/Opponent.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
-#include "match/Opponent.h"
 #include "match/PassAndPlaySeats.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "economy/Opponent.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
-#include "match/Opponent.h"
 
 class AnimateCoins;
 

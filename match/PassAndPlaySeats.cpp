@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/UiShapes.h"
 #include "table/BoardLayout.h"
 #include "ui/Theme.h"

@@ -1,6 +1,6 @@
 #include "match/ResumeGamePopup.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"

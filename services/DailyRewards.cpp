@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Engine.h"
 #include "engine/UiShapes.h"
 #include "ui/Theme.h"

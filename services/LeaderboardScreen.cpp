@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Audio.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -7,7 +8,8 @@
 #include "economy/PlayerFriend.h"
 #include "economy/UserDataRecord.h"
 #include "engine/Node.h"
-#include "table/GameMode.h"
+
+enum class GameMode : int32_t;  // table/GameMode.h
 
 // The profile-service manager, one for the whole run (made by the start
 // scene, kept across scenes; a newer one replaces the older). There is no
@@ -73,8 +75,6 @@ public:
     // nothing leaves the device ---
     // The player's friends as the profile holds them.
     const std::vector<PlayerFriend>& GetFriendsList() const;
-    // Takes a friend off the list for this run; false when there was none.
-    bool RemoveFriend(const std::string& friendId);
     // A challenge to a friend at a table tier; logged, no answer comes.
     void SendChallenge(const std::string& friendId, int region, GameMode mode);
     // Gifts (mode 0) or gift requests (mode 1) to friends; logged.

@@ -4,15 +4,12 @@
 #include "economy/Profile.h"
 #include "engine/Log.h"
 #include "services/PlayFabManager.h"
-#include "social/SocialService.h"
 
 const std::vector<PlayerFriend>& PlayFabManager::GetFriendsList() const {
     static const std::vector<PlayerFriend> none;
     const auto profile = ProfileStore();
     return profile ? profile->mFriendsList : none;
 }
-
-bool PlayFabManager::RemoveFriend(const std::string& friendId) { return SocialService::RemoveFriend(friendId); }
 
 void PlayFabManager::SendChallenge(const std::string& friendId, int region, GameMode mode) {
     engine::Log::info("Challenge for " + friendId + " at tier " + std::to_string(region) + " in mode " +

@@ -1,6 +1,6 @@
 #include "social/DiceInfo.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "engine/UiShapes.h"
 #include "ui/Theme.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
 #include "framework/Format.h"

@@ -1,6 +1,5 @@
 #include "social/EditProfileController.h"
 
-#include "app/MainMenu.h"
 #include "economy/Profile.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
@@ -59,7 +58,6 @@ bool EditProfileController::OnSave() {
     Profile().PlayerName(check.name);
     if (!pc) pc = PlayerProfileController::instance;
     if (pc && pc->userNameText) pc->userNameText->text = check.name;
-    if (MainMenu::instance) MainMenu::instance->UpdatePlayerInfo();
     Events::RequestUpdateUI.Call();
     AnimateHide();
     return true;

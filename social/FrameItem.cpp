@@ -1,6 +1,6 @@
 #include "social/FrameItem.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"

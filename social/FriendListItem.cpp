@@ -1,6 +1,6 @@
 #include "social/FriendListItem.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/Ticks.h"
 #include "engine/UiShapes.h"

@@ -1,6 +1,6 @@
 #include "social/InboxListItem.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/Profile.h"
 #include "engine/Engine.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "engine/Log.h"

@@ -1,6 +1,6 @@
 #include "social/PawnInfo.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "ui/Theme.h"
 

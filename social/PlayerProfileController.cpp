@@ -1,6 +1,6 @@
 #include "social/PlayerProfileController.h"
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Profile.h"
 #include "economy/Purchase.h"
 #include "economy/StaticDataController.h"

@@ -1,11 +1,11 @@
 #include "social/PlayerProfileInfo.h"
 
+#include "economy/Opponent.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
-#include "match/Opponent.h"
 #include "social/SocialRules.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"

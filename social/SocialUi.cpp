@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

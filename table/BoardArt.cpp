@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace BoardArt {
 using namespace Art::kit;

@@ -4,8 +4,8 @@
 #include <tuple>
 #include <vector>
 
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 #include "engine/Image.h"
 #include "table/BoardArt.h"
 #include "table/BoardLayout.h"

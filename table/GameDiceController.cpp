@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"

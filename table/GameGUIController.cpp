@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "economy/Opponent.h"
 #include "economy/PlayerData.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
-#include "match/Opponent.h"
 #include "table/BotStrategy.h"
 #include "table/GameMode.h"
 #include "table/IMiniGame.h"

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "app/Loading.h"
+#include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
 #include "app/Scenes.h"
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -31,7 +32,6 @@
 #include "ui/CommonPopups.h"
 #include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
-#include "ui/PlayerScreens.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Painter.h"
 #include "table/BoardArt.h"
 

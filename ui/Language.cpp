@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "economy/StaticDataController.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
+#include "framework/DataDir.h"
 
 namespace Language {
 
@@ -32,7 +32,7 @@ int Stored(engine::Prefs& prefs) {
 void ApplyStored(engine::Prefs& prefs) { Apply(Stored(prefs)); }
 
 std::string CataloguePath(int index) {
-    return StaticDataController::DataDir() + "/lang/" + kCodes[index] + ".po";
+    return GameDataDir() + "/lang/" + kCodes[index] + ".po";
 }
 
 void Apply(int index) {

@@ -23,6 +23,7 @@ UIAudioSource::UIAudioSource()
         return;
     }
     m_Instance = this;
+    current_ = this;
     // A player who muted the game hears nothing from the first frame on.
     SoundSettings::ApplyStored();
     if (!m_AudioSourceMusic->isPlaying()) m_AudioSourceMusic->Play();
@@ -43,6 +44,7 @@ void UIAudioSource::onDestroy() { unregister(); }
 
 void UIAudioSource::unregister() {
     if (m_Instance == this) m_Instance = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
 void UIAudioSource::volume(float v) {

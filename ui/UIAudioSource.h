@@ -3,10 +3,11 @@
 
 #include "engine/Audio.h"
 #include "engine/Node.h"
+#include "framework/InterfaceSound.h"
 
 // Interface sounds and the background music; one for the whole run, kept
 // across scenes. A second one removes itself.
-class UIAudioSource : public engine::Node {
+class UIAudioSource : public engine::Node, public InterfaceSound {
 public:
     static UIAudioSource* m_Instance;
     // The music source's own volume when the game starts (the value the
@@ -29,7 +30,7 @@ public:
     void musicvolume(float v);
 
     // The clip once at m_Volume * m_Volume.
-    void PlayAudio(const engine::ClipPtr& clip);
+    void PlayAudio(const engine::ClipPtr& clip) override;
     // The clip once at m_Volume * v.
     void PlayAudio(const engine::ClipPtr& clip, float v);
 

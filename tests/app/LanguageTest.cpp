@@ -16,6 +16,7 @@
 
 #include "app/AppHarness.h"
 #include "app/ScriptRunner.h"
+#include "app/SettingsScreen.h"
 #include "economy/StaticDataController.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -26,7 +27,6 @@
 #include "table/GameManager.h"
 #include "tests/ui/LayoutCheck.h"
 #include "ui/Language.h"
-#include "ui/SettingsScreen.h"
 
 // tests/app/LayoutTest.cpp
 std::vector<std::string> misplacedLabels(engine::Node* screen);

@@ -27,11 +27,11 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LeaveRoomPopup.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "tests/app/WindowDriver.h"
 #include "ui/ExitPopup.h"
-#include "ui/LeaveRoomPopup.h"
 
 using namespace windowtest;
 using engine::Node;

@@ -10,7 +10,7 @@
 
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "services/AdsManagerAdmob.h"
 #include "economy/CollectGiftCardPopup.h"
 #include "economy/EquipmentsController.h"

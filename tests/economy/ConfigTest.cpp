@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"

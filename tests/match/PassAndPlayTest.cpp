@@ -19,9 +19,9 @@
 #include "table/GameDiceController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/LeaveRoomPopup.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
-#include "ui/LeaveRoomPopup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/AppHarness.h"
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"

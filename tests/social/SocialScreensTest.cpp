@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/AppHarness.h"
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"

@@ -9,12 +9,12 @@
 #include <set>
 
 #include "app/AppHarness.h"
+#include "app/SettingsScreen.h"
 #include "economy/Config.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
-#include "ui/SettingsScreen.h"
 #include "ui/SoundsController.h"
 #include "ui/UIAudioSource.h"
 

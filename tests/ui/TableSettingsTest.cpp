@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include "app/AppHarness.h"
+#include "app/SettingsScreen.h"
 #include "engine/Engine.h"
 #include "framework/Events.h"
 #include "table/GameManager.h"
-#include "ui/LeaveRoomPopup.h"
+#include "table/LeaveRoomPopup.h"
 #include "ui/PlaySettings.h"
-#include "ui/SettingsScreen.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // and fails on any that its allow-list does not explain. A folder may include
 // its own files and those of the folders below it:
 //
-//   engine < framework < ui < economy < services < social, table < match < app
+//   engine < framework, art < ui < economy < services < social, table < match < app
 //
 // (social and table stand side by side). Usage: layering ROOT [ALLOWED], the
 // list being ROOT/tools/layering/allowed.txt unless named. It also prints the
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::map<std::string, int> kRank = {{"engine", 0},   {"framework", 1}, {"ui", 2},
+const std::map<std::string, int> kRank = {{"engine", 0},   {"framework", 1}, {"art", 1}, {"ui", 2},
                                           {"economy", 3},  {"services", 4},  {"social", 5},
                                           {"table", 5},    {"match", 6},     {"app", 7}};
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

@@ -1,7 +1,7 @@
 // Table tier emblems: a shield in the tier's colour with its stars; the
 // upper tiers grow wings and then a crown.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

@@ -1,7 +1,7 @@
 // Catalogue names and colours, and the currency icons.
-#include "economy/Art.h"
+#include "art/Art.h"
 
-#include "economy/ArtKit.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

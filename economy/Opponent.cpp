@@ -1,4 +1,4 @@
-#include "match/Opponent.h"
+#include "economy/Opponent.h"
 
 #include <charconv>
 

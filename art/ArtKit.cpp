@@ -1,4 +1,4 @@
-#include "economy/ArtKit.h"
+#include "art/ArtKit.h"
 
 #include <algorithm>
 #include <cmath>

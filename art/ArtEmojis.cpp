@@ -1,6 +1,6 @@
 // Emojis: twelve round faces for the table chat.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

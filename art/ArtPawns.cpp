@@ -1,6 +1,6 @@
 // Pawns: six designs in the four seat colours, and their catalogue icons.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "table/BoardArt.h"
 #include "ui/Theme.h"
 

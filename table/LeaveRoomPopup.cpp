@@ -1,4 +1,4 @@
-#include "ui/LeaveRoomPopup.h"
+#include "table/LeaveRoomPopup.h"
 
 #include "framework/Events.h"
 #include "framework/Format.h"

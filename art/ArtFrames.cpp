@@ -1,6 +1,6 @@
 // Avatar frames: ornate rings with a clear opening for the portrait.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

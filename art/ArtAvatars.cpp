@@ -1,7 +1,7 @@
 // Avatars: cartoon portraits for players, and a different cast (robots,
 // masked heroes, creatures) for the computer players.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

@@ -1,6 +1,6 @@
 // Chests: six kinds, closed and with the lid opening frame by frame.
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

@@ -1,10 +1,10 @@
-#include "ui/PlayerScreens.h"
+#include "app/PlayerScreens.h"
 
+#include "app/SettingsScreen.h"
 #include "match/ChatController.h"
 #include "match/ChatShop.h"
 #include "services/CustomLogin.h"
 #include "services/LoginOptions.h"
-#include "ui/SettingsScreen.h"
 
 PlayerScreens PlayerScreens::AddTo(engine::Node* canvas) {
     PlayerScreens s;

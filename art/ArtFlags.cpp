@@ -2,8 +2,8 @@
 #include <functional>
 #include <map>
 
-#include "economy/Art.h"
-#include "economy/ArtKit.h"
+#include "art/Art.h"
+#include "art/ArtKit.h"
 
 namespace Art {
 using namespace kit;

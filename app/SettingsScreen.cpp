@@ -1,4 +1,4 @@
-#include "ui/SettingsScreen.h"
+#include "app/SettingsScreen.h"
 
 #include <cctype>
 
