@@ -41,7 +41,6 @@ target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(engine PUBLIC webdeps)
 target_compile_definitions(engine PUBLIC LUDO_SOURCE_DATA_DIR="/data")
 
-set(GAME_DIRS framework table match economy ui social services app)
 set(GAME_SRC)
 foreach(d ${GAME_DIRS})
   file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.cpp)
