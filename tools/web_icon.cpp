@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "economy/Art.h"
+#include "art/Art.h"
 #include "engine/Painter.h"
 #include "table/BoardArt.h"
 
