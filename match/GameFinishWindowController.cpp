@@ -395,6 +395,11 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
         mChatBubbleText[size_t(i)]->setActive(false);
         mChatbubbleImage[size_t(i)]->setActive(false);
     }
+    // The result is stored as the window opens, before the rows come in: a
+    // page reloaded or an app killed while the window is on screen finds
+    // the prize paid and no game to offer back. The rows and the prize only
+    // show it.
+    Settle();
     startRoutine(ResultsRoutine(serial_));
 }
 
@@ -436,7 +441,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
     if (passAndPlay && !mPlayers.empty() && mPlayers.front()) mOutcome->text = mPlayers.front()->mName + " WINS!";
     mGameHint->text = RuleSetOf(GameManager::Instance()->Mode).winHint;
     co_await WaitRealtime{0.3f};
-    if (serial == serial_) PayOut();
+    if (serial == serial_) ShowPayout();
 }
 
 // ---------------------------------------------------------------- payout
@@ -515,7 +520,13 @@ void GameFinishWindowController::PayOut() {
         Log::error("The result of the game could not be stored; the game is offered again at the next launch");
         chestWon_ = levelReached_ = false;
     }
+    stored_ = stored;
+}
 
+void GameFinishWindowController::ShowPayout() {
+    GameManager* gm = GameManager::Instance();
+    const GameType type = gm->Type;
+    const bool stored = stored_;
     if (gm->PassAndPlay) {
         mTitleObject->setActive(true);
         mSummary->text = "Pass and play: no coins or rewards";
@@ -723,8 +734,8 @@ void GameFinishWindowController::ShowChat() {
 
 // ---------------------------------------------------------------- leaving
 
-// A player who leaves before the window got there loses nothing: the
-// result is stored whole when it is paid.
+// Stores the result once, whole, with the local player's place: as the
+// window opens, or before a leaving or another game that comes first.
 void GameFinishWindowController::Settle() {
     if (paid_) return;
     if (int row = LocalRow(); row >= 0) playerPosition = mPlayers[size_t(row)]->matchPosition;

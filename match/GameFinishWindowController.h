@@ -102,6 +102,8 @@ public:
     // The result's bookkeeping, in one store commit: prize, wins,
     // experience, chest, level and its reward, "GamesPlayed", reports.
     void PayOut();
+    // What the payout stored, shown once the rows are in.
+    void ShowPayout();
     void CheckForLevelUp();
 
     // Where the window is in its work.
@@ -113,6 +115,7 @@ public:
 
 private:
     bool paid_ = false, levelChecked_ = false, leaving_ = false;
+    bool stored_ = false;  // the payout reached the store
     bool chestChecked_ = false;  // the chest check has begun
     bool chestWon_ = false;      // the payout stored a chest (mChest)
     bool levelReached_ = false;  // the payout stored a new level and its reward

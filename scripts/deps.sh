@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-
       libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev libutf8proc-dev xvfb xauth)
 if [ "${1:-}" = web ]; then
-  pkgs+=(emscripten dpkg-dev debian-archive-keyring chromium)
+  pkgs+=(emscripten dpkg-dev debian-archive-keyring chromium python3-fonttools)
   # A Node of another origin (one that carries its own npm) serves as well.
   command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
   command -v npm >/dev/null 2>&1 || pkgs+=(npm)

@@ -220,9 +220,20 @@ async function samePixels(browser, url) {
     await page.evaluate(() => { Module._ludo_autoplay(1); Module._ludo_time_scale(8); });
     check('plays a whole game on automatic play to the results', await until(page, 'RESULTS', 600));
     await shot(page, '05-results.png');
-    await page.evaluate(() => Module._ludo_time_scale(1));
-    await tap(page, 'HOME');
+    // Reloaded while the results are on screen: the result was stored as
+    // they opened - the game is counted, the balance is the one the page
+    // held, and the finished game is not offered back.
+    const played0 = Number(await record(page, 'GamesPlayed') || 0);
+    const coinsShown = await record(page, 'COINS');
+    await ready(page, url);
     await until(page, 'VS COMPUTER', 20);
+    const kept = await page.evaluate(() => ludoPreloaded.values.has('SAVED_GAME'));
+    const offered = await until(page, 'RESUME', 3);
+    const played1 = Number(await record(page, 'GamesPlayed') || 0);
+    const coinsAfter = await record(page, 'COINS');
+    check('a reload on the results keeps the result and offers no game back',
+          !kept && !offered && played1 >= 1 && played1 === played0 && coinsAfter === coinsShown,
+          'kept ' + kept + ', offered ' + offered + ', games ' + played0 + ' -> ' + played1 + ', coins ' + coinsShown + ' -> ' + coinsAfter);
     await new Promise((r) => setTimeout(r, 8000));  // a level-up popup has its say
     console.log('  after the game: ' + (await labels(page)).join(' | '));
 

@@ -50,13 +50,25 @@ list(FILTER GAME_SRC EXCLUDE REGEX ".*/app/main(Web)?\\.cpp$")
 add_library(game STATIC ${GAME_SRC})
 target_link_libraries(game PUBLIC engine)
 
-# The data file: the game's catalogues and its two fonts.
+# The data file: the game's catalogues and its two fonts, cut down to the
+# characters the game and its players can write (web/subset-fonts.py), at
+# the place the desktop finds them.
 set(FONTS /usr/share/fonts/truetype/dejavu)
+set(WEB_FONTS ${CMAKE_BINARY_DIR}/fonts)
+file(GLOB_RECURSE FONT_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/* ${CMAKE_SOURCE_DIR}/ui/*)
+add_custom_command(OUTPUT ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf
+                   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/subset-fonts.py ${CMAKE_SOURCE_DIR} ${WEB_FONTS}
+                           ${FONTS}/DejaVuSans.ttf ${FONTS}/DejaVuSans-Bold.ttf
+                   DEPENDS ${CMAKE_SOURCE_DIR}/web/subset-fonts.py ${FONT_TEXTS} ${GAME_SRC}
+                   COMMENT "Cutting the fonts down for the page")
+add_custom_target(web_fonts DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
 set(WEB_DATA "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
-    "SHELL:--preload-file ${FONTS}/DejaVuSans.ttf@${FONTS}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${FONTS}/DejaVuSans-Bold.ttf@${FONTS}/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@${FONTS}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@${FONTS}/DejaVuSans-Bold.ttf")
 add_executable(ludo app/mainWeb.cpp)
 target_link_libraries(ludo PRIVATE game)
+# The page has no use for the translators' template.
+target_link_options(ludo PRIVATE "SHELL:--exclude-file *.pot")
 target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_loop_stats']"
                     "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']" "SHELL:-s ENVIRONMENT=web,worker")
 
@@ -79,6 +91,8 @@ add_executable(game_tests EXCLUDE_FROM_ALL ${GAME_TEST_SRC})
 # Fixtures the game's tests read from the source tree, where they look.
 target_link_options(game_tests PRIVATE
                     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/social/social.json@${CMAKE_SOURCE_DIR}/tests/social/social.json"
+                    # and where a source path made relative (a compiler cache's base folder) leads from /
+                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/social/social.json@/tests/social/social.json"
                     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scripts/examples@/scripts/examples")  # beside /data
 target_link_libraries(game_tests PRIVATE game gtest gtest_main gmock)
 foreach(t engine_tests game_tests)
@@ -96,3 +110,9 @@ add_executable(frame_bench EXCLUDE_FROM_ALL tools/frame_bench.cpp)
 target_link_libraries(frame_bench PRIVATE game)
 target_link_options(frame_bench PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched']"
                     "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+
+# Every program with the data file links after its fonts are cut.
+foreach(t ludo engine_tests game_tests frame_bench)
+  add_dependencies(${t} web_fonts)
+  set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+endforeach()

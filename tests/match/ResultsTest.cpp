@@ -297,6 +297,21 @@ TEST_F(ResultsTest, TheWholeResultIsOneCommitWithTheEndOfTheKeptGame) {
     EXPECT_EQ(eng->prefs().GetInt("GamesPlayed"), 2);
 }
 
+// The result is stored as the window opens, before its rows come in: an app
+// killed (or a page reloaded) while the window is on screen finds the prize
+// paid and no game to offer back, and the rows coming in write nothing more.
+TEST_F(ResultsTest, TheResultIsStoredAsTheWindowOpens) {
+    eng->prefs().SetString("SAVED_GAME", "{}");
+    const Profile before = Profile::of(*pd);
+    finish(GameType::TwoPlayer, 1, 2, 2000, 0);
+    EXPECT_TRUE(win->paidOut());
+    eng->step(1 / 60.f);
+    restart();
+    EXPECT_FALSE(eng->prefs().HasKey("SAVED_GAME"));
+    EXPECT_EQ(Profile::of(*pd).coins - before.coins, 2000);
+    EXPECT_EQ(Profile::of(*pd).wins - before.wins, 1);
+}
+
 // A result the store refuses to commit changes nothing and keeps the game,
 // so that the next launch offers it again and pays it then; the window
 // still leads on to the chat and home.
