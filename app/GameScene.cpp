@@ -7,6 +7,7 @@
 #include "app/Loading.h"
 #include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
+#include "app/ScenePopups.h"
 #include "app/Scenes.h"
 #include "art/Art.h"
 #include "engine/Button.h"
@@ -29,7 +30,6 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
-#include "ui/CommonPopups.h"
 #include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
@@ -349,7 +349,7 @@ void BuildGameScene(Node* root) {
     // loading screen that takes the player home. Toasts keep to the strip
     // between the menu and chat buttons, clear of the seats and the popups'
     // titles.
-    CommonPopups::AddTo(root).toast->UsePlace(kTableToastPlace);
+    ScenePopups::AddTo(root).toast->UsePlace(kTableToastPlace);
     Loading::Create(canvas);
 
     table->setActive(true);

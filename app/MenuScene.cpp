@@ -5,6 +5,7 @@
 #include "app/MainMenu.h"
 #include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
+#include "app/ScenePopups.h"
 #include "app/Scenes.h"
 #include "economy/ChestController.h"
 #include "economy/EquipmentsController.h"
@@ -20,7 +21,6 @@
 #include "services/DailyRewards.h"
 #include "social/SocialScreens.h"
 #include "table/GameManager.h"
-#include "ui/CommonPopups.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -56,7 +56,7 @@ void BuildMenuScene(Node* root) {
     canvas->pivot = {0, 0};
     MainMenu* menu = MainMenu::Create(canvas);
     AddMenuScreens(canvas);
-    CommonPopups::AddTo(root);
+    ScenePopups::AddTo(root);
     Loading::Create(canvas);
     canvas->Setup();
     menu->setActive(true);
