@@ -8,8 +8,8 @@
 #include "economy/PlayerData.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
+#include "framework/GameMode.h"
 #include "table/BotStrategy.h"
-#include "table/GameMode.h"
 #include "table/IMiniGame.h"
 
 class PlayerController;
