@@ -17,9 +17,9 @@
 #include "engine/Painter.h"
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "services/BannerController.h"
 #include "services/PlayGamesController.h"
 #include "ui/Theme.h"
 
@@ -288,7 +288,7 @@ void FortuneWheelManager::OnShow() {
 
 void FortuneWheelManager::OnHide() {
     if (luckySpin) luckySpin->setActive(false);
-    if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
+    Adverts::ShowHomeBanner();
 }
 
 void FortuneWheelManager::OnBack() {
