@@ -262,7 +262,10 @@ struct Cover {
         if (const Picture* pic = image->picture.get(); pic && pic->width > 0 && pic->height > 0) {
             const int x = std::clamp(int((p.x - r.x) / r.w * pic->width), 0, pic->width - 1);
             const int y = std::clamp(int((p.y - r.y) / r.h * pic->height), 0, pic->height - 1);
-            a *= pic->at(x, y)[3] / 255.f;
+            // A picture let go once drawn is read from the drawn copy: painting
+            // it again here would keep its pixels for as long as it is shown.
+            const int drawn = pic->released() ? Engine::get().renderer()->alphaAt(*pic, x, y) : -1;
+            a *= (drawn >= 0 ? drawn : pic->at(x, y)[3]) / 255.f;
         }
         return a >= 0.95f;
     }

@@ -35,6 +35,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     echo 'wait 5'
     echo 'expect "VS COMPUTER"'  # home again, settled
   done
+  echo 'wait 60'  # the last home is read while the game still runs, not as it quits
   echo 'quit'
 } > "$work/games.txt"
 

@@ -217,6 +217,8 @@ void BM_MemoryThroughTenGamesInTheWindow(benchmark::State& state) {
                     tableMB = std::max(tableMB, statusMB("VmRSS"));
                     auto* t = GameGUIController::Instance;
                     if (t) t->mAutoPlay = true;
+                    // A first game of a rule set opens with its rules: read as a player does.
+                    if (Button* read = buttonReading(eng.root(), "GOT IT")) read->invokeClick();
                     return t && t->resultsOpened;
                 },
                 4 * 3600);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -33,8 +34,16 @@ struct OpenFont {
     int size = 0;  // the size it is set to now
 };
 
+struct Layout;
+// A text's layout, kept by the whole style it was laid out for.
+struct KeptLayout {
+    TextStyle style;
+    std::shared_ptr<const Layout> layout;
+};
+
 struct FontState {
     std::map<FontKey, OpenFont> fonts;
+    std::vector<KeptLayout> layouts;  // the newest first
     std::string dir;                 // "" = the usual places
     std::set<std::string> reported;  // problems already logged once
     bool ttfFailed = false;
@@ -42,6 +51,7 @@ struct FontState {
     void closeAll() {
         for (auto& [k, f] : fonts) TTF_CloseFont(f.font);
         fonts.clear();
+        layouts.clear();  // laid out with the fonts closed
     }
     void reportOnce(const std::string& msg) {
         if (reported.insert(msg).second) Log::error(msg);
@@ -436,6 +446,24 @@ void drawRuns(Picture& pic, const Layout& lay, const Fonts& fonts, const TextSty
     }
 }
 
+// The layouts of the last few texts: a label is measured (to fit its box)
+// and then drawn at the size that fits, which lays it out once, not twice.
+constexpr size_t kKeptLayouts = 8;
+
+std::shared_ptr<const Layout> layoutOf(const Prepared& p) {
+    auto& kept = state().layouts;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].style == p.style) {
+            auto lay = kept[i].layout;
+            std::rotate(kept.begin(), kept.begin() + long(i), kept.begin() + long(i) + 1);  // the newest first
+            return lay;
+        }
+    auto lay = std::make_shared<const Layout>(layout(p.style, p.fonts));
+    if (kept.size() >= kKeptLayouts) kept.pop_back();
+    kept.insert(kept.begin(), {p.style, lay});
+    return lay;
+}
+
 }  // namespace
 
 std::string fontPath(bool bold) {
@@ -466,7 +494,7 @@ void setFontDirectory(const std::string& dir) {
 Vec2 measureText(const TextStyle& style) {
     Prepared p = prepare(style);
     if (!p.ok) return {1, 1};
-    Layout lay = layout(p.style, p.fonts);
+    const Layout& lay = *layoutOf(p);
     int m = p.style.outline;
     return {float(std::max(1, lay.width + 2 * m)), float(std::max(1, lay.height + 2 * m))};
 }
@@ -474,7 +502,7 @@ Vec2 measureText(const TextStyle& style) {
 PicturePtr rasterizeText(const TextStyle& style) {
     Prepared p = prepare(style);
     if (!p.ok) return std::make_shared<Picture>(1, 1, "text");
-    auto lay = std::make_shared<const Layout>(layout(p.style, p.fonts));
+    std::shared_ptr<const Layout> lay = layoutOf(p);
     const int m = p.style.outline;
     // Drawn now, and able to draw itself again: once the renderer holds its
     // own copy the picture lets go of its pixels, and draws them again, the

@@ -62,6 +62,10 @@ public:
     virtual void keepAlive(const Picture&) {}
     // Makes the cached texture of a picture now, ahead of its first draw.
     virtual void prepare(const Picture&) {}
+    // The alpha (0..255) of pixel (x, y) of a picture as its cached texture
+    // holds it, so that a let-go picture need not be painted again to be
+    // read; -1 when no current texture of it is held.
+    virtual int alphaAt(const Picture&, int x, int y) const { return -1; }
     // Bytes held for drawing: cached textures and frame buffers.
     virtual size_t heldBytes() const { return 0; }
     // The cached textures' bytes by picture name (the benchmarks' report).

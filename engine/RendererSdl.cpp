@@ -353,6 +353,7 @@ public:
     void collectGarbage() override { soft_->collectGarbage(); }
     void keepAlive(const Picture& pic) override { soft_->keepAlive(pic); }
     void prepare(const Picture& pic) override { soft_->prepare(pic); }
+    int alphaAt(const Picture& pic, int x, int y) const override { return soft_->alphaAt(pic, x, y); }
     void heldByName(std::map<std::string, size_t>& out) const override { soft_->heldByName(out); }
     size_t heldBytes() const override {
         SDL_Surface* s = SDL_GetWindowSurface(win_);

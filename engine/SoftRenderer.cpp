@@ -324,6 +324,17 @@ public:
 
     void prepare(const Picture& pic) override { texture(pic); }
 
+    int alphaAt(const Picture& pic, int x, int y) const override {
+        auto it = cache_.find(pic.id);
+        if (it == cache_.end()) return -1;
+        const SoftTexture& t = it->second;
+        if (t.px.empty() || t.w != pic.width || t.h != pic.height || t.version != pic.version || t.data != pic.dataKey() ||
+            x < 0 || y < 0 || x >= t.w || y >= t.h)
+            return -1;
+        const int col = t.cols.empty() ? x : t.cols[size_t(x)];
+        return int(t.px[size_t(y) * t.stride + col] >> 24);  // premultiplied: alpha as it is
+    }
+
     size_t heldBytes() const override {
         size_t n = fb_.size() * 4 + keptPx_.capacity() * 4 + drawnBytes_;
         for (auto& [id, t] : cache_) n += t.px.capacity() * 4 + t.cols.capacity() * 4;

@@ -220,6 +220,21 @@ TEST_F(ScriptScreen, OnlyLabelsOnScreenAreSeen) {
     over->size = {720, 300};
     over->color = engine::Color(255, 255, 255);
     EXPECT_TRUE(runner.labelShown("Shown"));
+
+    // A picture let go once drawn is read as drawn, and stays let go: the
+    // check costs no memory of its own.
+    for (int hole : {0, 1}) {
+        auto panel = engine::Picture::later(72, 30, "panel", [hole](engine::Picture& p) {
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 72; ++x) p.at(x, y)[3] = hole && y > 10 && y < 20 ? 0 : 255;
+        });
+        over->picture = panel;
+        eng.render();
+        ASSERT_TRUE(panel->released());
+        EXPECT_EQ(runner.labelShown("Shown"), hole == 1) << (hole ? "with" : "without") << " a window";
+        EXPECT_TRUE(panel->released());
+        EXPECT_TRUE(panel->pixels.empty());
+    }
 }
 
 // The real game, headless on the virtual clock.

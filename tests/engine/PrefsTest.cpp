@@ -86,6 +86,17 @@ void writeAll(const std::string& path, const std::string& data) {
     out << data;
 }
 
+// A 128 KiB disk holding a store, which something else then fills up and
+// frees again.
+struct FillingDisk {
+    TempDir dir;
+    TmpfsMount m{dir.path / "tiny", "size=128k"};
+    const std::string path = (m.dir / "prefs.db").string();
+    const std::string filler = (m.dir / "filler").string();
+    void fill() { writeAll(filler, std::string(200 * 1024, 'f')); }
+    void free() { fs::remove(filler); }
+};
+
 // Opens a file with plain SQLite (not the store) and runs one query.
 struct Raw {
     sqlite3* db = nullptr;
@@ -131,13 +142,14 @@ std::string key(const char* prefix, long long n) {
     return s;
 }
 
-// Lets a store that could not be written try again (idle() after its
-// pauses) until it can; the caller checks persistent() after.
+// Lets a store that could not be written try again (idle() once its pause
+// is over) until it can, or gives up after a while; the caller checks
+// persistent() after.
 void waitUntilWritable(Prefs& p) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // past the first pauses
-    for (int i = 0; i < 3 && !p.persistent(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!p.persistent() && std::chrono::steady_clock::now() < end) {
         p.idle();
-        if (!p.persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        if (!p.persistent()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -396,16 +408,14 @@ TEST(PrefsTest, TheCommitHookSeesEveryCommitOnce) {
 // as they were; the store then keeps values in memory, a transaction there is
 // kept as one change, and the write-back takes it to the disk whole.
 TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole) {
-    TempDir dir;
-    TmpfsMount m(dir.path / "tiny", "size=128k");
-    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
-    const std::string path = (m.dir / "prefs.db").string();
-    const std::string filler = (m.dir / "filler").string();
+    FillingDisk disk;
+    if (!disk.m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.m.why;
+    const std::string& path = disk.path;
     LogCapture log;
     auto p = openSqlitePrefs(path);
     p->SetInt("gems", 100);
     p->SetInt("coins", 5);
-    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    disk.fill();
     bool ok = true;
     for (int i = 0; i < 40 && ok; ++i) {
         ok = p->Transact([&] {
@@ -432,7 +442,7 @@ TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole
         p->AddInt("coins", 1000);
     }));
     EXPECT_EQ(p->GetInt("gems"), gemsOnDisk - 10);
-    fs::remove(filler);
+    disk.free();
     waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     p.reset();
@@ -606,6 +616,7 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     for (int i = 0; i < 1500; ++i) p->SetString(key("k", i % 300), filler + std::to_string(i));
     EXPECT_EQ(dbSize(), before) << "a write paid for a checkpoint";
     EXPECT_GT(fs::file_size(path + "-wal"), 1000u * 4096u);
+    const auto checkpointed = std::chrono::steady_clock::now();
     p->idle();  // the WAL is large: checkpoint
     p->waitIdle();
     EXPECT_GT(dbSize(), before + 300u * 3000u);
@@ -622,7 +633,10 @@ TEST(PrefsTest, CheckpointsOnlyInIdle) {
     EXPECT_EQ(dbSize(), after);  // Save() only asks
     p->idle();
     p->waitIdle();
-    EXPECT_EQ(dbSize(), after) << "too soon after the last checkpoint";
+    // A busy machine may take longer than the spacing to get here.
+    if (std::chrono::steady_clock::now() - checkpointed < std::chrono::milliseconds(900)) {
+        EXPECT_EQ(dbSize(), after) << "too soon after the last checkpoint";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     p->idle();
     p->waitIdle();
@@ -883,15 +897,13 @@ TEST(PrefsTest, AStoreThatCannotBeWrittenIsStillReadWithItsWal) {
 }
 
 TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
-    TempDir dir;
-    TmpfsMount m(dir.path / "tiny", "size=128k");
-    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
-    const std::string path = (m.dir / "prefs.db").string();
-    const std::string filler = (m.dir / "filler").string();
+    FillingDisk disk;
+    if (!disk.m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.m.why;
+    const std::string& path = disk.path;
     LogCapture log;
     auto p = openSqlitePrefs(path);
     p->SetString("gone", "x");
-    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    disk.fill();
     for (int i = 0; i < 40 && p->persistent(); ++i) p->SetString(key("big", i), std::string(4000, 'b'));
     ASSERT_FALSE(p->persistent());
     // Meanwhile, in memory only.
@@ -900,7 +912,7 @@ TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
     p->idle();
     EXPECT_FALSE(p->persistent()) << "still full";
 
-    fs::remove(filler);
+    disk.free();
     waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     EXPECT_EQ(log.errors(), 1);

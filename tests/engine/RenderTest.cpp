@@ -261,6 +261,50 @@ TEST(Renderers, PicturesWithRunsOfEqualColumnsDrawAsIfStoredWhole) {
 }
 
 
+// A picture let go once drawn can still be read (what covers a label, say)
+// from the texture the rasteriser holds, compacted columns and all, without
+// being painted again; a picture changed since, or never drawn, has none.
+TEST(Renderers, ALetGoPictureIsReadFromItsTexture) {
+    auto paintPanel = [](Picture& out) {
+        Painter p(out);
+        p.fillRoundRect({0, 0, 400, 250}, 28, Color(200, 150, 90, 230));
+        p.fillRect({190, 20, 3, 210}, Color(30, 90, 200, 120));
+    };
+    auto paintDot = [](Picture& out) { Painter(out).fillCircle({20, 20}, 14, Color(255, 255, 255, 180)); };
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<void(Picture&)> paint;
+    };
+    const Case cases[] = {
+        {"a wide panel, its runs of equal columns stored once", 420, 260, paintPanel},
+        {"a small picture, stored whole", 40, 40, paintDot},
+    };
+    auto r = makeSoftwareRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shown = Picture::later(c.w, c.h, "panel", c.paint);
+        Picture& pic = *shown;
+        EXPECT_EQ(r->alphaAt(pic, 0, 0), -1) << "not drawn yet";
+        r->beginFrame(kBlack);
+        r->drawPicture(pic, Affine::trs({360, 640}, 0, {1, 1}), {-pic.width / 2.f, -pic.height / 2.f, float(pic.width), float(pic.height)},
+                       kWhite, 1);
+        r->endFrame();
+        ASSERT_TRUE(pic.released());
+        Picture painted(pic.width, pic.height);
+        c.paint(painted);
+        int wrong = 0;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x) wrong += r->alphaAt(pic, x, y) != painted.at(x, y)[3];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(pic.released()) << "read without being painted again";
+        for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {pic.width, 0}, {0, pic.height}}) EXPECT_EQ(r->alphaAt(pic, x, y), -1);
+        pic.ensure();
+        pic.touch();  // changed since it was drawn
+        EXPECT_EQ(r->alphaAt(pic, 0, 0), -1);
+    }
+}
+
 // Every way the game's own rasteriser fills a picture (on whole pixels,
 // doubled, filtered up and down, turned, swept, cropped, tinted, faded),
 // drawn again frame after frame, whole and through odd clip boxes, with the
@@ -977,6 +1021,29 @@ TEST(Text, OutlineIsDrawnBeneathAroundTheGlyphs) {
     int light = inkCount(*pic, [](Color c) { return c.a > 200 && c.r > 215; });
     EXPECT_GT(dark, 100);
     EXPECT_GT(light, 100);  // the fill stays on top
+}
+
+// A text laid out once is laid out again when the fonts change: the same
+// words in another face measure and draw as that face has them.
+TEST(Text, AnotherFontDirectoryLaysTextOutAgain) {
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (::access(mono.c_str(), R_OK) != 0) GTEST_SKIP() << "no DejaVu Sans Mono to stand in";
+    char dir[] = "/tmp/mono-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        ASSERT_EQ(symlink(mono.c_str(), (std::string(dir) + "/" + name).c_str()), 0);
+    const auto s = style("iiii WWWW");
+    const Vec2 sans = measureText(s);
+    const int sansWidth = rasterizeText(s)->width;
+    setFontDirectory(dir);
+    const Vec2 fixed = measureText(s);
+    EXPECT_NE(fixed.x, sans.x);
+    EXPECT_EQ(rasterizeText(s)->width, int(fixed.x));
+    setFontDirectory("");
+    EXPECT_EQ(measureText(s), sans);
+    EXPECT_EQ(rasterizeText(s)->width, sansWidth);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) unlink((std::string(dir) + "/" + name).c_str());
+    rmdir(dir);
 }
 
 TEST(Text, MissingFontGivesAnEmptyPictureAndOneLogLine) {
