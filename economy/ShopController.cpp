@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "art/Art.h"
+#include "economy/ChatShopEntry.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
@@ -21,7 +22,6 @@
 #include "framework/Achievements.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "match/ChatShopEntry.h"
 #include "ui/Theme.h"
 
 using namespace engine;
