@@ -13,6 +13,8 @@
 #include "framework/Format.h"
 #include "table/GameManager.h"
 
+std::string Config::StoreLink() { return StorePageAddress + AndroidPackageName; }
+
 const std::vector<std::string> Config::chatMessages = {
     "Please don't kill", "Play Fast", "I will eat you", "You are good", "Well played", "Today is your day",
     "Hehehe", "Unlucky", "Thanks", "Yeah", "Remove Blockade", "Good Game",

@@ -431,17 +431,15 @@ void MatchController::OnBack() {
 
 // ---------------------------------------------------------------- sharing
 
-std::string MatchController::StoreLink() { return StorePageAddress + Config::AndroidPackageName; }
-
 std::string MatchController::ShareText(const std::string& roomCode) {
-    std::string message = replaceAll(Config::SharePrivateLinkMessage, "{0}", ProductName);
+    std::string message = replaceAll(Config::SharePrivateLinkMessage, "{0}", Config::ProductName);
     message = replaceAll(message, "{1}", roomCode);
     return message + "\n" + Config::SharePrivateLinkMessage2 + "\n";
 }
 
 void MatchController::ShareRoomCode(const std::string& roomCode) {
     if (!Engine::exists()) return;
-    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + StoreLink());
+    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + Config::StoreLink());
     Log::info(std::string(kShareSubject) + ": share result " + result);
 }
 
