@@ -15,6 +15,8 @@
 
 GameManager::GameManager() : PlayerData(ProfileStore()) {}
 
+Session& Session::Current() { return *GameManager::Instance(); }
+
 GameManager* GameManager::Instance() {
     if (!instance) {
         instance = new GameManager();
