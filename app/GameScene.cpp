@@ -9,6 +9,7 @@
 #include "app/QuitGame.h"
 #include "app/ScenePopups.h"
 #include "app/Scenes.h"
+#include "app/SocialScreens.h"
 #include "art/Art.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -21,7 +22,6 @@
 #include "match/GameFinishWindowController.h"
 #include "match/HowToPlay.h"
 #include "services/BannerController.h"
-#include "social/SocialScreens.h"
 #include "table/BoardArt.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -30,10 +30,10 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
-#include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
+#include "ui/ToastMessage.h"
 
 using namespace engine;
 
