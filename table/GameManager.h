@@ -99,6 +99,11 @@ public:
 
     void RestartForConnectionRefresh() override;
     static void DoReStartStatic();
+    // The app's services a restart tears down, above the record: the
+    // application manager and the connectivity watcher fill these in when one
+    // of them is made; each takes down the one in charge at the time.
+    static inline void (*destroyApplicationManager)() = nullptr;
+    static inline void (*destroyConnectionWatcher)() = nullptr;
 
 private:
     GameManager();
