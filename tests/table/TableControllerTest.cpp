@@ -30,6 +30,7 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/RuleSets.h"
+#include "table/RulesRead.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -63,7 +64,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
-        HowToPlay::MarkAllRead();  // the tables here are not a player's first
+        RulesRead::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
