@@ -390,7 +390,7 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
     // The long middle of the game is drawn at a few frames a second.
     driver->setRenderEvery(30);
     bool autoPlayShown = false;
-    GameFinishWindowController* results = table->mGameFinishWindow;
+    GameFinishWindowController* results = GameFinishWindowController::Of(table->mGameFinishWindow);
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(driver->runUntil([&] {
         autoPlayShown = autoPlayShown || (table->autoPlay && table->autoPlay->activeInHierarchy());
