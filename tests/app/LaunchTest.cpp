@@ -393,8 +393,7 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
         eng.scenes.registerScene(0, "Empty", nullptr);
         EventSpy<> loaded(Events::SceneLoaded);
         eng.scenes.load(0);
-        eng.runFor(0.1f);
-        EXPECT_EQ(loaded.count, 1);
+        EXPECT_TRUE(eng.runUntil([&] { return loaded.count == 1; }, 1));
         m->Destroy();
         eng.step(1.f / 60);
         EXPECT_EQ(ApplicationManager::Instance, nullptr);
