@@ -9,16 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/ProfileOnDisk.h"
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "economy/PlayerData.h"
-#include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -30,25 +29,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-
 using bench::report;
 
 void payout(benchmark::State& state, GameType type, int place, int players) {
-    bench::BenchDir dir(fs::temp_directory_path(), "ludo-payout");
-    engine::Engine eng;
-    eng.replacePrefs(engine::openSqlitePrefs((dir.path / "prefs.db").string()));
-    if (!eng.prefs().persistent()) {
-        state.SkipWithError("the store is not persistent");
-        return;
-    }
-    StaticDataController::Load();
-    GameManager::Instance()->resetAllDataOnLogout();
-    GameManager* gm = GameManager::Instance();
-    gm->Type = type;
-    PlayerData& pd = *gm->PlayerData;
-    pd.InitialUserData();
+    bench::ProfileOnDisk disk(state, "ludo-payout");
+    if (!disk.ok) return;
+    engine::Engine& eng = disk.eng;
+    PlayerData& pd = *disk.pd;
+    GameManager::Instance()->Type = type;
     eng.root()->make<PlayGamesController>();
     auto* cm = eng.root()->make<CanvasManager>();
     auto* win = GameFinishWindowController::AddTo(eng.root());

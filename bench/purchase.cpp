@@ -7,34 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/ProfileOnDisk.h"
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include "economy/PlayerData.h"
-#include "economy/StaticDataController.h"
-#include "engine/Engine.h"
 #include "engine/Prefs.h"
-#include "table/GameManager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 template <class Buy>
 void purchases(benchmark::State& state, Buy buy) {
-    bench::BenchDir dir(fs::temp_directory_path(), "ludo-purchase");
-    engine::Engine eng;
-    eng.replacePrefs(engine::openSqlitePrefs((dir.path / "prefs.db").string()));
-    if (!eng.prefs().persistent()) {
-        state.SkipWithError("the store is not persistent");
-        return;
-    }
-    StaticDataController::Load();
-    GameManager::Instance()->resetAllDataOnLogout();
-    PlayerData& pd = *GameManager::Instance()->PlayerData;
-    pd.InitialUserData();
+    bench::ProfileOnDisk disk(state, "ludo-purchase");
+    if (!disk.ok) return;
+    PlayerData& pd = *disk.pd;
     std::vector<double> us;
     us.reserve(std::size_t(state.max_iterations));
     long long n = 0;
@@ -52,7 +39,7 @@ void purchases(benchmark::State& state, Buy buy) {
         const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         us.push_back(s * 1e6);
-        if (n % 16 == 0) eng.prefs().idle();
+        if (n % 16 == 0) disk.eng.prefs().idle();
     }
     bench::report(state, us);
 }

@@ -274,14 +274,14 @@ void ChestSlot::ShowState(int state) {
 // ---------------------------------------------------------------- refresh
 
 void ChestSlot::Clear() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     mHasChest = false;
     mChestObject->setActive(false);
     mEmptyObject->setActive(true);
 }
 
 void ChestSlot::Refresh(const Chest& chest, const PicturePtr& picture) {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     mChest = chest;
     mHasChest = true;
     endTime = EndTime(chest);
@@ -312,13 +312,17 @@ void ChestSlot::Refresh(const Chest& chest, const PicturePtr& picture) {
     } else if (chest.mState == 1) {
         mAdIcon->setActive(true);
         mRunningTimer->text = RunningText(left);
-        invokeRepeating("UpdateTimer", 0.01f, kTimerRate, [this] { UpdateTimer(); });
+        timer_ = RepeatAction(kTimerFirstBeat, kTimerRate, [this] { UpdateTimer(); });
     }
+}
+
+void ChestSlot::StopTimer() {
+    if (timer_) timer_->cancel();
 }
 
 void ChestSlot::UpdateTimer() {
     if (!mHasChest) {
-        cancelInvoke("UpdateTimer");
+        StopTimer();
         return;
     }
     const Parts left = Split(endTime - Ticks::Now());
@@ -330,7 +334,7 @@ void ChestSlot::UpdateTimer() {
         return;
     }
     mRunningTimer->text = "";
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     // The profile's entry is the one to change: this view's copy may be older.
     PlayerData& pd = Profile();
     Chest ready = mChest;
@@ -385,7 +389,7 @@ void ChestSlot::onEnable() {
 }
 
 void ChestSlot::onDisable() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     if (subscribed_) {
         subscribed_ = false;
         Events::RequestChestsUpdate -= Handler(this, &ChestSlot::OnChestsUpdate);

@@ -26,6 +26,7 @@ class ChestSlot : public Base {
 public:
     static constexpr engine::Vec2 kRowSlotSize{160, 170};
     static constexpr float kTimerRate = 1.0f;
+    static constexpr float kTimerFirstBeat = 0.01f;  // within the next frame
 
     ChestSlot(int slotIndex, engine::Vec2 slotSize, bool followProfile = false);
     ~ChestSlot() override;
@@ -98,6 +99,8 @@ public:
 
 private:
     bool subscribed_ = false;
+    engine::DelayHandle timer_;  // the running label's beat while unlocking
+    void StopTimer();
     void Build(engine::Vec2 slotSize);
     void ShowState(int state);
     void OnChestsUpdate();

@@ -130,7 +130,11 @@ void SloteInfoPopUp::OnRequestInfoChest(const Chest& chest) {
 
 void SloteInfoPopUp::OnStartShowing() { Refresh(); }
 
-void SloteInfoPopUp::OnFinishHiding() { cancelInvoke("UpdateTimer"); }
+void SloteInfoPopUp::OnFinishHiding() { StopTimer(); }
+
+void SloteInfoPopUp::StopTimer() {
+    if (timer_) timer_->cancel();
+}
 
 void SloteInfoPopUp::LayoutRows() {
     float y = -80;
@@ -142,7 +146,7 @@ void SloteInfoPopUp::LayoutRows() {
 }
 
 void SloteInfoPopUp::Refresh() {
-    cancelInvoke("UpdateTimer");
+    StopTimer();
     endTime = ChestSlot::EndTime(mChest);
     const auto left = ChestSlot::Split(endTime - Ticks::Now());
     hours = left.hours;
@@ -171,7 +175,7 @@ void SloteInfoPopUp::Refresh() {
         mOpenByGems->setActive(true);
         mTimerText->setActive(true);
         UpdateTimer();
-        invokeRepeating("UpdateTimer", 1, 1, [this] { UpdateTimer(); });
+        timer_ = RepeatAction(ChestSlot::kTimerRate, ChestSlot::kTimerRate, [this] { UpdateTimer(); });
     } else if (mChest.mState == 0) {
         mOpenByGems->setActive(true);
         mTimerText->setActive(true);

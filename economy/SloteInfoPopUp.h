@@ -69,6 +69,8 @@ public:
     void OnClose();
 
 private:
+    engine::DelayHandle timer_;  // the countdown's beat while unlocking
+    void StopTimer();
     void LayoutRows();
     // The profile's entry of `id` (nullptr when the chest is gone).
     static Chest* Find(const std::string& id);

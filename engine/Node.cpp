@@ -268,15 +268,7 @@ void Node::invoke(const std::string& method, float delay, std::function<void()> 
 
 void Node::invokeRepeating(const std::string& method, float delay, float rate, std::function<void()> fn) {
     if (!Engine::exists()) return;
-    auto e = std::make_shared<TimerEntry>();
-    e->owner = life_;
-    e->hasOwner = true;
-    e->remaining = delay;
-    e->rate = rate;
-    e->strict = false;
-    e->action = std::move(fn);
-    e->name = method;
-    Engine::get().scheduler.add(e);
+    auto e = Engine::get().scheduler.repeat(delay, rate, std::move(fn), life_, method);
     std::erase_if(calls_, [](auto& c) { return !c->handle->pending(); });
     calls_.push_back(std::make_shared<NamedCall>(NamedCall{method, e}));
 }

@@ -119,6 +119,19 @@ DelayHandle Scheduler::delay(float d, std::function<void()> action, bool realtim
     return add(e);
 }
 
+DelayHandle Scheduler::repeat(float d, float rate, std::function<void()> action, const std::weak_ptr<void>& owner,
+                              std::string name) {
+    auto e = std::make_shared<TimerEntry>();
+    e->owner = owner;
+    e->hasOwner = true;
+    e->remaining = d;
+    e->rate = rate;
+    e->strict = false;
+    e->action = std::move(action);
+    e->name = std::move(name);
+    return add(e);
+}
+
 DelayHandle Scheduler::add(std::shared_ptr<TimerEntry> e) {
     // Entries added during a frame start counting at the next one; between
     // frames, the coming frame is the next one.

@@ -36,6 +36,12 @@ public:
     // runs at the first frame where it is below zero.
     DelayHandle delay(float delay, std::function<void()> action, bool realtime = false,
                       const std::weak_ptr<void>& owner = {});
+    // Runs `action` after `delay` seconds of game time and then every `rate`
+    // seconds (once when `rate` < 0), each time counted from when the last
+    // run was due, so the beat never drifts with the frame rate; it runs at
+    // the first frame where the countdown reaches zero. Ends with `owner`.
+    DelayHandle repeat(float delay, float rate, std::function<void()> action, const std::weak_ptr<void>& owner,
+                       std::string name);
     DelayHandle add(std::shared_ptr<TimerEntry> e);
     void watch(const std::shared_ptr<RoutineState>& r);
 

@@ -6,6 +6,10 @@ engine::DelayHandle Base::DelayAction(float delay, std::function<void()> action,
     return engine::Engine::get().scheduler.delay(delay, std::move(action), timeIndependent, lifeToken());
 }
 
+engine::DelayHandle Base::RepeatAction(float delay, float rate, std::function<void()> action) {
+    return engine::Engine::get().scheduler.repeat(delay, rate, std::move(action), lifeToken(), name);
+}
+
 void Base::SetRotation(float degrees) {
     rotation = parent() ? degrees - parent()->worldRotation() : degrees;
 }

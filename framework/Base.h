@@ -24,6 +24,11 @@ public:
     // zero, so a delay of 0 means the next frame, never at once. Cancel it
     // through the handle; it never runs once this object is gone.
     engine::DelayHandle DelayAction(float delay, std::function<void()> action, bool timeIndependent);
+    // Runs `action` after `delay` seconds of game time and then every `rate`
+    // seconds, on a beat that never drifts (engine::Scheduler::repeat).
+    // Cancel it through the handle; it keeps running while this object is
+    // hidden and ends with it.
+    engine::DelayHandle RepeatAction(float delay, float rate, std::function<void()> action);
 
     // --- position ---
     engine::Vec2 GetPosition() const { return worldPosition(); }

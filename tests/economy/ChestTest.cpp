@@ -374,6 +374,23 @@ TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
     }
 }
 
+TEST_F(ChestTest, TheInformationPopupCountsDownOnceASecondUntilTheChestIsReady) {
+    add(0, 0, 0, 30, 1, 0);
+    openPanel();
+    tapSlot(0);
+    ASSERT_TRUE(info->isShown());
+    EXPECT_EQ(info->mTimerText->text, "Unlocked in : 00h 00m 30s");
+    Ticks::AdvanceForTesting(10 * Ticks::PerSecond);
+    eng->runFor(1.1f);
+    EXPECT_EQ(info->mTimerText->text, "Unlocked in : 00h 00m 20s");
+    Ticks::AdvanceForTesting(21 * Ticks::PerSecond);
+    eng->runFor(1.1f);
+    EXPECT_EQ(info->mTimerText->text, SloteInfoPopUp::kReady);
+    EXPECT_TRUE(info->mOpen->activeSelf());
+    EXPECT_FALSE(info->mSkipTime->activeSelf());
+    EXPECT_FALSE(info->mOpenByGems->activeSelf());
+}
+
 TEST_F(ChestTest, AChestWhoseTimeRanOutIsReadyAndATapOpensIt) {
     const Chest chest = add(0, 0, 0, 30, 1, 0);
     openPanel();

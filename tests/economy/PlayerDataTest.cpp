@@ -470,23 +470,6 @@ TEST_F(PlayerDataTest, NamesAndFortuneTime) {
 
 namespace {
 
-// A store whose every transaction fails at its commit (a full disk): the
-// writes are undone, as the real store undoes them.
-class FailingCommitPrefs : public ForwardingPrefs {
-public:
-    bool Transact(const std::function<void()>& w) override {
-        struct Failed {};
-        try {
-            inner_->Transact([&] {
-                w();
-                throw Failed{};
-            });
-        } catch (const Failed&) {
-        }
-        return false;
-    }
-};
-
 TEST_F(PlayerDataTest, PayTakesThePriceAndGrantsTogetherOrNeither) {
     using C = PlayerData::Currency;
     struct Case {
@@ -528,7 +511,7 @@ TEST_F(PlayerDataTest, PayTakesThePriceAndGrantsTogetherOrNeither) {
 // A commit that fails leaves the profile as it was, the lists kept in
 // memory included.
 TEST_F(PlayerDataTest, APurchaseWhoseCommitFailsLeavesTheProfileAsItWas) {
-    auto failing = std::make_unique<FailingCommitPrefs>();
+    auto failing = std::make_unique<RefusingPrefs>();
     eng.replacePrefs(std::move(failing));
     pd.Gems(100);
     pd.Coins(50);

@@ -86,6 +86,17 @@ void writeAll(const std::string& path, const std::string& data) {
     out << data;
 }
 
+// A 128 KiB disk holding a store, which something else then fills up and
+// frees again.
+struct FillingDisk {
+    TempDir dir;
+    TmpfsMount m{dir.path / "tiny", "size=128k"};
+    const std::string path = (m.dir / "prefs.db").string();
+    const std::string filler = (m.dir / "filler").string();
+    void fill() { writeAll(filler, std::string(200 * 1024, 'f')); }
+    void free() { fs::remove(filler); }
+};
+
 // Opens a file with plain SQLite (not the store) and runs one query.
 struct Raw {
     sqlite3* db = nullptr;
@@ -397,16 +408,14 @@ TEST(PrefsTest, TheCommitHookSeesEveryCommitOnce) {
 // as they were; the store then keeps values in memory, a transaction there is
 // kept as one change, and the write-back takes it to the disk whole.
 TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole) {
-    TempDir dir;
-    TmpfsMount m(dir.path / "tiny", "size=128k");
-    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
-    const std::string path = (m.dir / "prefs.db").string();
-    const std::string filler = (m.dir / "filler").string();
+    FillingDisk disk;
+    if (!disk.m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.m.why;
+    const std::string& path = disk.path;
     LogCapture log;
     auto p = openSqlitePrefs(path);
     p->SetInt("gems", 100);
     p->SetInt("coins", 5);
-    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    disk.fill();
     bool ok = true;
     for (int i = 0; i < 40 && ok; ++i) {
         ok = p->Transact([&] {
@@ -433,7 +442,7 @@ TEST(PrefsTest, AFailedTransactionChangesNothingAndTheRetryPathWritesItBackWhole
         p->AddInt("coins", 1000);
     }));
     EXPECT_EQ(p->GetInt("gems"), gemsOnDisk - 10);
-    fs::remove(filler);
+    disk.free();
     waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     p.reset();
@@ -888,15 +897,13 @@ TEST(PrefsTest, AStoreThatCannotBeWrittenIsStillReadWithItsWal) {
 }
 
 TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
-    TempDir dir;
-    TmpfsMount m(dir.path / "tiny", "size=128k");
-    if (!m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << m.why;
-    const std::string path = (m.dir / "prefs.db").string();
-    const std::string filler = (m.dir / "filler").string();
+    FillingDisk disk;
+    if (!disk.m.ok) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.m.why;
+    const std::string& path = disk.path;
     LogCapture log;
     auto p = openSqlitePrefs(path);
     p->SetString("gone", "x");
-    writeAll(filler, std::string(200 * 1024, 'f'));  // something else fills the disk
+    disk.fill();
     for (int i = 0; i < 40 && p->persistent(); ++i) p->SetString(key("big", i), std::string(4000, 'b'));
     ASSERT_FALSE(p->persistent());
     // Meanwhile, in memory only.
@@ -905,7 +912,7 @@ TEST(PrefsTest, AfterAFailedWriteTheStoreTriesAgainAndWritesBackWhatChanged) {
     p->idle();
     EXPECT_FALSE(p->persistent()) << "still full";
 
-    fs::remove(filler);
+    disk.free();
     waitUntilWritable(*p);
     ASSERT_TRUE(p->persistent());
     EXPECT_EQ(log.errors(), 1);

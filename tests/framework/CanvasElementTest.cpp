@@ -177,6 +177,40 @@ TEST(BaseDelayAction, PausedGameTimeHoldsOnlyGameTimeDelays) {
     }
 }
 
+TEST(BaseRepeatAction, BeatsFromTheDelayOnWithoutDrift) {
+    // At 32 frames a second the delay of 0.25 s is 8 whole frames, and a beat
+    // of 0.26 s is 8.32 frames: counted from the frame each beat ran instead
+    // of from when it was due, it would slip a frame every third beat.
+    engine::Engine eng;
+    auto* b = eng.root()->make<Base>("Beat");
+    const uint64_t start = eng.time.frameCount;
+    std::vector<uint64_t> frames;
+    b->RepeatAction(0.25f, 0.26f, [&] { frames.push_back(eng.time.frameCount - start); });
+    eng.runFor(4.0f, 32);
+    ASSERT_EQ(frames.size(), 15u);  // due at 0.25 + 14 * 0.26 = 3.89 s the last time
+    EXPECT_EQ(frames.front(), 8u);  // the frame the delay is reached, not the one after
+    EXPECT_EQ(frames.back(), 125u);
+}
+
+TEST(BaseRepeatAction, BeatsWhileHiddenAndEndsWhenCancelledOrGone) {
+    engine::Engine eng;
+    auto* hidden = eng.root()->make<Base>("Hidden");
+    auto* gone = eng.root()->make<Base>("Gone");
+    int hiddenBeats = 0, goneBeats = 0;
+    engine::DelayHandle h = hidden->RepeatAction(0.1f, 0.1f, [&] { ++hiddenBeats; });
+    gone->RepeatAction(0.1f, 0.1f, [&] { ++goneBeats; });
+    hidden->Deactivate();
+    eng.runFor(0.35f);
+    EXPECT_EQ(hiddenBeats, 3);
+    EXPECT_EQ(goneBeats, 3);
+
+    h->cancel();
+    gone->destroy();
+    eng.runFor(0.5f);
+    EXPECT_EQ(hiddenBeats, 3);
+    EXPECT_EQ(goneBeats, 3);
+}
+
 TEST(BasePlacement, WorldAndLocalForwardsAgree) {
     engine::Engine eng;
     auto* box = eng.root()->make<Base>("Box");

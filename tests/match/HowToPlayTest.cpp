@@ -14,6 +14,7 @@
 #include "framework/Events.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "tests/match/RulesUnreadHome.h"
 
 namespace {
 
@@ -35,25 +36,8 @@ size_t coloursIn(const engine::Picture& p) {
     return seen.size();
 }
 
-class HowToPlayTest : public ::testing::Test {
+class HowToPlayTest : public RulesUnreadHome {
 protected:
-    void SetUp() override {
-        gm()->resetAllDataOnLogout();
-        GameManager::IsRestarting = false;
-    }
-    void TearDown() override {
-        h.reset();
-        gm()->resetAllDataOnLogout();
-    }
-    // Home on a store where no page was read.
-    void boot(const std::string& dir = "") {
-        AppHarness::Options o;
-        o.rulesRead = false;
-        o.dataDir = dir;
-        h = std::make_unique<AppHarness>(o);
-        ASSERT_TRUE(h->untilScene("MenuScene"));
-        h->frames(2);
-    }
     HowToPlay* page() const { return dynamic_cast<HowToPlay*>(h->find(kPage)); }
     // VS COMPUTER with `mode`, two seats, PLAY: the table's scene is up.
     void playOffline(const char* mode) {
@@ -64,7 +48,6 @@ protected:
         ASSERT_TRUE(h->tap(kSetup + "/Panel/BtnPlay"));
         ASSERT_TRUE(h->untilScene("GameScene"));
     }
-    std::unique_ptr<AppHarness> h;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "table/GameManager.h"
 #include "table/RuleSets.h"
 #include "table/SavedGame.h"
+#include "tests/match/RulesUnreadHome.h"
 
 namespace {
 
@@ -35,26 +36,13 @@ std::string labelOf(engine::Node* n) {
     return t ? t->text : "(no label)";
 }
 
-class RuleSetScreensTest : public ::testing::Test {
+// With coins enough for any table.
+class RuleSetScreensTest : public RulesUnreadHome {
 protected:
-    void SetUp() override {
-        gm()->resetAllDataOnLogout();
-        GameManager::IsRestarting = false;
-    }
-    void TearDown() override {
-        h.reset();
-        gm()->resetAllDataOnLogout();
-    }
-    // Home on a store where no rules page was read.
     void boot() {
-        AppHarness::Options o;
-        o.rulesRead = false;
-        h = std::make_unique<AppHarness>(o);
-        ASSERT_TRUE(h->untilScene("MenuScene"));
-        h->frames(2);
+        RulesUnreadHome::boot();
         gm()->PlayerData->Coins(1000000);
     }
-    std::unique_ptr<AppHarness> h;
 };
 
 }  // namespace

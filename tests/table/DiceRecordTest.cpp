@@ -12,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "tests/ForwardingPrefs.h"
 
 namespace {
 
@@ -22,22 +23,12 @@ DiceRecord recordOf(const std::vector<int>& rolls) {
 }
 
 // A store that counts its writes.
-class CountingPrefs : public engine::Prefs {
+class CountingPrefs : public ForwardingPrefs {
 public:
-    std::unique_ptr<engine::Prefs> inner = engine::makeMemoryPrefs();
     int writes = 0;
-    void SetString(const std::string& k, const std::string& v) override { ++writes, inner->SetString(k, v); }
-    void SetInt(const std::string& k, int v) override { ++writes, inner->SetInt(k, v); }
-    void SetFloat(const std::string& k, float v) override { ++writes, inner->SetFloat(k, v); }
-    std::string GetString(const std::string& k, const std::string& d) override { return inner->GetString(k, d); }
-    int GetInt(const std::string& k, int d) override { return inner->GetInt(k, d); }
-    float GetFloat(const std::string& k, float d) override { return inner->GetFloat(k, d); }
-    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
-    void DeleteAll() override { inner->DeleteAll(); }
-    bool Transact(const std::function<void()>& w) override { return inner->Transact(w); }
-    void Save() override {}
-    bool persistent() const override { return false; }
+    void SetString(const std::string& k, const std::string& v) override { ++writes, ForwardingPrefs::SetString(k, v); }
+    void SetInt(const std::string& k, int v) override { ++writes, ForwardingPrefs::SetInt(k, v); }
+    void SetFloat(const std::string& k, float v) override { ++writes, ForwardingPrefs::SetFloat(k, v); }
 };
 
 // E[longest run without a six] by walking every six / not-six pattern of n rolls.
