@@ -14,7 +14,7 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/CanvasElement.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 class CurrencyController;
 class LevelUp;

@@ -28,7 +28,7 @@
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
-#include "ui/ExitPopup.h"
+#include "app/ExitPopup.h"
 #include "ui/PopupConfirm.h"
 
 namespace fs = std::filesystem;

@@ -31,7 +31,7 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "tests/app/WindowDriver.h"
-#include "ui/ExitPopup.h"
+#include "app/ExitPopup.h"
 
 using namespace windowtest;
 using engine::Node;
