@@ -1,5 +1,7 @@
 # Two entry points: `make run` plays the game in a window, `make test` runs
-# every test headless. SANITIZE=1 builds Debug with AddressSanitizer + UBSan.
+# every test headless (the browser build's among them). SANITIZE=1 builds
+# Debug with AddressSanitizer + UBSan. `make web` builds the site for phones
+# into build-web/site; `make serve` serves it on this machine and the network.
 SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 ifeq ($(SANITIZE),1)
@@ -10,7 +12,10 @@ BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: run test build deps bench clean
+.PHONY: all run test build deps bench clean web serve
+
+# Plain `make` builds the game.
+all: build
 
 deps:
 	@bash scripts/deps.sh
@@ -24,8 +29,23 @@ build: deps $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/ludo $(ARGS)
 
-test: build
-	bash scripts/run-tests.sh $(BUILD)
+test: build web
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS) --target web_tests
+	bash scripts/run-tests.sh $(BUILD) $(WEB)
+
+# The browser build: its C libraries from Debian's sources (cached outside
+# the clone), the game as WebAssembly, then the site's folder.
+WEB := build-web
+web: build
+	@bash scripts/deps.sh web
+	@deps=$$(JOBS=$(JOBS) bash web/build-deps.sh) && \
+	  if [ ! -f $(WEB)/build.ninja ]; then \
+	    NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUDO_WEB_DEPS=$$deps; fi && \
+	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS) && \
+	  bash web/make-site.sh $(WEB) $(BUILD) $(WEB)/site
+
+serve: web
+	node web/serve.js $(WEB)/site $(PORT)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUDO_BENCH=ON
@@ -33,4 +53,4 @@ bench: deps
 	bash scripts/run-bench.sh build-bench
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-web

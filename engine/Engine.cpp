@@ -22,8 +22,7 @@ Engine* g_current = nullptr;
 // The scene the last frame drew, to see when another has come.
 struct DrawnScene {
     const Engine* engine = nullptr;
-    const Node* root = nullptr;
-    int index = -1;
+    uint64_t generation = 0;
 };
 DrawnScene g_drawnScene;
 }
@@ -64,7 +63,7 @@ Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
         std::error_code ec;
         std::filesystem::create_directories(opts_.dataDir, ec);
         if (ec) Log::error("Cannot create the data directory " + opts_.dataDir + ": " + ec.message());
-        prefs_ = openSqlitePrefs((std::filesystem::path(opts_.dataDir) / "prefs.db").string());
+        prefs_ = openStore(opts_.dataDir);
     }
     audio_ = opts_.realAudio ? makeMixerAudio() : makeSilentAudio();
 
@@ -369,9 +368,9 @@ bool Engine::render() {
     // one's are made, so the two scenes' pictures are never held together.
     // A sweep now ends the old scene's round; the one below keeps only what
     // this frame draws.
-    const DrawnScene now{this, scenes.sceneRoot(), scenes.activeIndex()};
+    const DrawnScene now{this, scenes.generation()};
     bool sceneChanged = false;
-    if (now.engine != g_drawnScene.engine || now.root != g_drawnScene.root || now.index != g_drawnScene.index) {
+    if (now.engine != g_drawnScene.engine || now.generation != g_drawnScene.generation) {
         const bool first = g_drawnScene.engine != this;
         g_drawnScene = now;
         if (!first) {
@@ -486,29 +485,38 @@ int Engine::run() {
 }
 
 bool Engine::runFrame() {
+    if (!window_ || quitRequested()) return false;
+    const double sleep = loopWait();
+    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    return loopTurn(sleep);
+}
+
+double Engine::loopWait() {
     // Something moving is drawn about 60 times a second; a still screen is
     // not drawn at all, and the loop sleeps until an input or the next due
     // timer, routine or time-polling node.
     constexpr double kFrameSeconds = 1.0 / 60, kLongestSleep = 0.5;
-    if (!window_ || quitRequested()) return false;
     if (loopFrameStart_ < 0) {
         setDamageTracking(true);
         loopFrameStart_ = clock_->now() - kFrameSeconds;
     }
     const double pace = std::max(0.0, loopFrameStart_ + kFrameSeconds - clock_->now());
-    bool beatsOnly = false;
-    const double idle = loopMoving_ || input.queued() ? 0.0 : idleSeconds(beatsOnly);
-    const double sleep = std::min(kLongestSleep, std::max(pace, idle));
-    if (!window_->pump(input, sleep) || quitRequested()) return false;
+    loopBeatsOnly_ = false;
+    loopIdle_ = loopMoving_ || input.queued() ? 0.0 : idleSeconds(loopBeatsOnly_);
+    return std::min(kLongestSleep, std::max(pace, loopIdle_));
+}
+
+bool Engine::loopTurn(double slept) {
+    if (!window_ || quitRequested()) return false;
     // Woken only for an idle beat, with no input: what changes now was
     // asked for, and the next change is already known, so no frame follows
     // to see whether something goes on moving.
-    const bool planned = beatsOnly && sleep >= idle && !window_->hadEvents();
+    const bool planned = loopBeatsOnly_ && slept >= loopIdle_ && !window_->hadEvents();
     if (window_->takeExposed()) {
         drawList_.invalidate();
         if (Renderer* r = renderer()) r->showWholeNextFrame();
     }
-    plannedSleep_ = sleep;
+    plannedSleep_ = slept;
     loopFrameStart_ = clock_->now();
     frame();
     loopMoving_ = render() && !planned;

@@ -111,6 +111,12 @@ public:
     // (an input ends the wait), then runs and draws one frame. False once
     // the window was closed or quit was asked for.
     bool runFrame();
+    // The two halves of that turn, for a host that waits in its own way
+    // (the browser's event loop, which must never be blocked): how long the
+    // screen may stay as it is, then, once that wait ended (or an input
+    // came) and the window's events were delivered, the frame itself.
+    double loopWait();
+    bool loopTurn(double slept);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_ || device.quitRequested() || quitSignal_; }
     // Safe to call from a signal handler: the main loop ends after its frame.
@@ -152,6 +158,8 @@ private:
     double frameWanted_ = 1e300;  // real seconds since startup of the earliest frame asked for (infinity: none)
     double loopFrameStart_ = -1;
     bool loopMoving_ = true;
+    bool loopBeatsOnly_ = false;  // the last loopWait() ends for a tween's beat or an asked-for frame only
+    double loopIdle_ = 0;         // the idle time the last loopWait() found
     bool quit_ = false, inFrame_ = false;
     static inline volatile std::sig_atomic_t quitSignal_ = 0;
     void updateTree(bool late);

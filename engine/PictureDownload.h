@@ -64,6 +64,9 @@ public:
     static bool loadLibrary(std::string& error);
     // Whether the download library has been loaded in this process.
     static bool libraryLoaded();
+    // The browser build: the browser's fetch of download `id` ended with
+    // `body`, or `error` when it failed.
+    void fetched(int id, const std::string& body, const std::string& error);
 
 private:
     struct Job {

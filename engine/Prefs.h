@@ -86,6 +86,10 @@ void setCommitHook(std::function<void(uint64_t commitNumber)> hook);
 // still read, and values set meanwhile stay in memory until it can be
 // written again; each case is logged.
 std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path);
+// The game's store for the data folder `dataDir`: on the desktop the SQLite
+// file prefs.db in it; in the browser the page's own storage (IndexedDB),
+// one record per key, whatever the folder.
+std::unique_ptr<Prefs> openStore(const std::string& dataDir);
 // A store that lives in memory only (tests).
 std::unique_ptr<Prefs> makeMemoryPrefs();
 

@@ -949,6 +949,10 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path) {
     return p;
 }
 
+std::unique_ptr<Prefs> openStore(const std::string& dataDir) {
+    return openSqlitePrefs((fs::path(dataDir) / "prefs.db").string());
+}
+
 std::unique_ptr<Prefs> makeMemoryPrefs() { return std::make_unique<MirrorPrefs>(std::string()); }
 
 }  // namespace engine

@@ -115,6 +115,7 @@ void SceneManager::activate(const SceneLoadPtr& l, Node* engineRoot) {
     root->size = {720, 1280};
     root->pivot = {0, 0};
     sceneRoot_ = root.get();
+    ++generation_;
     engineRoot->adopt(std::move(root), 0);  // below the persistent nodes
     active_ = l->index;
     try {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,10 @@ public:
     int activeIndex() const { return active_; }  // -1 before the first scene
     std::string activeName() const { return nameOf(active_); }
     Node* sceneRoot() const { return sceneRoot_; }
+    // Counts the scenes built so far. A new scene's root may be allocated
+    // where the freed old one was, so a reader that wants to notice a scene
+    // change compares this, never the root's address.
+    uint64_t generation() const { return generation_; }
 
     // Ends a pending load without building its scene (done, superseded).
     void cancel(const SceneLoadPtr& load);
@@ -67,6 +72,7 @@ private:
     std::map<int, Entry> scenes_;
     std::vector<SceneLoadPtr> pending_;
     int active_ = -1;
+    uint64_t generation_ = 0;
     Node* sceneRoot_ = nullptr;
     std::map<int, std::function<void(int)>> loaded_;
     int nextCb_ = 1;

@@ -2,11 +2,20 @@
 # Makes sure the Debian packages the game builds against are present.
 # As root (or with sudo) it installs what is missing; otherwise it prints
 # the one apt-get line to run and fails. xvfb and xauth are among them so
-# the real-window tests run on every machine, not only on CI.
+# the real-window tests run on every machine, not only on CI. With `web` it
+# adds what the browser build needs: emscripten, dpkg-dev (to unpack the
+# Debian sources of its C libraries), Node and npm, and Chromium for its
+# tests.
 set -eu
 pkgs=(cmake ninja-build g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-dejavu-core libcurl4-openssl-dev libutf8proc-dev xvfb xauth)
+if [ "${1:-}" = web ]; then
+  pkgs+=(emscripten dpkg-dev debian-archive-keyring chromium)
+  # A Node of another origin (one that carries its own npm) serves as well.
+  command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
+  command -v npm >/dev/null 2>&1 || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

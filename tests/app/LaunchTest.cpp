@@ -262,7 +262,7 @@ TEST_F(LaunchTest, LoadingSwitchesAtTheNextFrameWhateverTheGameSpeed) {
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->activeSelf());
 
-    engine::Node* oldRoot = h.engine().sceneRoot();
+    const uint64_t oldScene = h.engine().scenes.generation();
     int built = 0;
     const int listener = h.engine().scenes.onLoaded([&](int) { ++built; });
     h.engine().time.timeScale = ApplicationManager::kAwayTimeScale;
@@ -270,12 +270,12 @@ TEST_F(LaunchTest, LoadingSwitchesAtTheNextFrameWhateverTheGameSpeed) {
     EXPECT_TRUE(screen->activeInHierarchy());
     ASSERT_NE(screen->operation, nullptr);
     EXPECT_TRUE(screen->operation->allowSceneActivation);
-    EXPECT_EQ(h.engine().sceneRoot(), oldRoot) << "a scene is never switched during a frame";
+    EXPECT_EQ(h.engine().scenes.generation(), oldScene) << "a scene is never switched during a frame";
     EXPECT_EQ(built, 0);
     h.frames(1);
     h.engine().time.timeScale = 1;
     h.engine().scenes.removeOnLoaded(listener);
-    EXPECT_NE(h.engine().sceneRoot(), oldRoot);
+    EXPECT_NE(h.engine().scenes.generation(), oldScene);
     EXPECT_EQ(h.engine().scenes.activeName(), "MenuScene");
     EXPECT_EQ(built, 1);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -601,4 +604,27 @@ TEST(DeviceFacts, OfflineForcesUnreachable) {
     eng.device.setReachableOverride(true);
     EXPECT_TRUE(eng.device.reachable());
     EXPECT_EQ(eng.device.share("code 12345"), "Shared");
+}
+
+// Every build draws the same numbers from a seed (the browser's standard
+// library has other distributions): the draws match what the desktop's
+// std::uniform_int_distribution gives for the same generator, range by range.
+TEST(RandomDraws, MatchTheDesktopLibrarysDistributionForTheSameSeed) {
+#if defined(__GLIBCXX__)
+    struct Range { int lo, hi; };
+    for (const Range r : {Range{0, 1}, {0, 6}, {1, 7}, {-5, 5}, {100000, 999999}, {0, 1 << 30},
+                          {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}}) {
+        SCOPED_TRACE(std::to_string(r.lo) + ".." + std::to_string(r.hi));
+        Random::instance().seed(42);
+        std::mt19937_64 ref(42);
+        std::uniform_int_distribution<int> d(r.lo, r.hi - 1);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(Random::instance().range(r.lo, r.hi), d(ref)) << "draw " << i;
+    }
+    Random::instance().seed(7);
+    std::mt19937_64 ref(7);
+    std::uniform_int_distribution<uint32_t> d(0, 0xFFFFFF);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(Random::instance().range(0.f, 1.f), float(d(ref)) / float(0xFFFFFF));
+#else
+    GTEST_SKIP() << "the reference is the desktop's library";
+#endif
 }

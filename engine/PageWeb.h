@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+// The page around the browser build: the few browser services the engine's
+// web files use, written in JavaScript (web/ludo.js). Only files of the web
+// build include this.
+namespace engine::web {
+
+// The store: every record of the store for `dir` as one JSON object of
+// texts; whether those records reach the browser's disk; and one commit
+// (optionally clearing every record first) of [key, value] or [key]
+// (deleted) pairs, handed over at once as one transaction.
+std::string storeLoad(const std::string& dir);
+bool storePersistent(const std::string& dir);
+void storeWrite(const std::string& dir, bool clearAll, const std::string& opsJson);
+
+bool online();
+void vibrate(int ms);
+void openUrl(const std::string& url);
+// The share sheet where the browser has one; false when it has none (the
+// text then went to the clipboard).
+bool share(const std::string& text);
+void keepAwake(bool on);
+// The phone's keyboard comes up while a text field has focus.
+void showKeyboard(bool on);
+
+// Picture downloads: the browser's fetch of `url`, the body handed back to
+// pictureFetched() (engine/PictureDownloadWeb.cpp) with `id`.
+void fetchStart(int id, const std::string& url, int maxBytes, int timeoutMs);
+void fetchCancel(int id);
+
+// Seconds since the page started, from the browser's clock.
+double now();
+
+}  // namespace engine::web
