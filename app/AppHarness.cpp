@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "match/HowToPlay.h"
+#include "table/RulesRead.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ AppHarness::AppHarness(Options o) : opts_(std::move(o)) {
     eo.offline = opts_.offline;
     eng_ = std::make_unique<Engine>(eo);
     if (!opts_.offline && opts_.online) eng_->device.setReachableOverride(true);
-    if (opts_.rulesRead) HowToPlay::MarkAllRead();
+    if (opts_.rulesRead) RulesRead::MarkAllRead();
     if (opts_.boot) GameApp::boot(*eng_);
 }
 

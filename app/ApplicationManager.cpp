@@ -3,10 +3,15 @@
 #include "engine/Engine.h"
 #include "engine/Window.h"
 #include "framework/Events.h"
+#include "table/GameManager.h"
 
 using engine::Engine;
 
-ApplicationManager::ApplicationManager(std::string name) : engine::Node(std::move(name)) {}
+ApplicationManager::ApplicationManager(std::string name) : engine::Node(std::move(name)) {
+    GameManager::destroyApplicationManager = [] {
+        if (Instance) Instance->Destroy();
+    };
+}
 
 ApplicationManager::~ApplicationManager() { stopListening(); }
 

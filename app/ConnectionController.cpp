@@ -3,7 +3,11 @@
 #include "engine/Engine.h"
 #include "table/GameManager.h"
 
-ConnectionController::ConnectionController(std::string name) : engine::Node(std::move(name)) {}
+ConnectionController::ConnectionController(std::string name) : engine::Node(std::move(name)) {
+    GameManager::destroyConnectionWatcher = [] {
+        if (Instance && !Instance->isDestroyed()) Instance->destroy();
+    };
+}
 
 ConnectionController::~ConnectionController() { unregister(); }
 

@@ -21,22 +21,12 @@ void Loading::OnStartShowing() { setAsLastSibling(); }
 
 void Loading::OnRequestLoading(int sceneIndex) {
     Show();
-    if (loading_) stopRoutine(loading_);
-    if (operation && !operation->isDone) Engine::get().scenes.cancel(operation);
-    loading_ = startRoutine(LoadScene(sceneIndex));
-}
-
-Routine Loading::LoadScene(int sceneIndex) {
-    // No pause of its own: the screen shows while the next scene is built,
-    // and a player waits no longer than that takes.
     Engine& eng = Engine::get();
+    if (operation && !operation->isDone) eng.scenes.cancel(operation);
     if (eng.scenes.activeIndex() == 0 && AdsManagerAdmob::Instance) AdsManagerAdmob::Instance->InitialiseAll();
+    // Nothing waits for the switch, so it is not held back: this screen is
+    // drawn at the end of this frame and the next scene is built at the next.
     operation = eng.scenes.loadAsync(sceneIndex);
-    operation->allowSceneActivation = false;
-    while (!operation->isDone) {
-        if (operation->progress >= 0.9f) operation->allowSceneActivation = true;
-        co_await NextFrame{};
-    }
 }
 
 Loading* Loading::Create(Node* parent) {

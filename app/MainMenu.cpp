@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include "app/NotificationIndicator.h"
 #include "art/Art.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/CurrencyController.h"
-#include "economy/NotificationIndicator.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

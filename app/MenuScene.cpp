@@ -5,7 +5,9 @@
 #include "app/MainMenu.h"
 #include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
+#include "app/ScenePopups.h"
 #include "app/Scenes.h"
+#include "app/SocialScreens.h"
 #include "economy/ChestController.h"
 #include "economy/EquipmentsController.h"
 #include "economy/ShopController.h"
@@ -18,9 +20,7 @@
 #include "match/OfflineConfigrationController.h"
 #include "match/ResumeGamePopup.h"
 #include "services/DailyRewards.h"
-#include "social/SocialScreens.h"
 #include "table/GameManager.h"
-#include "ui/CommonPopups.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
 
@@ -56,7 +56,7 @@ void BuildMenuScene(Node* root) {
     canvas->pivot = {0, 0};
     MainMenu* menu = MainMenu::Create(canvas);
     AddMenuScreens(canvas);
-    CommonPopups::AddTo(root);
+    ScenePopups::AddTo(root);
     Loading::Create(canvas);
     canvas->Setup();
     menu->setActive(true);

@@ -1,10 +1,10 @@
 #include "app/PlayerScreens.h"
 
+#include "app/LoginOptions.h"
 #include "app/SettingsScreen.h"
 #include "match/ChatController.h"
 #include "match/ChatShop.h"
 #include "services/CustomLogin.h"
-#include "services/LoginOptions.h"
 
 PlayerScreens PlayerScreens::AddTo(engine::Node* canvas) {
     PlayerScreens s;

@@ -24,6 +24,7 @@
 #include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/RulesRead.h"
 
 using namespace engine;
 using Kind = ScriptStep::Kind;
@@ -647,7 +648,7 @@ bool ScriptRunner::step(const ScriptStep& s, std::string& result, std::string& f
 int ScriptRunner::run(const Script& script) {
     // A script plays the same on a fresh data directory as on a played one:
     // the rules pages shown before a first game count as read.
-    HowToPlay::MarkAllRead();
+    RulesRead::MarkAllRead();
     for (const ScriptStep& s : script.steps) {
         std::string result, failure;
         if (ended_) {

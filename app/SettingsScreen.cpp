@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/LoginOptions.h"
 #include "economy/Config.h"
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
@@ -13,12 +14,11 @@
 #include "framework/Events.h"
 #include "services/BannerController.h"
 #include "services/FacebookManager.h"
-#include "services/LoginOptions.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 #include "ui/CommonPopups.h"
-#include "ui/LoadingIndicator.h"
 #include "ui/Language.h"
+#include "ui/LoadingIndicator.h"
 #include "ui/PlaySettings.h"
 #include "ui/SoundSettings.h"
 #include "ui/Theme.h"

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
-#include "app/Simulation.h"
 #include "app/Scenes.h"
+#include "app/Simulation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -28,9 +28,10 @@
 #include "table/GameManager.h"
 #include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
-#include "table/TableModel.h"
 #include "table/PlayerController.h"
 #include "table/RuleSets.h"
+#include "table/RulesRead.h"
+#include "table/TableModel.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -78,10 +79,10 @@ SimulatedGame SimulateGame(Engine& eng, GameMode mode, int players, uint64_t see
     GameManager::Instance()->tableSeed = seed;  // the table's dice stream, as the rules alone draw it
     LudoGameController::journal = &r.journal;
     LudoGameController::seatDifficulty = seats.empty() ? nullptr : &seats;
-    HowToPlay::beforeFirstGames = false;  // nobody sits at a simulated table to read the rules
+    RulesRead::beforeFirstGames = false;  // nobody sits at a simulated table to read the rules
     struct Restore {
         ~Restore() {
-            HowToPlay::beforeFirstGames = true;
+            RulesRead::beforeFirstGames = true;
             LudoGameController::journal = nullptr;
             LudoGameController::seatDifficulty = nullptr;
             GameManager::Instance()->tableSeed = 0;

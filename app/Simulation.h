@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/GameMode.h"
 #include "table/BotStrategy.h"
-#include "table/GameMode.h"
 
 namespace engine {
 class Engine;

@@ -7,6 +7,7 @@
 #include "app/GameInitScript.h"
 #include "app/Loading.h"
 #include "app/QuitGame.h"
+#include "app/ScenePopups.h"
 #include "app/Scenes.h"
 #include "app/Splash.h"
 #include "economy/StaticDataController.h"
@@ -17,7 +18,6 @@
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
-#include "ui/CommonPopups.h"
 #include "ui/Language.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
@@ -63,7 +63,7 @@ void BuildStartScene(Node* root) {
     auto* canvas = root->make<CanvasManager>();
     canvas->size = {720, 1280};
     canvas->pivot = {0, 0};
-    CommonPopups::AddTo(root);
+    ScenePopups::AddTo(root);
     Loading::Create(canvas);
     canvas->Setup();
 }

@@ -31,6 +31,7 @@
 #include "engine/Engine.h"
 #include "engine/Window.h"
 #include "engine/Log.h"
+#include "match/HowToPlay.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -105,6 +106,7 @@ void BM_IdleCpuInTheWindow(benchmark::State& state) {
             state.SkipWithError("no window could be opened");
             return;
         }
+        HowToPlay::MarkAllRead();  // the table measured is not the player's first: no rules page
         GameApp::boot(eng);
         if (!reach(eng, place)) {
             state.SkipWithError("the screen to measure did not come");

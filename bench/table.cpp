@@ -15,6 +15,7 @@
 #include "table/UpdatePlayerTimer.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "match/HowToPlay.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
@@ -29,6 +30,7 @@ GameGUIController* openTable(Engine& eng, bool drawn = false) {
     if (drawn) eng.setDamageTracking(true);
     GameApp::registerScenes(eng);
     GameManager::Instance()->resetAllData();
+    HowToPlay::MarkAllRead();  // a seasoned player's table: no rules page before it
     OfflineConfigrationController setup;
     setup.mGameMode = GameMode::Classic;
     setup.mOpponentType = OpponentType::Computer;

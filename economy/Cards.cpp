@@ -13,9 +13,9 @@
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "services/AdsManagerAdmob.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -224,10 +224,7 @@ void FreeCard::OnClick() {
         // Once: the action goes with its first run.
         if (auto action = std::exchange(mAction, nullptr)) action();
     };
-    if (AdsManagerAdmob::Instance)
-        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
-    else
-        failed();
+    Adverts::ShowRewarded(failed, rewarded);
 }
 
 // ---------------------------------------------------------------- coins and gems

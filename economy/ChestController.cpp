@@ -4,9 +4,9 @@
 #include "economy/PlayerData.h"
 #include "economy/Profile.h"
 #include "economy/SloteInfoPopUp.h"
+#include "framework/Adverts.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
-#include "services/BannerController.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -76,5 +76,5 @@ void ChestController::Refresh() {
 
 void ChestController::OnClose() {
     AnimateHide();
-    if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
+    Adverts::ShowHomeBanner();
 }

@@ -8,8 +8,8 @@
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
-#include "services/AdsManagerAdmob.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
@@ -117,10 +117,7 @@ void CollectGiftCardPopup::OnFreeGift() {
         OnClose();
         Events::RequestCollectGift.Call(kFreeGiftTitle, false);
     };
-    if (AdsManagerAdmob::Instance)
-        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
-    else
-        failed();
+    Adverts::ShowRewarded(failed, rewarded);
 }
 
 void CollectGiftCardPopup::OnClose() {

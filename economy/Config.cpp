@@ -5,13 +5,15 @@
 
 #include "art/Art.h"
 #include "economy/Profile.h"
+#include "economy/Session.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "framework/Format.h"
-#include "table/GameManager.h"
+
+std::string Config::StoreLink() { return StorePageAddress + AndroidPackageName; }
 
 const std::vector<std::string> Config::chatMessages = {
     "Please don't kill", "Play Fast", "I will eat you", "You are good", "Well played", "Today is your day",
@@ -237,7 +239,7 @@ void Config::GetAvatar(const PictureCallback& callback, int id, bool isPlayer) c
         return;
     }
     // 0 and -1 stand for the picture of the player's social account.
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     const std::string url = Profile().AvatarUrl();
     if (isPlayer && url.empty()) {
         if (callback) callback(first());

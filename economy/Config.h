@@ -101,6 +101,10 @@ public:
     static const std::vector<std::vector<std::string>> chatMessagesExtended;
     // The application's store identifier (share links).
     static constexpr const char* AndroidPackageName = "com.kvrm.ludo";
+    // The game's name and its store page, as invitations and shared room codes give them.
+    static inline std::string ProductName = "Ludo Party";
+    static inline std::string StorePageAddress = "https://play.google.com/store/apps/details?id=";
+    static std::string StoreLink();
 
     // --- settings screen: the game's version and the pages it links to ---
     static constexpr const char* GameVersion = "1.0.0";

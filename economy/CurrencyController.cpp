@@ -6,13 +6,13 @@
 #include "art/Art.h"
 #include "economy/PlayerData.h"
 #include "economy/Profile.h"
+#include "economy/Session.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "table/GameManager.h"
 #include "ui/Theme.h"
 #include "ui/UIAudioSource.h"
 
@@ -203,7 +203,7 @@ void CurrencyController::onDestroy() {
 // ---------------------------------------------------------------- counters
 
 void CurrencyController::SetInteractable() {
-    const bool online = GameManager::Instance()->isConnected;
+    const bool online = Session::Current().isConnected;
     buttonAddCoins->interactable = online;
     buttonAddGems->interactable = online;
 }

@@ -10,8 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
+#include "framework/Achievements.h"
 #include "framework/Events.h"
-#include "services/PlayGamesController.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -135,7 +135,7 @@ Routine EquipmentTab::Build(bool keepScroll) {
     if (dice) {
         const int unlocked = unlockedCount(pd.DicesList());
         mSummary->text = std::to_string(unlocked) + " of " + std::to_string(pd.DicesList().size()) + " dice designs unlocked";
-        PlayGamesController::ReportDiceCollection(unlocked);
+        Achievements::Send(Achievements::Report::DiceCollection, unlocked);
     } else {
         mSummary->text = std::to_string(unlockedCount(pd.PawnsList())) + " of " + std::to_string(pd.PawnsList().size()) +
                          " pawn designs unlocked";

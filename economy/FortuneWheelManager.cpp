@@ -17,10 +17,10 @@
 #include "engine/Painter.h"
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
+#include "framework/Achievements.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "services/BannerController.h"
-#include "services/PlayGamesController.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -288,7 +288,7 @@ void FortuneWheelManager::OnShow() {
 
 void FortuneWheelManager::OnHide() {
     if (luckySpin) luckySpin->setActive(false);
-    if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
+    Adverts::ShowHomeBanner();
 }
 
 void FortuneWheelManager::OnBack() {
@@ -411,7 +411,7 @@ void FortuneWheelManager::TurnWheel() {
     availableSpins = pd.Spins();
     if (availableSpins == 0) freeSpinInStock_ = false;
     rotationTime = 0;
-    PlayGamesController::ReportWheelSpin();
+    Achievements::Send(Achievements::Report::WheelSpin);
 
     finalSector = sector;
     finalAngle = FinalAngle(sectorAngles[size_t(finalSector)]);

@@ -13,10 +13,10 @@
 #include "engine/Log.h"
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
+#include "framework/Achievements.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "services/BannerController.h"
-#include "services/PlayGamesController.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -287,7 +287,7 @@ void FreeRewards::PayAdReward() {
     } else if (backButton) {
         backButton->setActive(true);
     }
-    PlayGamesController::ReportRewardedFreeReward();
+    Achievements::Send(Achievements::Report::RewardedFreeReward);
     RefreshLadder();
 }
 
@@ -300,7 +300,7 @@ void FreeRewards::onDestroy() {
 
 void FreeRewards::OnClose() {
     AnimateHide();
-    if (BannerController::HomeBanner) BannerController::HomeBanner->ShowAdsOnDemand();
+    Adverts::ShowHomeBanner();
     Events::RequestUpdateUI.Call();  // the badges count what is left
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "art/Art.h"
+#include "economy/ChatShopEntry.h"
 #include "economy/ChestSlot.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
@@ -18,10 +19,9 @@
 #include "engine/Painter.h"
 #include "engine/Text.h"
 #include "engine/UiShapes.h"
+#include "framework/Achievements.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "match/ChatShopEntry.h"
-#include "services/PlayGamesController.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -94,7 +94,7 @@ void ShopController::BuyCoins(int index) {
     o.question = "Convert " + Purchase::PriceText(Purchase::Currency::Gems, price) + " to " +
                  Purchase::PriceText(Purchase::Currency::Coins, coins) + "?";
     o.grant = [coins] { Profile().AddCoins(coins); };
-    o.bought = [] { PlayGamesController::ReportGemConversion(); };
+    o.bought = [] { Achievements::Send(Achievements::Report::GemConversion); };
     o.fromShop = true;
     Purchase::Ask(std::move(o));
 }

@@ -15,8 +15,8 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
+#include "framework/Adverts.h"
 #include "framework/Events.h"
-#include "services/AdsManagerAdmob.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -237,10 +237,7 @@ void SloteInfoPopUp::OnParallelUnlock() {
         Events::ShowUILoader.Call(false);
         if (!alive.expired()) Rewarded(chest, false);
     };
-    if (AdsManagerAdmob::Instance)
-        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
-    else
-        failed();
+    Adverts::ShowRewarded(failed, rewarded);
 }
 
 void SloteInfoPopUp::OnSkipTime() {
@@ -252,10 +249,7 @@ void SloteInfoPopUp::OnSkipTime() {
         Events::ShowUILoader.Call(false);
         if (!alive.expired()) Rewarded(chest, true);
     };
-    if (AdsManagerAdmob::Instance)
-        AdsManagerAdmob::Instance->ShowRewarded(failed, rewarded);
-    else
-        failed();
+    Adverts::ShowRewarded(failed, rewarded);
 }
 
 // A video has paid for `chest` (as it was when the video was asked for).

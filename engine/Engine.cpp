@@ -454,6 +454,7 @@ double Engine::idleSeconds(bool& beatsOnly) const {
     // A time-polling node gets a frame this often while nothing else is due.
     constexpr double kPollSeconds = 0.1;
     beatsOnly = false;
+    if (scenes.loading()) return 0;  // a pending scene is built at the next frame
     double beats = tweens.secondsToNextChange(time);
     if (beats <= 0) return 0;
     beats = std::min(beats, frameWanted_ - time.realtimeSinceStartup);

@@ -76,9 +76,11 @@ void SceneManager::tick(Node* engineRoot) {
     const bool orphaned = pending_.front().use_count() == 1;
     auto l = pending_.front();
     ++l->framesLoading;
-    // "Loading" takes a couple of frames; progress stops at 0.9 until allowed.
-    l->progress = std::min(0.9f, 0.45f * l->framesLoading);
-    if (l->progress < 0.9f || (!l->allowSceneActivation && !orphaned)) return;
+    // Scenes are built in code, so a load is ready at its first frame:
+    // progress stops at 0.9 until activation is allowed, and an allowed load
+    // is built in that same frame.
+    l->progress = 0.9f;
+    if (!l->allowSceneActivation && !orphaned) return;
     pending_.erase(pending_.begin());
     activate(l, engineRoot);
 }

@@ -10,8 +10,8 @@ namespace engine {
 
 class Node;
 
-// A scene load in progress. Progress climbs to 0.9 while the scene is
-// "loading" and stays there until activation is allowed. A load that a newer
+// A scene load in progress. Progress reaches 0.9 at the load's first frame
+// and stays there until activation is allowed. A load that a newer
 // one replaced before it activated ends as done and superseded, its scene
 // never built.
 struct SceneLoad {
@@ -36,8 +36,9 @@ public:
     int indexOf(const std::string& name) const;  // -1 when unknown
     std::string nameOf(int index) const;
 
-    // Asynchronous: the old scene goes and the new one is built at the first
-    // frame after activation is allowed (at least one frame after the call).
+    // Asynchronous: the old scene goes and the new one is built at the start
+    // of the next frame once activation is allowed (never during the frame of
+    // the call). A load allowed from the start is built at the next frame.
     // One load is pending at a time: a newer request replaces a pending one.
     // A held-back load whose handle nobody keeps any more (so nobody can
     // allow it) activates as if allowed, rather than block every later load.

@@ -10,7 +10,7 @@
 
 // The game's records that events carry, declared here only: who raises or
 // handles one of these events includes the record's own header (economy/Chest.h,
-// economy/PlayerFriend.h, economy/Opponent.h, table/GameMode.h).
+// economy/PlayerFriend.h, economy/Opponent.h, framework/GameMode.h).
 struct Chest;
 struct PlayerFriend;
 class Opponent;

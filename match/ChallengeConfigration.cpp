@@ -11,6 +11,7 @@
 #include "match/OpponentProfilePictureController.h"
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
+#include "ui/ScreenHeader.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -77,7 +78,7 @@ ChallengeConfigration* ChallengeConfigration::Create(Node* parent) {
     auto* bg = Theme::background(s, Color(120, 40, 150), Color(40, 14, 80));
     bg->raycastTarget = true;
 
-    GameConfigrationController::CreateHeader(s, "Challenge", s->backButton, s->coinsText);
+    ScreenHeader::Create(s, "Challenge", s->backButton, s->coinsText);
     s->backButton->addListener([s] { s->OnBack(); });
 
     s->opponentPicture = OpponentProfilePictureController::Create(s, "FriendPicture", {360, 300});

@@ -45,9 +45,6 @@ public:
     // `slider` shows the new mode.
     static void AttachModeHandlers(const std::vector<engine::Toggle*>& toggles, SliderMenu* slider);
     static void RemoveModeHandlers(const std::vector<engine::Toggle*>& toggles);
-    // The header every match-setup screen wears: title, back button, balance.
-    static engine::Text* CreateHeader(engine::Node* screen, const std::string& title, engine::Button*& back,
-                                      engine::Text*& coins);
     // A little group of `players` figures on a pill.
     static engine::Node* CreatePlayersMarker(engine::Node* parent, const std::string& name, int players,
                                              engine::Vec2 pos);

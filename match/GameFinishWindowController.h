@@ -14,7 +14,8 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/CanvasElement.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
+#include "table/ResultsWindow.h"
 
 class CurrencyController;
 class LevelUp;
@@ -35,7 +36,7 @@ class PlayerController;
 // "Play again" sits the same game down once more: the same mode, seats and
 // tier, its fee charged again by the table; straight to the offline table or
 // to the matchmaking.
-class GameFinishWindowController : public CanvasElement {
+class GameFinishWindowController : public CanvasElement, public ResultsWindow {
 public:
     static constexpr int kRows = 4;
     static constexpr const char* kCantPlay = "Can't Play right now";
@@ -81,6 +82,10 @@ public:
     // The results window (with its level-up popup) for the table scene,
     // under the first CanvasManager at or below `sceneRoot`, before its Setup().
     static GameFinishWindowController* AddTo(engine::Node* sceneRoot);
+    // The table's results window as this one (null for another kind or none).
+    static GameFinishWindowController* Of(ResultsWindow* window) {
+        return dynamic_cast<GameFinishWindowController*>(window);
+    }
 
     // The chest kind won at table tier `region`.
     static int ChestKindForRegion(int region);
@@ -88,14 +93,14 @@ public:
     static int ExperienceForWin(GameType type);
 
     // Called by the table 1.5 s after the game finished.
-    void ShowWindow(std::vector<PlayerController*> order, int firstPrize, int secondPrize);
+    void ShowWindow(std::vector<PlayerController*> order, int firstPrize, int secondPrize) override;
     void ShowMessage(int mPlayer, const std::string& messageText);
     void ShowChat();
     void OnClose();
     // Play again: pays what this result earned, then, when the coins cover
     // the fee (as on the tier card; otherwise nothing starts), opens the
     // same game again.
-    void OnPlayAgain();
+    void OnPlayAgain() override;
     // The coins cover the fee of the game just played.
     static bool CanAffordAgain();
 

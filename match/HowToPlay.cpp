@@ -9,6 +9,7 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "table/BoardArt.h"
+#include "table/RulesRead.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
 
@@ -228,22 +229,6 @@ std::vector<HowToPlay::Step> HowToPlay::Steps(GameMode mode) {
     return {six, move, capture, safe};
 }
 
-// ---------------------------------------------------------------- what was read
-
-const char* HowToPlay::ReadKey(GameMode mode) { return RuleSetOf(mode).readKey; }
-
-bool HowToPlay::Read(GameMode mode) {
-    return Engine::exists() && Engine::get().prefs().GetInt(ReadKey(mode), 0) == 1;
-}
-
-void HowToPlay::MarkRead(GameMode mode) {
-    if (Engine::exists()) Engine::get().prefs().SetInt(ReadKey(mode), 1);
-}
-
-void HowToPlay::MarkAllRead() {
-    for (GameMode m : kRuleSetModes) MarkRead(m);
-}
-
 // ---------------------------------------------------------------- the page
 
 void HowToPlay::Subscribe() { Events::RequestHowToPlay += Handler(this, &HowToPlay::OnRequestHowToPlay); }
@@ -284,8 +269,8 @@ void HowToPlay::ShowMode(GameMode mode) {
 
 void HowToPlay::OnClose() {
     // The page the player was sent to counts as read, whichever tab they turned to.
-    MarkRead(askedMode_);
-    MarkRead(shownMode);
+    RulesRead::MarkRead(askedMode_);
+    RulesRead::MarkRead(shownMode);
     AnimateHide();
     if (auto done = std::exchange(done_, nullptr)) done();
 }

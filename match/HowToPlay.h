@@ -30,15 +30,7 @@ public:
     static std::string Goal(GameMode mode);
     static std::vector<Step> Steps(GameMode mode);
 
-    // Whether the player has read the page of `mode` (closed it once).
-    static bool Read(GameMode mode);
-    static void MarkRead(GameMode mode);
-    static void MarkAllRead();
-    static const char* ReadKey(GameMode mode);
-    // Whether a table opens with the page of a rule set not read yet; a
-    // simulation of computer games, with nobody to read it, turns it off.
-    static inline bool beforeFirstGames = true;
-
+    // Closing the page marks its rule set read (table/RulesRead.h).
     explicit HowToPlay(std::string name = "HowToPlay") : BasePopup(std::move(name)) {}
 
     GameMode shownMode = GameMode::Classic;

@@ -15,7 +15,6 @@
 #include "framework/Events.h"
 #include "match/AnimateCoins.h"
 #include "match/CounterText.h"
-#include "match/GameConfigrationController.h"
 #include "match/OpponentProfilePictureController.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
@@ -23,6 +22,7 @@
 #include "ui/Language.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
+#include "ui/ScreenHeader.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -431,17 +431,15 @@ void MatchController::OnBack() {
 
 // ---------------------------------------------------------------- sharing
 
-std::string MatchController::StoreLink() { return StorePageAddress + Config::AndroidPackageName; }
-
 std::string MatchController::ShareText(const std::string& roomCode) {
-    std::string message = replaceAll(Config::SharePrivateLinkMessage, "{0}", ProductName);
+    std::string message = replaceAll(Config::SharePrivateLinkMessage, "{0}", Config::ProductName);
     message = replaceAll(message, "{1}", roomCode);
     return message + "\n" + Config::SharePrivateLinkMessage2 + "\n";
 }
 
 void MatchController::ShareRoomCode(const std::string& roomCode) {
     if (!Engine::exists()) return;
-    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + StoreLink());
+    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + Config::StoreLink());
     Log::info(std::string(kShareSubject) + ": share result " + result);
 }
 
@@ -462,7 +460,7 @@ MatchController* MatchController::Create(Node* parent) {
     bg->raycastTarget = true;
 
     Text* coins = nullptr;
-    s->titleText = GameConfigrationController::CreateHeader(s, "CLASSIC", s->backButton, coins);
+    s->titleText = ScreenHeader::Create(s, "CLASSIC", s->backButton, coins);
     s->backButton->addListener([s] { s->OnBack(); });
     if (Node* wallet = s->find("Coins")) wallet->setActive(false);
     s->targetText = Theme::label(s, "TargetText", "", 28, {360, 168}, Theme::kGold, true, {600, 40});

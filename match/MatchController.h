@@ -56,10 +56,7 @@ public:
     engine::DelayHandle botArrival_, loadTable_;
 
     // --- share settings ---
-    static inline std::string ProductName = "Ludo Party";
-    static inline std::string StorePageAddress = "https://play.google.com/store/apps/details?id=";
     static constexpr const char* kShareSubject = "LET'S PLAY THIS AWESOME GAME";
-    static std::string StoreLink();
     // The invitation text for a room code (message lines, then the store link).
     static std::string ShareText(const std::string& roomCode);
     // Opens the share sheet with the invitation; the answer is only logged.

@@ -6,8 +6,8 @@
 #include "engine/Button.h"
 #include "engine/Toggle.h"
 #include "framework/BasePopup.h"
+#include "framework/GameMode.h"
 #include "table/BotStrategy.h"
-#include "table/GameMode.h"
 
 class PassAndPlaySeats;
 

@@ -8,7 +8,7 @@
 #include "engine/InputField.h"
 #include "engine/Node.h"
 #include "engine/Text.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 // The second page of the offline setup when friends play at one phone: one
 // row per seat in the colour the table gives it, with the player's name

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/Adverts.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/Theme.h"
 
@@ -49,6 +50,12 @@ std::string setting(std::string_view key) {
 // ---------------------------------------------------------------- creation
 
 AdsManagerAdmob::AdsManagerAdmob() : engine::Node("AdsManagerAdmob") {
+    Adverts::rewardedHook = [](Adverts::Callback onFailed, Adverts::Callback onRewarded) {
+        if (Instance)
+            Instance->ShowRewarded(std::move(onFailed), std::move(onRewarded));
+        else if (onFailed)
+            onFailed();
+    };
     AppId_android = setting("AppId_android");
     bannerId_android = setting("bannerId_android");
     interestitialId_android = setting("interestitialId_android");

@@ -5,12 +5,17 @@
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/UiShapes.h"
+#include "framework/Adverts.h"
 #include "services/AdsManagerAdmob.h"
 #include "ui/Theme.h"
 
 using engine::Color;
 
-BannerController::BannerController(std::string n) : engine::Node(std::move(n)) {}
+BannerController::BannerController(std::string n) : engine::Node(std::move(n)) {
+    Adverts::homeBannerHook = [] {
+        if (HomeBanner) HomeBanner->ShowAdsOnDemand();
+    };
+}
 
 BannerController::~BannerController() {
     if (HomeBanner == this) HomeBanner = nullptr;

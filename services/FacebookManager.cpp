@@ -2,12 +2,12 @@
 
 #include "economy/Config.h"
 #include "economy/Profile.h"
+#include "economy/Session.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PictureDownload.h"
 #include "framework/Events.h"
-#include "table/GameManager.h"
 
 using namespace engine;
 
@@ -49,8 +49,8 @@ void FacebookManager::unregister() {
     Config::ProfilePictureLoader = nullptr;
 }
 
-void FacebookManager::FBLinkAccount() { GameManager::Instance()->LinkFbAccount = true; }
-void FacebookManager::FBLoginWithoutLink() { GameManager::Instance()->LinkFbAccount = false; }
+void FacebookManager::FBLinkAccount() { Session::Current().LinkFbAccount = true; }
+void FacebookManager::FBLoginWithoutLink() { Session::Current().LinkFbAccount = false; }
 void FacebookManager::GuestLogin() { Events::RequestLoading.Call(1); }
 void FacebookManager::Init(std::function<void()> ondone) { OnInitDone = std::move(ondone); }
 void FacebookManager::InitSession(bool) { Log::info("FbManager init session"); }
@@ -62,7 +62,7 @@ void FacebookManager::Destroy() {
 }
 
 void FacebookManager::loadMyAvatar(const std::string& url, bool ForceReload) {
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     if (!gm->isConnected) {
         Profile().AvatarUrl("");
         gm->FacebookAvatar = nullptr;
@@ -87,7 +87,7 @@ void FacebookManager::loadMyAvatar(const std::string& url, bool ForceReload) {
 
 void FacebookManager::Loaded(const std::string& url, PicturePtr picture, const std::string& error) {
     downloadId_ = 0;
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     if (!picture) {
         Log::warning("The profile picture could not be fetched (" + error + "); the stored address is cleared.");
         Profile().AvatarUrl("");
@@ -103,7 +103,7 @@ void FacebookManager::Loaded(const std::string& url, PicturePtr picture, const s
 }
 
 void FacebookManager::ProfilePicture(std::function<void(PicturePtr)> callback) {
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     if (gm->FacebookAvatar) {
         if (callback) callback(gm->FacebookAvatar);
         return;

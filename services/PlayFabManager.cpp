@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "economy/Profile.h"
+#include "economy/Session.h"
 #include "economy/StaticDataController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "table/GameManager.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ std::string PlayFabManager::FormatDelay(float seconds) {
 }
 
 std::string PlayFabManager::generateBotMoves() {
-    const float turn = GameManager::Instance()->PlayerTime;
+    const float turn = Session::Current().PlayerTime;
     const float lower = std::max(turn / 10.f, 1.5f);
     const float upper = turn * 0.125f;
     // With the usual 10 s turn the bounds stand reversed (1.5 over 1.25);
@@ -144,7 +144,7 @@ void PlayFabManager::extractBotMoves(std::string_view text) {
         engine::Log::error("extractBotMoves: the bot script has no readable delay; the old script stays");
         return;
     }
-    auto* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     gm->botDiceValues = std::move(values);
     gm->botDelays = std::move(delays);
 }

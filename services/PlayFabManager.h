@@ -9,7 +9,7 @@
 #include "economy/UserDataRecord.h"
 #include "engine/Node.h"
 
-enum class GameMode : int32_t;  // table/GameMode.h
+enum class GameMode : int32_t;  // framework/GameMode.h
 
 // The profile-service manager, one for the whole run (made by the start
 // scene, kept across scenes; a newer one replaces the older). There is no

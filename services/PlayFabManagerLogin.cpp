@@ -1,14 +1,14 @@
 // Login, logout and user switch of the profile-service manager.
 
 #include "economy/Profile.h"
+#include "economy/Session.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
-#include "table/GameManager.h"
 
 void PlayFabManager::Login() {
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     PlayFabId = Profile().PlayerID();
     if (Profile().NeedsFirstLogin()) {
         engine::Log::info("First login: setting up a new profile");
@@ -20,7 +20,7 @@ void PlayFabManager::Login() {
 }
 
 bool PlayFabManager::LogOutRestart(bool softreset) {
-    GameManager* gm = GameManager::Instance();
+    Session* gm = &Session::Current();
     if (!softreset && engine::Engine::exists()) {
         // The profile on this device goes: its store is kept beside it
         // first, as a store found unreadable is. No copy, no erasing.
@@ -47,4 +47,4 @@ bool PlayFabManager::LogOutRestart(bool softreset) {
     return true;
 }
 
-void PlayFabManager::switchUser() { GameManager::Instance()->RestartForConnectionRefresh(); }
+void PlayFabManager::switchUser() { Session::Current().RestartForConnectionRefresh(); }

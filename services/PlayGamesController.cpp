@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/Achievements.h"
 #include "services/GameServiceIds.h"
 
 using engine::Log;
@@ -42,6 +43,14 @@ void unlock(const std::string& role) {
 }  // namespace
 
 PlayGamesController::PlayGamesController() : engine::Node("PlayGamesController") {
+    Achievements::hook = [](Achievements::Report report, int value) {
+        switch (report) {
+            case Achievements::Report::DiceCollection: return ReportDiceCollection(value);
+            case Achievements::Report::WheelSpin: return ReportWheelSpin();
+            case Achievements::Report::RewardedFreeReward: return ReportRewardedFreeReward();
+            case Achievements::Report::GemConversion: return ReportGemConversion();
+        }
+    };
     if (instance && !instance->isDestroyed()) return;  // the registered one stays
     instance = this;
     platform.Activate();

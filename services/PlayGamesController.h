@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "framework/GameMode.h"
 #include "services/GameServices.h"
-#include "table/GameMode.h"
 
 // The game's one door to the game services: achievement progress, the
 // winnings leaderboard and the platform's screens. Made by the start scene;

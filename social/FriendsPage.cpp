@@ -5,11 +5,11 @@
 #include "engine/Input.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
-#include "match/GameConfigrationController.h"
 #include "social/FriendsController.h"
 #include "social/FriendsGiftController.h"
 #include "social/FriendsInboxController.h"
 #include "social/OnlineFriends.h"
+#include "ui/ScreenHeader.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -70,7 +70,7 @@ FriendsPage* FriendsPage::Create(Node* parent) {
     auto* bg = Theme::background(p, Color(30, 100, 170), Color(14, 30, 80));
     bg->raycastTarget = true;
     Button* back = nullptr;
-    GameConfigrationController::CreateHeader(p, "Friends", back, p->coinsText);
+    ScreenHeader::Create(p, "Friends", back, p->coinsText);
     back->addListener([p] { p->OnBack(); });
 
     const char* captions[] = {"FRIENDS", "GIFTS", "INBOX"};

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "economy/PlayerFriend.h"
+#include "framework/GameMode.h"
 #include "social/NotificationPopup.h"
-#include "table/GameMode.h"
 
 class BannerController;
 class PlayerController;

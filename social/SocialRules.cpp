@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/Config.h"
 #include "economy/Ticks.h"
 #include "engine/Log.h"
 #include "framework/Format.h"
 #include "framework/TextRules.h"
-#include "match/MatchController.h"
 
 namespace SocialRules {
 
@@ -184,12 +184,12 @@ NameCheck CheckName(const std::string& typed) {
     return r;
 }
 
-std::string StoreLink() { return MatchController::StoreLink(); }
+std::string StoreLink() { return Config::StoreLink(); }
 
 std::string WhatsAppInviteText() {
-    return "Let's Play " + MatchController::ProductName + " with me!\n" + StoreLink() + "\n";
+    return "Let's Play " + Config::ProductName + " with me!\n" + StoreLink() + "\n";
 }
 
-std::string PlainInviteText() { return "Come Play " + MatchController::ProductName + " with me!\n" + StoreLink() + "\n"; }
+std::string PlainInviteText() { return "Come Play " + Config::ProductName + " with me!\n" + StoreLink() + "\n"; }
 
 }  // namespace SocialRules

@@ -13,7 +13,7 @@
 #include "economy/PlayerFriend.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 class PlayerData;
 namespace engine {

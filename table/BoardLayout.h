@@ -5,7 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 namespace engine {
 class Prefs;

@@ -10,8 +10,6 @@
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "framework/Events.h"
-#include "match/GameFinishWindowController.h"
-#include "match/HowToPlay.h"
 #include "services/Analytics.h"
 #include "services/BannerController.h"
 #include "services/PlayFabManager.h"
@@ -22,7 +20,9 @@
 #include "table/LudoGameController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/ResultsWindow.h"
 #include "table/RuleSets.h"
+#include "table/RulesRead.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "ui/SoundsController.h"
@@ -276,7 +276,7 @@ Routine GameGUIController::StartSequence() {
         co_await EndOfFrame{};
         // A player's first game of a rule set begins with its rules; the
         // start begins again once they are read.
-        if (HowToPlay::beforeFirstGames && !HowToPlay::Read(gm()->Mode) && Events::RequestHowToPlay.count() > 0) {
+        if (RulesRead::beforeFirstGames && !RulesRead::Read(gm()->Mode) && Events::RequestHowToPlay.count() > 0) {
             std::weak_ptr<void> alive = lifeToken();
             Events::RequestHowToPlay.Call(gm()->Mode, [this, alive] {
                 if (!alive.expired()) startRoutine(StartSequence());

@@ -16,7 +16,7 @@
 class BannerController;
 class BoardLayout;
 class Config;
-class GameFinishWindowController;
+class ResultsWindow;
 class PlayerController;
 
 // The table: seats the players, deals colours and turns the board, charges
@@ -53,7 +53,7 @@ public:
     engine::Node* TurnBanner = nullptr;
     engine::Text* TurnBannerText = nullptr;
     static constexpr float kSeatBannerSeconds = 1.2f;
-    GameFinishWindowController* mGameFinishWindow = nullptr;
+    ResultsWindow* mGameFinishWindow = nullptr;
     std::vector<engine::PicturePtr> emojiSprites;
     bool mAutoPlay = false;
     int32_t mCounter = 0;  // clock actions in a row for the local player

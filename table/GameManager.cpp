@@ -3,8 +3,6 @@
 #include <exception>
 #include <vector>
 
-#include "app/ApplicationManager.h"
-#include "app/ConnectionController.h"
 #include "economy/Profile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -14,6 +12,8 @@
 #include "table/PlayerController.h"
 
 GameManager::GameManager() : PlayerData(ProfileStore()) {}
+
+Session& Session::Current() { return *GameManager::Instance(); }
 
 GameManager* GameManager::Instance() {
     if (!instance) {
@@ -87,7 +87,7 @@ void GameManager::DoReStartStatic() {
     };
     IsRestarting = true;
     step("the application manager", [] {
-        if (ApplicationManager::Instance) ApplicationManager::Instance->Destroy();
+        if (destroyApplicationManager) destroyApplicationManager();
     });
     // The configuration holder is not an object of the scene: the start
     // scene reads the configuration afresh while IsRestarting is set, and
@@ -97,8 +97,7 @@ void GameManager::DoReStartStatic() {
         if (PlayFabManager::Instance && !PlayFabManager::Instance->isDestroyed()) PlayFabManager::Instance->destroy();
     });
     step("the connectivity watcher", [] {
-        if (ConnectionController::Instance && !ConnectionController::Instance->isDestroyed())
-            ConnectionController::Instance->destroy();
+        if (destroyConnectionWatcher) destroyConnectionWatcher();
     });
     step("the game services", [] {
         if (PlayGamesController::instance) PlayGamesController::instance->Destroy();

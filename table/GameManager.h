@@ -6,10 +6,11 @@
 
 #include "economy/Opponent.h"
 #include "economy/PlayerData.h"
+#include "economy/Session.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
+#include "framework/GameMode.h"
 #include "table/BotStrategy.h"
-#include "table/GameMode.h"
 #include "table/IMiniGame.h"
 
 class PlayerController;
@@ -18,8 +19,9 @@ struct SavedGame;
 // The one game state record of the app. It outlives every scene: the setup
 // screens fill in the coming game, the table reads it once when it opens and
 // keeps its live turn state here, and the results screen reads what is left.
-// Reach it as GameManager::Instance().
-class GameManager {
+// Reach it as GameManager::Instance(); below the table, its session part
+// as Session::Current().
+class GameManager : public Session {
 public:
     // The record; made on first use, never null.
     static GameManager* Instance();
@@ -29,7 +31,6 @@ public:
     static inline bool HoldAutoPlay = false;
 
     std::shared_ptr<::PlayerData> PlayerData;  // the local player's profile store, the one of Profile()
-    bool isConnected = false;
     GameMode Mode = GameMode::Classic;
     GameType Type = GameType::TwoPlayer;
     std::string PrivateRoomID;
@@ -40,7 +41,6 @@ public:
     std::vector<Opponent> mOpponents;  // the other seats, in seating order
     int32_t RequiredPlayers = 4;
     int32_t ReadyPlayersCount = 0;
-    float PlayerTime = 10;  // seconds per turn
     bool StopTimer = false;  // holds every turn clock
     bool IsMyTurn = false;
     bool DiceShot = false;   // the player has moved with the current roll
@@ -50,13 +50,8 @@ public:
     PlayerController* mCurrentPlayer = nullptr;
     std::string firstPlayerInGame;  // empty = the local player moves first
     int32_t mRegion = 0;  // table tier
-    std::vector<int32_t> botDiceValues;
-    std::vector<float> botDelays;  // computer players' thinking delays
     bool needToKillOpponentToEnterHome = false;
     std::string GameScene = "SoccerScene";
-    bool isLogedIn = false;
-    engine::PicturePtr FacebookAvatar;
-    bool LinkFbAccount = false;
     bool playerDisconnected = false;
     bool opponentDisconnected = false;
     float messageTime = 0;
@@ -100,10 +95,15 @@ public:
     void resetAllData();
     void resetTurnVariables();
     // Everything back to a new record, with a new empty profile store.
-    void resetAllDataOnLogout();
+    void resetAllDataOnLogout() override;
 
-    void RestartForConnectionRefresh();
+    void RestartForConnectionRefresh() override;
     static void DoReStartStatic();
+    // The app's services a restart tears down, above the record: the
+    // application manager and the connectivity watcher fill these in when one
+    // of them is made; each takes down the one in charge at the time.
+    static inline void (*destroyApplicationManager)() = nullptr;
+    static inline void (*destroyConnectionWatcher)() = nullptr;
 
 private:
     GameManager();

@@ -9,7 +9,7 @@
 #include "engine/Picture.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 class LudoPawnController;
 class GameDiceController;

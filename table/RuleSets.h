@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 // The rule sets of the game, one row each: what a rule set is called where it
 // is chosen, what wins it, and the rules that set it apart. Every screen and

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/GameMode.h"
 #include "table/BotStrategy.h"
-#include "table/GameMode.h"
 #include "table/TableModel.h"
 
 class GameManager;

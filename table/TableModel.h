@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "table/GameMode.h"
+#include "framework/GameMode.h"
 
 // The rules of the table on plain state: no nodes, clocks, sounds or store.
 // The board is 52 ring squares shared by every colour and, per colour, a

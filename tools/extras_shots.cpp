@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     }
     if (!h.untilScene("GameScene")) return 1;
     GameManager::HoldAutoPlay = true;
-    auto* window = GameGUIController::Instance->mGameFinishWindow;
+    auto* window = GameFinishWindowController::Of(GameGUIController::Instance->mGameFinishWindow);
     if (!h.runUntil([&] { return window->paidOut(); }, 3600)) return 1;
     GameManager::HoldAutoPlay = false;
     h.run(3);

@@ -1,37 +1,7 @@
 #include "ui/CommonPopups.h"
 
-#include <vector>
-
 #include "framework/BasePopup.h"
-#include "framework/CanvasManager.h"
-#include "services/RewardedPanel.h"
-#include "table/LeaveRoomPopup.h"
-#include "ui/AlertPopup.h"
-#include "ui/ErrorPopup.h"
-#include "ui/ExitPopup.h"
-#include "ui/NetworkErrorPopup.h"
-#include "ui/PopupConfirm.h"
 #include "ui/Theme.h"
-#include "ui/ToastMessage.h"
-
-CommonPopups CommonPopups::AddTo(engine::Node* sceneRoot) {
-    CommonPopups p;
-    if (!sceneRoot) return p;
-    engine::Node* parent = sceneRoot;
-    std::vector<CanvasManager*> managers;
-    sceneRoot->collect(managers);
-    if (!managers.empty()) parent = managers.front();
-
-    p.confirm = parent->make<PopupConfirm>();
-    p.alert = parent->make<AlertPopup>();
-    p.error = parent->make<ErrorPopup>();
-    p.leaveRoom = parent->make<LeaveRoomPopup>();
-    p.rewarded = parent->make<RewardedPanel>();
-    p.exit = parent->make<ExitPopup>();
-    p.networkError = parent->make<NetworkErrorPopup>();
-    p.toast = parent->make<ToastMessage>();
-    return p;
-}
 
 engine::Image* CommonPopups::Frame(BasePopup* popup, const std::string& title, engine::Vec2 size) {
     popup->position = {360, 640};

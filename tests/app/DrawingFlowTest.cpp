@@ -7,14 +7,15 @@
 #include "economy/FortuneWheelManager.h"
 #include "economy/PlayerData.h"
 #include "economy/Ticks.h"
-#include "framework/Events.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "framework/Events.h"
 #include "match/HowToPlay.h"
 #include "match/OfflineConfigrationController.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/RulesRead.h"
 
 using namespace engine;
 
@@ -43,7 +44,7 @@ TEST(Damage, AWholeGameOnTheTableMatchesAWholeRedrawFrameByFrame) {
     Engine eng;
     GameApp::registerScenes(eng);
     GameManager::Instance()->resetAllData();
-    HowToPlay::MarkAllRead();
+    RulesRead::MarkAllRead();
     OfflineConfigrationController setup;
     setup.mGameMode = GameMode::Classic;
     setup.mOpponentType = OpponentType::Computer;

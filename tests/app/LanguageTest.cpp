@@ -17,6 +17,7 @@
 #include "app/AppHarness.h"
 #include "app/ScriptRunner.h"
 #include "app/SettingsScreen.h"
+#include "economy/Config.h"
 #include "economy/StaticDataController.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -235,9 +236,9 @@ TEST_F(LanguageTest, AMessageSharedWithAFriendIsInTheLanguage) {
     Language::Apply(3);  // Deutsch
     MatchController::ShareRoomCode("QX7P2");
     const std::string shared = h->engine().device.lastShared();
-    EXPECT_EQ(shared.rfind("Spiel " + MatchController::ProductName + " mit mir. Mein RAUMCODE ist: QX7P2\n"
+    EXPECT_EQ(shared.rfind("Spiel " + Config::ProductName + " mit mir. Mein RAUMCODE ist: QX7P2\n"
                            "Tippe auf den Link unten zum Herunterladen:\n", 0), 0u) << shared;
-    EXPECT_NE(shared.find(MatchController::StoreLink()), std::string::npos);
+    EXPECT_NE(shared.find(Config::StoreLink()), std::string::npos);
 }
 
 namespace {

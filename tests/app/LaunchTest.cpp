@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "app/AppHarness.h"
 #include "app/ApplicationManager.h"
@@ -26,7 +28,7 @@
 #include "services/PlayFabManager.h"
 #include "services/PlayGamesController.h"
 #include "table/GameManager.h"
-#include "ui/ExitPopup.h"
+#include "app/ExitPopup.h"
 #include "ui/PopupConfirm.h"
 
 namespace fs = std::filesystem;
@@ -153,8 +155,13 @@ TEST_F(LaunchTest, RestartKeepsTheAdsManagerAndComesBackWithoutWaiting) {
     AppHarness h;
     ASSERT_TRUE(h.untilScene("MenuScene"));
     AdsManagerAdmob* ads = AdsManagerAdmob::Instance;
-    FacebookManager* social = FacebookManager::Instance;
     EventSpy<int> loads(Events::RequestLoading);
+    // The services the start scene makes again: each of these goes.
+    struct Old { const char* name; std::weak_ptr<void> life; };
+    const std::vector<Old> old{{"application manager", ApplicationManager::Instance->lifeToken()},
+                               {"PlayFab manager", PlayFabManager::Instance->lifeToken()},
+                               {"connection controller", ConnectionController::Instance->lifeToken()},
+                               {"game services", PlayGamesController::instance->lifeToken()}};
 
     GameManager::Instance()->gameSceneStarted = true;
     GameManager::Instance()->RestartForConnectionRefresh();
@@ -163,11 +170,8 @@ TEST_F(LaunchTest, RestartKeepsTheAdsManagerAndComesBackWithoutWaiting) {
     EXPECT_EQ(loads.count, 1);
     EXPECT_EQ(std::get<0>(loads.last), 0);
     h.frames(1);
-    EXPECT_EQ(ApplicationManager::Instance, nullptr);
-    EXPECT_EQ(PlayFabManager::Instance, nullptr);
-    EXPECT_EQ(ConnectionController::Instance, nullptr);
-    EXPECT_EQ(PlayGamesController::instance, nullptr);
-    EXPECT_EQ(FacebookManager::Instance, social);
+    for (const Old& o : old) EXPECT_TRUE(o.life.expired()) << "the old " << o.name << " is still there";
+    EXPECT_NE(FacebookManager::Instance, nullptr) << "a social-login manager is there throughout";
 
     // The start scene passes at once: the menu's load may begin the frame it comes.
     ASSERT_TRUE(h.untilSceneReached("StartScene", 1));
@@ -248,34 +252,32 @@ TEST_F(LaunchTest, TheNewestSceneRequestWinsAndNoLoadIsLeftBehind) {
     }
 }
 
-TEST_F(LaunchTest, LoadingHoldsTheSceneBackUntilNinetyPercentWhateverTheGameSpeed) {
+// The loading screen holds nothing back: it is up for the frame of the
+// request, and the next scene comes at the next frame, even while game time
+// crawls.
+TEST_F(LaunchTest, LoadingSwitchesAtTheNextFrameWhateverTheGameSpeed) {
     AppHarness h;
     ASSERT_TRUE(h.untilScene("MenuScene"));
-    auto* loading = h.find("CanvasManager/Loading");
-    ASSERT_NE(loading, nullptr);
-    auto* screen = dynamic_cast<Loading*>(loading);
+    auto* screen = dynamic_cast<Loading*>(h.find("CanvasManager/Loading"));
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->activeSelf());
 
     const uint64_t oldScene = h.engine().scenes.generation();
-    // The app is away and game time crawls: the load goes on regardless.
+    int built = 0;
+    const int listener = h.engine().scenes.onLoaded([&](int) { ++built; });
     h.engine().time.timeScale = ApplicationManager::kAwayTimeScale;
     Events::RequestLoading.Call(1);
     EXPECT_TRUE(screen->activeInHierarchy());
-    int framesHeld = 0;
-    for (int i = 0; i < 60 && h.engine().scenes.generation() == oldScene; ++i) {
-        if (auto op = screen->operation) {
-            if (op->progress < 0.9f) {
-                EXPECT_FALSE(op->allowSceneActivation) << "at progress " << op->progress;
-            }
-            if (!op->allowSceneActivation) ++framesHeld;
-        }
-        h.frames(1);
-    }
+    ASSERT_NE(screen->operation, nullptr);
+    EXPECT_TRUE(screen->operation->allowSceneActivation);
+    EXPECT_EQ(h.engine().scenes.generation(), oldScene) << "a scene is never switched during a frame";
+    EXPECT_EQ(built, 0);
+    h.frames(1);
     h.engine().time.timeScale = 1;
+    h.engine().scenes.removeOnLoaded(listener);
     EXPECT_NE(h.engine().scenes.generation(), oldScene);
     EXPECT_EQ(h.engine().scenes.activeName(), "MenuScene");
-    EXPECT_GE(framesHeld, 1);
+    EXPECT_EQ(built, 1);
 }
 
 namespace {
@@ -391,8 +393,7 @@ TEST_F(LaunchTest, ApplicationManagerSlowsGameTimeOnlyWhenAskedAndAlwaysTells) {
         eng.scenes.registerScene(0, "Empty", nullptr);
         EventSpy<> loaded(Events::SceneLoaded);
         eng.scenes.load(0);
-        eng.runFor(0.1f);
-        EXPECT_EQ(loaded.count, 1);
+        EXPECT_TRUE(eng.runUntil([&] { return loaded.count == 1; }, 1));
         m->Destroy();
         eng.step(1.f / 60);
         EXPECT_EQ(ApplicationManager::Instance, nullptr);

@@ -6,7 +6,7 @@
 
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
-#include "economy/NotificationIndicator.h"
+#include "app/NotificationIndicator.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"

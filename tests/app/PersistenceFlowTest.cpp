@@ -79,8 +79,8 @@ TEST_F(PersistenceFlow, AGameToItsResultsPaysAndARestartShowsTheSameBalances) {
         table->mAutoPlay = true;  // the local seat on automatic play
         return table->resultsOpened;
     }, 3 * 3600));
-    ASSERT_TRUE(app->runUntil([&] { return table->mGameFinishWindow->isShown(); }, 5));
-    engine::Button* home = table->mGameFinishWindow->mBackButton;
+    ASSERT_TRUE(app->runUntil([&] { return GameFinishWindowController::Of(table->mGameFinishWindow)->isShown(); }, 5));
+    engine::Button* home = GameFinishWindowController::Of(table->mGameFinishWindow)->mBackButton;
     ASSERT_TRUE(app->runUntil([&] { return home->isInteractable(); }, 60));
     const bool won = !table->playersFinished.empty() && table->playersFinished.front()->mId == table->myId;
     engine::Rect r = home->localRect();

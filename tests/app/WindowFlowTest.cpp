@@ -31,7 +31,7 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "tests/app/WindowDriver.h"
-#include "ui/ExitPopup.h"
+#include "app/ExitPopup.h"
 
 using namespace windowtest;
 using engine::Node;
@@ -390,7 +390,7 @@ TEST_F(WindowFlow, WholeGameAgainstTheComputerPaysOutOnTheHomeScreen) {
     // The long middle of the game is drawn at a few frames a second.
     driver->setRenderEvery(30);
     bool autoPlayShown = false;
-    GameFinishWindowController* results = table->mGameFinishWindow;
+    GameFinishWindowController* results = GameFinishWindowController::Of(table->mGameFinishWindow);
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(driver->runUntil([&] {
         autoPlayShown = autoPlayShown || (table->autoPlay && table->autoPlay->activeInHierarchy());

@@ -157,8 +157,8 @@ TEST_F(CollectionFlow, AWonChestOpensOnceReadyAndEveryCardIsGrantedOnce) {
         table->mAutoPlay = true;
         return table->resultsOpened;
     }, 3 * 3600));
-    ASSERT_TRUE(h->runUntil([&] { return table->mGameFinishWindow->isShown(); }, 5));
-    engine::Button* home = table->mGameFinishWindow->mBackButton;
+    ASSERT_TRUE(h->runUntil([&] { return GameFinishWindowController::Of(table->mGameFinishWindow)->isShown(); }, 5));
+    engine::Button* home = GameFinishWindowController::Of(table->mGameFinishWindow)->mBackButton;
     ASSERT_TRUE(h->runUntil([&] { return home->isInteractable() && !pd().ChestList().empty(); }, 60));
     engine::Rect r = home->localRect();
     h->tapAt(home->worldTransform().apply({r.x + r.w / 2, r.y + r.h / 2}));

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/AppHarness.h"
+#include "app/NotificationIndicator.h"
 #include "economy/Config.h"
 #include "economy/FortuneWheelManager.h"
-#include "economy/NotificationIndicator.h"
 #include "economy/PlayerData.h"
 #include "economy/Ticks.h"
 #include "framework/Events.h"

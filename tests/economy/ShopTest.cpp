@@ -11,8 +11,8 @@
 
 #include "app/AppHarness.h"
 #include "app/MainMenu.h"
+#include "app/NotificationIndicator.h"
 #include "economy/Config.h"
-#include "economy/NotificationIndicator.h"
 #include "economy/PlayerData.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"

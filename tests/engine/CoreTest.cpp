@@ -425,6 +425,8 @@ TEST(Scenes, HeldBackActivationAndKeptNodes) {
 
     auto load = eng.scenes.loadAsync("MenuScene");
     load->allowSceneActivation = false;
+    eng.step(0.016f);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f) << "ready at its first frame";
     eng.runFor(0.5f);
     EXPECT_FLOAT_EQ(load->progress, 0.9f);
     EXPECT_FALSE(load->isDone);
@@ -437,6 +439,47 @@ TEST(Scenes, HeldBackActivationAndKeptNodes) {
     EXPECT_EQ(eng.sceneRoot()->find("startThing"), nullptr);
     EXPECT_EQ(eng.persistentRoot()->find("service"), kept);
     EXPECT_EQ(built, 2);
+}
+
+// A load nobody holds back is built at the start of the next frame, with
+// its callbacks; one asked for in the middle of a frame (here from a node's
+// update) waits for that frame to end.
+TEST(Scenes, AReadyLoadIsBuiltAtTheNextFrameNeverDuringTheOneThatAskedForIt) {
+    struct Asker : Node {
+        using Node::Node;
+        std::function<void()> onUpdate;
+        void update() override {
+            if (onUpdate) onUpdate();
+        }
+    };
+    Engine eng;
+    std::vector<std::string> events;
+    eng.scenes.registerScene(0, "Start", [&](Node* root) { root->make<Asker>("asker"); events.push_back("built Start"); });
+    eng.scenes.registerScene(1, "Menu", [&](Node*) { events.push_back("built Menu"); });
+    eng.scenes.onLoaded([&](int i) { events.push_back("loaded " + std::to_string(i)); });
+    auto first = eng.scenes.load(0);
+    first->completed.push_back([&] { events.push_back("completed Start"); });
+    EXPECT_TRUE(events.empty()) << "nothing is built by the call";
+    eng.step(0.016f);
+    EXPECT_EQ(events, (std::vector<std::string>{"built Start", "loaded 0", "completed Start"}));
+    EXPECT_TRUE(first->isDone);
+    EXPECT_FLOAT_EQ(first->progress, 1);
+
+    auto* asker = dynamic_cast<Asker*>(eng.sceneRoot()->find("asker"));
+    ASSERT_NE(asker, nullptr);
+    events.clear();
+    SceneLoadPtr second;
+    asker->onUpdate = [&] {
+        if (second) return;
+        second = eng.scenes.load(1);
+        events.push_back("asked");
+    };
+    eng.step(0.016f);
+    EXPECT_EQ(events, (std::vector<std::string>{"asked"})) << "the asking frame ends in the old scene";
+    EXPECT_EQ(eng.scenes.activeName(), "Start");
+    eng.step(0.016f);
+    EXPECT_EQ(events, (std::vector<std::string>{"asked", "built Menu", "loaded 1"}));
+    EXPECT_EQ(eng.scenes.activeName(), "Menu");
 }
 
 TEST(Scenes, ANewerLoadReplacesAPendingOneAndAnOrphanedLoadStillActivates) {

@@ -363,7 +363,7 @@ TEST_F(ChatTableTest, ChatButtonOpensThePopupAndAnEmojiShowsInTheSeatsBubble) {
 
 TEST_F(ChatTableTest, ResultsWindowChatSaysTheLineInTheLocalRow) {
     openTable();
-    auto* results = GameGUIController::Instance->mGameFinishWindow;
+    auto* results = GameFinishWindowController::Of(GameGUIController::Instance->mGameFinishWindow);
     ASSERT_NE(results, nullptr);
     PlayerController* bot = GameGUIController::Instance->mPlayers[2];
     me()->matchPosition = 1;

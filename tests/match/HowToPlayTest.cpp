@@ -14,6 +14,7 @@
 #include "framework/Events.h"
 #include "table/GameGUIController.h"
 #include "table/GameManager.h"
+#include "table/RulesRead.h"
 #include "tests/match/RulesUnreadHome.h"
 
 namespace {
@@ -94,11 +95,11 @@ TEST_F(HowToPlayTest, TheFirstGameOfARuleSetWaitsForItsPageAndTheNextDoesNot) {
     ASSERT_NE(table, nullptr);
     EXPECT_FALSE(table->Popup_Start->activeInHierarchy()) << "the game waits for the rules";
     EXPECT_EQ(gm()->ReadyPlayersCount, gm()->RequiredPlayers) << "nobody has sat down for the start";
-    EXPECT_FALSE(HowToPlay::Read(GameMode::Quick));
+    EXPECT_FALSE(RulesRead::Read(GameMode::Quick));
 
     ASSERT_TRUE(h->tap(kPage + "/Panel/GotIt"));
-    EXPECT_TRUE(HowToPlay::Read(GameMode::Quick));
-    EXPECT_FALSE(HowToPlay::Read(GameMode::Classic));
+    EXPECT_TRUE(RulesRead::Read(GameMode::Quick));
+    EXPECT_FALSE(RulesRead::Read(GameMode::Classic));
     ASSERT_TRUE(h->runUntil([&] { return table->Popup_Start->activeInHierarchy(); }, 2)) << "then the start banner";
     h->run(0.5f);
     EXPECT_FALSE(page()->isShown());
@@ -145,9 +146,9 @@ TEST_F(HowToPlayTest, TheTierScreenAndTheOfflineSetupOpenThePageOfTheirRuleSet) 
     h->engine().input.backKey();
     h->run(0.6f);
     EXPECT_FALSE(page()->isShown());
-    EXPECT_TRUE(HowToPlay::Read(GameMode::Master));
-    EXPECT_TRUE(HowToPlay::Read(GameMode::Quick));
-    EXPECT_FALSE(HowToPlay::Read(GameMode::Classic));
+    EXPECT_TRUE(RulesRead::Read(GameMode::Master));
+    EXPECT_TRUE(RulesRead::Read(GameMode::Quick));
+    EXPECT_FALSE(RulesRead::Read(GameMode::Classic));
     ASSERT_TRUE(h->tap("CanvasManager/GameConfigrationController/BackButton"));
     h->run(0.6f);
 

@@ -328,8 +328,8 @@ TEST_F(MatchmakingTest, PrivateRoomsAndChallengesWaitAndNobodyArrives) {
             ASSERT_TRUE(m->buttonShare->interactable);
             m->OnShare();
             EXPECT_EQ(h->engine().device.lastShared(),
-                      "Let's play " + MatchController::ProductName + " with me. My ROOM CODE is: QX7P2\n"
-                      "Tap on link below to Download it:\n" + MatchController::StorePageAddress +
+                      "Let's play " + Config::ProductName + " with me. My ROOM CODE is: QX7P2\n"
+                      "Tap on link below to Download it:\n" + Config::StorePageAddress +
                       Config::AndroidPackageName);
             m->OnBack();
         }

@@ -144,7 +144,7 @@ TEST_F(PassAndPlayTest, FourFriendsPlayByTapsToTheEndAndNothingIsPaid) {
     for (PlayerController* p : table->playersFinished) placed.insert(p->mName);
     EXPECT_EQ(placed.size(), 4u);
 
-    GameFinishWindowController* window = table->mGameFinishWindow;
+    GameFinishWindowController* window = GameFinishWindowController::Of(table->mGameFinishWindow);
     ASSERT_TRUE(app.runUntil([&] { return window->paidOut(); }, 10));
     app.run(3);
     for (size_t i = 0; i < 4; ++i) {
@@ -205,7 +205,7 @@ TEST_F(PassAndPlayTest, SeatsPageChoosesPeopleAndComputersAndPlayAgainKeepsThem)
         table->mAutoPlay = true;
         return table->resultsOpened;
     }, 3 * 3600));
-    GameFinishWindowController* window = table->mGameFinishWindow;
+    GameFinishWindowController* window = GameFinishWindowController::Of(table->mGameFinishWindow);
     ASSERT_TRUE(app.runUntil([&] { return tappable(window->mRematch); }, 10));
     EXPECT_EQ(window->mRematch->label->text, "PLAY AGAIN");
     int loads = 0;

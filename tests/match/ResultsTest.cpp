@@ -434,8 +434,7 @@ TEST_F(ResultsTest, TheSceneGoingAwayMidRewardLosesNothing) {
     });
     eng->scenes.registerScene(8, "Elsewhere", [](engine::Node*) {});
     eng->scenes.load(7);
-    eng->runFor(0.1f);
-    ASSERT_NE(onScene, nullptr);
+    ASSERT_TRUE(eng->runUntil([&] { return onScene != nullptr; }, 1));
     pd->PlayerXp(132);
     const int coins = pd->Coins(), gems = pd->Gems();
     GameManager::Instance()->Type = GameType::TwoPlayer;

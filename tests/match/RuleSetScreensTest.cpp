@@ -18,6 +18,7 @@
 #include "match/SliderMenu.h"
 #include "table/GameManager.h"
 #include "table/RuleSets.h"
+#include "table/RulesRead.h"
 #include "table/SavedGame.h"
 #include "tests/match/RulesUnreadHome.h"
 
@@ -108,14 +109,14 @@ TEST_F(RuleSetScreensTest, EachRuleSetHasATabAndAPageWhoseReadingIsStored) {
     for (int i = 0; i < kRuleSetCount; ++i) {
         const RuleSet& r = kRuleSets[i];
         SCOPED_TRACE(r.shown);
-        EXPECT_FALSE(HowToPlay::Read(r.mode));
+        EXPECT_FALSE(RulesRead::Read(r.mode));
         EXPECT_EQ(page->tabs[size_t(i)]->label->text, r.title);
         Events::RequestHowToPlay.Call(r.mode, nullptr);
         h->run(0.5f);
         EXPECT_EQ(page->goalText->text, r.goal);
         ASSERT_TRUE(h->tap(kPage + "/Panel/GotIt"));
         h->run(0.5f);
-        EXPECT_TRUE(HowToPlay::Read(r.mode));
+        EXPECT_TRUE(RulesRead::Read(r.mode));
         EXPECT_EQ(h->engine().prefs().GetInt(r.readKey, 0), 1);
     }
 }

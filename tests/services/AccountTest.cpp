@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/AppHarness.h"
+#include "app/LoginOptions.h"
 #include "app/QuitGame.h"
 #include "economy/Config.h"
 #include "economy/StaticDataController.h"
@@ -20,7 +21,6 @@
 #include "services/CustomLogin.h"
 #include "services/EmailAddress.h"
 #include "services/FacebookManager.h"
-#include "services/LoginOptions.h"
 #include "table/GameManager.h"
 #include "tests/engine/TinyServer.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/Adverts.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
 #include "services/ActivateBanner.h"
@@ -395,6 +396,31 @@ TEST_F(AdsTest, ClosingARewardedVideoByItsButtonRunsTheFailurePath) {
     EXPECT_EQ(calls.failed, 1);
     EXPECT_EQ(calls.rewarded, 0);
     EXPECT_FALSE(panelShown());
+}
+
+// Rewards and popups below the ad services ask through framework/Adverts.h:
+// the ask reaches the manager and the home banner in charge, and a rewarded
+// video fails at once while no manager is up.
+TEST_F(AdsTest, AdvertsAskedFromBelowReachTheServicesInCharge) {
+    startUp();
+    Calls calls;
+    Adverts::ShowRewarded(calls.onFailed(), calls.onRewarded());
+    eng.runFor(12);
+    EXPECT_EQ(calls.rewarded, 1);
+    EXPECT_EQ(calls.failed, 0);
+
+    auto* home = BannerController::Create(eng.root(), {360, 1220}, {720, 100});
+    BannerController::HomeBanner = home;
+    Adverts::ShowHomeBanner();
+    EXPECT_TRUE(home->adsRequested);
+    BannerController::HomeBanner = nullptr;
+
+    ads->destroy();
+    eng.step(0.016f);
+    Calls none;
+    Adverts::ShowRewarded(none.onFailed(), none.onRewarded());
+    EXPECT_EQ(none.failed, 1);
+    EXPECT_EQ(none.rewarded, 0);
 }
 
 // ---------------------------------------------------------------- banners

@@ -12,6 +12,7 @@
 #include "app/QuitGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "framework/Achievements.h"
 #include "services/AchievementsScreen.h"
 #include "services/Analytics.h"
 #include "services/CrashReports.h"
@@ -136,6 +137,36 @@ TEST_F(GameServicesTest, SixesAndCaptures) {
     PlayGamesController::ReportCapture(7);
     EXPECT_DOUBLE_EQ(GameServices::Progress(G::Id(G::kCaptures)), 70);
     EXPECT_FALSE(GameServices::IsUnlocked(G::Id(G::kCaptures)));
+}
+
+// The rewards and the shop report through framework/Achievements.h; each
+// report reaches its achievement at the controller in charge.
+TEST_F(GameServicesTest, ReportsFromBelowReachTheirAchievements) {
+    // With no controller, a report changes nothing and is logged.
+    pgc->Destroy();
+    eng.step(0.016f);
+    Achievements::Send(Achievements::Report::WheelSpin);
+    EXPECT_FALSE(GameServices::IsUnlocked(G::Id(G::kWheelSpin)));
+    EXPECT_TRUE(log.contains("wheel spin not reported"));
+
+    pgc = eng.root()->make<PlayGamesController>();
+    eng.step(0.016f);
+    struct Case {
+        Achievements::Report report;
+        int value;
+        const char* role;
+        double progress;
+    };
+    const Case cases[] = {
+        {Achievements::Report::DiceCollection, 7, G::kDiceCollection, 7 / 21.0 * 100.0},
+        {Achievements::Report::WheelSpin, 0, G::kWheelSpin, 100},
+        {Achievements::Report::RewardedFreeReward, 0, G::kRewardedFreeReward, 100},
+        {Achievements::Report::GemConversion, 0, G::kGemConversion, 100},
+    };
+    for (const Case& c : cases) {
+        Achievements::Send(c.report, c.value);
+        EXPECT_NEAR(progressSent(c.role), c.progress, 1e-9) << c.role;
+    }
 }
 
 TEST_F(GameServicesTest, StoredProgressNeverGoesDownAndLivesUnderItsOwnKeys) {

@@ -17,18 +17,18 @@
 
 #include "app/AppHarness.h"
 #include "art/Art.h"
+#include "economy/Config.h"
 #include "economy/StaticDataController.h"
 #include "economy/Ticks.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
-#include "match/MatchController.h"
 #include "match/InviteFriendsPopup.h"
+#include "match/MatchController.h"
 #include "social/AvatarItem.h"
-#include "social/FrameItem.h"
 #include "social/EditProfileController.h"
-#include "ui/Theme.h"
+#include "social/FrameItem.h"
 #include "social/FriendInvaiteItem.h"
 #include "social/FriendListItem.h"
 #include "social/FriendsController.h"
@@ -48,6 +48,7 @@
 #include "table/GameManager.h"
 #include "tests/engine/TinyServer.h"
 #include "tests/ui/LayoutCheck.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 
@@ -232,8 +233,8 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
     SocialUi::HasShareTarget = [](const std::string& t) { return t == "com.whatsapp"; };
     SocialUi::InviteWhatsAppFriends();
     EXPECT_EQ(std::get<0>(toasts.last), "Share result: Shared");
-    EXPECT_EQ(h->engine().device.lastShared(), "Let's Play " + MatchController::ProductName + " with me!\n" +
-                                                   MatchController::StoreLink() + "\n");
+    EXPECT_EQ(h->engine().device.lastShared(), "Let's Play " + Config::ProductName + " with me!\n" +
+                                                   Config::StoreLink() + "\n");
     const int before = toasts.count;
     SocialUi::InviteFriends();
     EXPECT_EQ(toasts.count, before);

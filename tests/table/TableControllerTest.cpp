@@ -30,6 +30,7 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/RuleSets.h"
+#include "table/RulesRead.h"
 #include "table/SavedGame.h"
 #include "table/UpdatePlayerTimer.h"
 #include "tests/ForwardingPrefs.h"
@@ -63,7 +64,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
-        HowToPlay::MarkAllRead();  // the tables here are not a player's first
+        RulesRead::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();
@@ -425,7 +426,7 @@ TEST_F(TableTest, ComputerFinishingFirstOfTwoEndsTheGame) {
     EXPECT_FALSE(table->resultsOpened);
     eng.runFor(0.4f);
     EXPECT_TRUE(table->resultsOpened);
-    EXPECT_TRUE(table->mGameFinishWindow->isShown());
+    EXPECT_TRUE(GameFinishWindowController::Of(table->mGameFinishWindow)->isShown());
     EXPECT_EQ(played("win"), 0);
     // The window's own chat and settings buttons stand alone.
     EXPECT_FALSE(shown(table->mChatButton));
@@ -632,9 +633,9 @@ TEST(TableFlow, VersusComputerFromHomeToTheResultsAndBackHome) {
         3 * 3600));
     EXPECT_EQ(table->playersFinished.size(), 3u);
     app.run(0.5f);
-    ASSERT_TRUE(app.runUntil([&] { return table->mGameFinishWindow->isShown(); }, 5));
+    ASSERT_TRUE(app.runUntil([&] { return GameFinishWindowController::Of(table->mGameFinishWindow)->isShown(); }, 5));
     // Home from the results window, whose own button leads there.
-    engine::Button* back = table->mGameFinishWindow->mBackButton;
+    engine::Button* back = GameFinishWindowController::Of(table->mGameFinishWindow)->mBackButton;
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(app.runUntil([&] { return back->isInteractable(); }, 30));
     engine::Rect r = back->localRect();

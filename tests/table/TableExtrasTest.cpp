@@ -24,6 +24,7 @@
 #include "table/LudoPathObjectController.h"
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
+#include "table/RulesRead.h"
 #include "ui/PlaySettings.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
         GameApp::registerScenes(eng);
         engine::Random::instance().seed(11);
         GameDiceController::forcedRolls.clear();
-        HowToPlay::MarkAllRead();  // the tables here are not a player's first
+        RulesRead::MarkAllRead();  // the tables here are not a player's first
     }
     void TearDown() override {
         GameDiceController::forcedRolls.clear();

@@ -126,8 +126,8 @@ std::function<void(AppHarness&)> resumeThen(std::function<void(AppHarness&)> unt
 void untilHome(AppHarness& h) {
     auto* table = GameGUIController::Instance;
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(h.runUntil([&] { return table->mGameFinishWindow && table->mGameFinishWindow->levelChecked(); }, 60));
-    auto* win = table->mGameFinishWindow;
+    ASSERT_TRUE(h.runUntil([&] { return GameFinishWindowController::Of(table->mGameFinishWindow) && GameFinishWindowController::Of(table->mGameFinishWindow)->levelChecked(); }, 60));
+    auto* win = GameFinishWindowController::Of(table->mGameFinishWindow);
     ASSERT_TRUE(h.runUntil([&] { return !win->mLevelUp->isShown(); }, 30));
     win->mBackButton->invokeClick();
     ASSERT_TRUE(h.untilScene("MenuScene"));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ExitPopup.h"
+#include "app/ScenePopups.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/CanvasManager.h"
@@ -17,9 +19,7 @@
 #include "table/GameManager.h"
 #include "table/LeaveRoomPopup.h"
 #include "ui/AlertPopup.h"
-#include "ui/CommonPopups.h"
 #include "ui/ErrorPopup.h"
-#include "ui/ExitPopup.h"
 #include "ui/FadeEffect.h"
 #include "ui/NetworkErrorPopup.h"
 #include "ui/PopupConfirm.h"
@@ -45,12 +45,12 @@ class PopupsTest : public ::testing::Test {
 protected:
     engine::Engine eng;
     CanvasManager* cm = nullptr;
-    CommonPopups popups;
+    ScenePopups popups;
 
     void SetUp() override {
         eng.device.setReachableOverride(true);
         cm = eng.root()->make<CanvasManager>();
-        popups = CommonPopups::AddTo(eng.root());
+        popups = ScenePopups::AddTo(eng.root());
     }
     void setup() { cm->Setup(); }
     void frames(int n = 2) {

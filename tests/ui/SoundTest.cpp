@@ -128,10 +128,10 @@ TEST_F(SoundTest, EachSceneGetsItsOwnController) {
         eng.scenes.registerScene(i, "S" + std::to_string(i),
                                  [&built, i](Node* root) { built[i] = root->make<SoundsController>(); });
     eng.scenes.load(0);
-    eng.runFor(0.2f);
+    ASSERT_TRUE(eng.runUntil([&] { return eng.scenes.activeName() == "S0"; }, 1));
     EXPECT_EQ(SoundsController::Instance(), built[0]);
     eng.scenes.load(1);
-    eng.runFor(0.2f);
+    ASSERT_TRUE(eng.runUntil([&] { return eng.scenes.activeName() == "S1"; }, 1));
     EXPECT_EQ(SoundsController::Instance(), built[1]);
     EXPECT_EQ(log.count(kSecondControllerWarning), 0);
 }

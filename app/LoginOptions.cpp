@@ -1,4 +1,4 @@
-#include "services/LoginOptions.h"
+#include "app/LoginOptions.h"
 
 #include "app/Splash.h"
 #include "economy/Config.h"

@@ -7,7 +7,9 @@
 #include "app/Loading.h"
 #include "app/PlayerScreens.h"
 #include "app/QuitGame.h"
+#include "app/ScenePopups.h"
 #include "app/Scenes.h"
+#include "app/SocialScreens.h"
 #include "art/Art.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -20,7 +22,6 @@
 #include "match/GameFinishWindowController.h"
 #include "match/HowToPlay.h"
 #include "services/BannerController.h"
-#include "social/SocialScreens.h"
 #include "table/BoardArt.h"
 #include "table/BoardLayout.h"
 #include "table/GameDiceController.h"
@@ -29,11 +30,10 @@
 #include "table/LudoPawnController.h"
 #include "table/PlayerController.h"
 #include "table/UpdatePlayerTimer.h"
-#include "ui/CommonPopups.h"
-#include "ui/ToastMessage.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/SoundsController.h"
 #include "ui/Theme.h"
+#include "ui/ToastMessage.h"
 
 using namespace engine;
 
@@ -349,7 +349,7 @@ void BuildGameScene(Node* root) {
     // loading screen that takes the player home. Toasts keep to the strip
     // between the menu and chat buttons, clear of the seats and the popups'
     // titles.
-    CommonPopups::AddTo(root).toast->UsePlace(kTableToastPlace);
+    ScenePopups::AddTo(root).toast->UsePlace(kTableToastPlace);
     Loading::Create(canvas);
 
     table->setActive(true);

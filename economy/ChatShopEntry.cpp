@@ -1,4 +1,4 @@
-#include "match/ChatShopEntry.h"
+#include "economy/ChatShopEntry.h"
 
 #include "art/Art.h"
 #include "economy/ShopController.h"

@@ -1,4 +1,4 @@
-#include "social/SocialScreens.h"
+#include "app/SocialScreens.h"
 
 #include "engine/Button.h"
 #include "engine/Image.h"

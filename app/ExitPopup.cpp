@@ -1,4 +1,4 @@
-#include "ui/ExitPopup.h"
+#include "app/ExitPopup.h"
 
 #include "engine/Engine.h"
 #include "framework/Events.h"

@@ -1,4 +1,4 @@
-#include "economy/NotificationIndicator.h"
+#include "app/NotificationIndicator.h"
 
 #include "economy/FreeRewards.h"
 #include "economy/PlayerData.h"

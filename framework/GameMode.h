@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+// The kinds of game, named by every folder that starts, shows or reports one.
+//
 // Rule set of a game, stored as its value; what each one is, its name and
 // its rules, is its row in table/RuleSets.h.
 enum class GameMode : int32_t { Classic = 0, Quick = 1, Master = 2 };
