@@ -44,14 +44,13 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/PrefsLimits.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxValueBytes = std::size_t(1) << 20;  // 1 MiB
-constexpr std::size_t kMaxKeyBytes = 4096;
 constexpr int kBusyTimeoutMs = 100;
 // idle() checkpoints once the WAL holds this many frames (about 2 MiB with
 // 4 KiB pages) or when Save() asked for one.
@@ -80,27 +79,8 @@ void beforeCommit() {
     if (commitHook()) commitHook()(n);
 }
 
-std::string shown(std::string_view s, std::size_t max = 60) {
-    std::string out;
-    for (char c : s.substr(0, max)) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    if (s.size() > max) out += "...";
-    return "\"" + out + "\"";
-}
-
-std::string floatText(float v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+using prefs::floatText;
+using prefs::shown;
 
 enum class Outcome { Ok, Busy, Corrupt, ReadOnly, Unusable };
 
@@ -349,17 +329,7 @@ private:
 };
 
 void MirrorPrefs::put(const std::string& key, std::string value) {
-    if (value.size() > kMaxValueBytes) {
-        Log::error("prefs: the value for key " + shown(key) + " is " + std::to_string(value.size()) +
-                   " bytes, over the limit of " + std::to_string(kMaxValueBytes) +
-                   " bytes; not stored, the old value is kept");
-        return;
-    }
-    if (key.size() > kMaxKeyBytes) {
-        Log::error("prefs: a key of " + std::to_string(key.size()) + " bytes (" + shown(key) +
-                   ") is over the limit of " + std::to_string(kMaxKeyBytes) + " bytes; not stored");
-        return;
-    }
+    if (!prefs::fitsLimits(key, value)) return;
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // already stored as is
     // Inside a transaction the value reaches the disk at its commit.

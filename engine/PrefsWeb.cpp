@@ -25,27 +25,20 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/PrefsLimits.h"
 #include "engine/PageWeb.h"
 
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxValueBytes = std::size_t(1) << 20;  // 1 MiB, as on the desktop
-constexpr std::size_t kMaxKeyBytes = 4096;
-
-std::string floatText(float v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+using prefs::floatText;
+using prefs::shown;
 
 std::function<void(uint64_t)>& commitHook() {
     static std::function<void(uint64_t)> hook;
     return hook;
 }
 uint64_t g_commits = 0;
-
-std::string shown(const std::string& s) { return "\"" + s.substr(0, 60) + (s.size() > 60 ? "...\"" : "\""); }
 
 class BrowserPrefs : public Prefs {
 public:
@@ -157,17 +150,7 @@ private:
     }
 
     void put(const std::string& key, std::string value) {
-        if (value.size() > kMaxValueBytes) {
-            Log::error("prefs: the value for key " + shown(key) + " is " + std::to_string(value.size()) +
-                       " bytes, over the limit of " + std::to_string(kMaxValueBytes) +
-                       " bytes; not stored, the old value is kept");
-            return;
-        }
-        if (key.size() > kMaxKeyBytes) {
-            Log::error("prefs: a key of " + std::to_string(key.size()) + " bytes (" + shown(key) +
-                       ") is over the limit of " + std::to_string(kMaxKeyBytes) + " bytes; not stored");
-            return;
-        }
+        if (!prefs::fitsLimits(key, value)) return;
         auto it = values_.find(key);
         if (it != values_.end() && it->second == value) return;
         remember(key);
