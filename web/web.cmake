@@ -41,12 +41,6 @@ target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(engine PUBLIC webdeps)
 target_compile_definitions(engine PUBLIC LUDO_SOURCE_DATA_DIR="/data")
 
-set(GAME_SRC)
-foreach(d ${GAME_DIRS})
-  file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.cpp)
-  list(APPEND GAME_SRC ${s})
-endforeach()
-list(FILTER GAME_SRC EXCLUDE REGEX ".*/app/main(Web)?\\.cpp$")
 add_library(game STATIC ${GAME_SRC})
 target_link_libraries(game PUBLIC engine)
 
