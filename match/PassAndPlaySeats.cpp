@@ -39,15 +39,7 @@ ColorNames PassAndPlaySeats::ColourOf(int seat, int players) {
     return BoardLayout::SeatColor(0, BoardLayout::SeatPlaceOf(seat, players));
 }
 
-std::string PassAndPlaySeats::ColourName(ColorNames c) {
-    switch (c) {
-        case ColorNames::yellow: return "Yellow";
-        case ColorNames::blue: return "Blue";
-        case ColorNames::red: return "Red";
-        case ColorNames::green: return "Green";
-    }
-    return "Player";
-}
+std::string PassAndPlaySeats::ColourName(ColorNames c) { return ::ColourName(c); }
 
 void PassAndPlaySeats::Prepare(int players) {
     players_ = std::clamp(players, 2, kSeats);
