@@ -20,8 +20,7 @@ void show(engine::Node* n, bool on) {
 }  // namespace
 
 bool PlayerController::OpponentNameWritten(const std::string& id, const std::string& name, ColorNames color) {
-    if (id.find("_BOT") != std::string::npos) return false;
-    return name != ColourName(color) && name != "Guest";
+    return id.find("_BOT") == std::string::npos && name != ColourName(color);
 }
 
 void PlayerController::ShowName(engine::Text* label) const { PlayerText::Show(label, mName, mNameWritten); }

@@ -66,9 +66,8 @@ public:
     void SetupPlayer(std::string name, bool nameWritten, std::string id, engine::PicturePtr avatar,
                      engine::PicturePtr frame, int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color);
     // Whether an opponent's name, as the game keeps it, is what a player
-    // wrote: not a computer's name ("Computer Red", made up by the game), not
-    // the colour of the seat, not the stand-in "Guest" the game gives a
-    // player whose name it does not know.
+    // wrote: not a computer's name ("Computer Red", made up by the game), nor
+    // the colour of the seat (a seat nobody named).
     static bool OpponentNameWritten(const std::string& id, const std::string& name, ColorNames color);
     // The seat's name on a label: as written, or translated when it is the game's words.
     void ShowName(engine::Text* label) const;
