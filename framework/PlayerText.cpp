@@ -49,6 +49,7 @@ public:
 
     void set(engine::Text* label, const std::string& words, const std::vector<Piece>& pieces) {
         label_ = label;
+        english_ = Plain({words, pieces});
         whole_ = std::make_unique<Part>(Words(words, pieces));
         wantUpdates(true);
         update();
@@ -57,6 +58,7 @@ public:
     void stop() {
         label_ = nullptr;
         whole_.reset();
+        english_.clear();
         wantUpdates(false);
     }
 
@@ -66,10 +68,13 @@ public:
         if (label_->text != shown) label_->text = std::move(shown);
     }
     bool pollsTime() const override { return false; }
+    bool composing() const { return label_ != nullptr; }
+    const std::string& english() const { return english_; }
 
 private:
     engine::Text* label_ = nullptr;
     std::unique_ptr<Part> whole_;
+    std::string english_;
 };
 
 Composer* composerOf(engine::Text& label) { return label.findAs<Composer>(kComposerName); }
@@ -120,6 +125,11 @@ std::string InLanguage(const Message& message, const std::function<std::string(c
         return Fill(translate(p.text), filled);
     };
     return shown(Words(message.words, message.pieces));
+}
+
+std::string GameText(engine::Text& label) {
+    const Composer* c = composerOf(label);
+    return c && c->composing() ? c->english() : label.text;
 }
 
 std::string Plain(const Message& message) {

@@ -60,6 +60,11 @@ std::string InLanguage(const Message& message, const std::function<std::string(c
 // The message as the game writes it (in English).
 std::string Plain(const Message& message);
 
+// The label's text as the game writes it, in English: its `text`, or for a
+// composed text the words filled with the pieces as the game writes them
+// (`text` holds the composed text in the language).
+std::string GameText(engine::Text& label);
+
 // The words with each "{N}" replaced by pieces[N] (a place without a piece stays).
 std::string Fill(const std::string& words, const std::vector<std::string>& pieces);
 

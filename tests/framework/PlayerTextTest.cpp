@@ -98,6 +98,7 @@ TEST_F(PlayerTextTest, AComposedTextFollowsTheLanguageAndTheNameStaysAsWritten) 
     speak(spanish);
     eng.step(1 / 60.f);
     EXPECT_EQ(label->shownText(), "\u00a1Home GANA!");
+    EXPECT_EQ(PlayerText::GameText(*label), "Home WINS!");  // what a script may look for in any language
     Text::setTranslator(nullptr);
     eng.step(1 / 60.f);
     EXPECT_EQ(label->shownText(), "Home WINS!");
