@@ -46,7 +46,7 @@ async function launch() {
   });
 }
 
-async function phonePage(browser) {
+async function phonePage(browser) {  // or a browser context
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   page.on('pageerror', (e) => console.log('  page error: ' + e.message));
@@ -153,12 +153,217 @@ async function samePixels(browser, url) {
   return out.bad ? out.join(', ') : '';
 }
 
+// ---- the phone's services and the store's copies, each in a browser context of its own
+
+// A PNG of one colour, w x h.
+function png(w, h, rgb) {
+  const zlib = require('zlib');
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4), crc = Buffer.alloc(4), body = Buffer.concat([Buffer.from(type), data]);
+    len.writeUInt32BE(data.length);
+    crc.writeUInt32BE(zlib.crc32(body));
+    return Buffer.concat([len, body, crc]);
+  };
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(w, 0);
+  head.writeUInt32BE(h, 4);
+  head.set([8, 2, 0, 0, 0], 8);  // 8-bit RGB
+  const raw = Buffer.alloc((w * 3 + 1) * h);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) raw.set(rgb, y * (w * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Another origin that serves profile pictures: with a CORS header, without
+// one, and one larger than the game takes.
+function pictureServer() {
+  const http = require('http');
+  const picture = png(64, 64, [255, 0, 255]);
+  const srv = http.createServer((req, res) => {
+    if (req.url === '/cors.png') res.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+    else if (req.url === '/nocors.png') res.writeHead(200, { 'Content-Type': 'image/png' });
+    else if (req.url === '/big.png') {
+      // No length said: the game counts what comes and stops at its limit.
+      res.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+      const part = Buffer.alloc(1 << 20);
+      let sent = 0;
+      const more = () => { while (sent < 6 && res.write(part)) sent++; if (sent >= 6) res.end(); else res.once('drain', () => { sent++; more(); }); };
+      res.on('error', () => {});
+      more();
+      return;
+    } else { res.writeHead(404); res.end(); return; }
+    res.end(picture);
+  });
+  return new Promise((resolve) => srv.listen(0, '127.0.0.1', () => resolve({ srv, url: 'http://127.0.0.1:' + srv.address().port })));
+}
+
+// The browser's own services, spied on before the page's first line runs.
+function spyOnServices() {
+  window.ludoSpied = { vibrate: [], share: [], clipboard: [] };
+  Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value: function (ms) { ludoSpied.vibrate.push(ms); return true; } });
+  const share = function (data) { ludoSpied.share.push(data && data.text); return Promise.resolve(); };
+  // With ludoNoShare set the browser has no share sheet.
+  Object.defineProperty(Navigator.prototype, 'share', { configurable: true, get: () => (window.ludoNoShare ? undefined : share) });
+  if (navigator.clipboard)
+    Object.defineProperty(navigator.clipboard, 'writeText', { configurable: true, value: function (t) { ludoSpied.clipboard.push(t); return Promise.resolve(); } });
+}
+
+const spied = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.ludoSpied)));
+const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// How many pixels of the player's picture on the home screen are the
+// served picture's magenta.
+async function magentaInAvatar(page) {
+  const c = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { l: r.left, t: r.top, w: r.width, h: r.height }; });
+  const clip = { x: c.l + 30 * c.w / 720, y: c.t + 20 * c.h / 1280, width: 100 * c.w / 720, height: 100 * c.h / 1280 };
+  const b64 = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
+  return page.evaluate(async (d) => {
+    const bmp = await createImageBitmap(new Blob([Uint8Array.from(atob(d), (ch) => ch.charCodeAt(0))], { type: 'image/png' }));
+    const g = new OffscreenCanvas(bmp.width, bmp.height).getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const px = g.getImageData(0, 0, bmp.width, bmp.height).data;
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] > 200 && px[i + 1] < 60 && px[i + 2] > 200) n++;
+    return n;
+  }, b64);
+}
+
+// Sound starts on the first tap, as browsers require: a browser of its own
+// that holds sound back until the page has had a tap (the default of
+// phones' browsers; "user-gesture-required" leaves Web Audio free here).
+async function soundOnFirstTap(url) {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    args: ['--no-sandbox', '--autoplay-policy=document-user-activation-required'],
+  });
+  try {
+    const page = await phonePage(browser);
+    // Until the first tap the page is read without the user gesture that
+    // puppeteer's own evaluate lends it.
+    const cdp = await page.createCDPSession();
+    const quietly = async (expression) =>
+      (await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+    const audio = () => quietly('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"');
+    await page.goto(url, { waitUntil: 'load' });
+    for (let i = 0; i < 200 && !(await quietly('window.ludoReady === true && /VS COMPUTER/.test(Module.UTF8ToString(Module._ludo_labels()))')); i++)
+      await settle(100);
+    const before = await audio();
+    const c = JSON.parse(await quietly('JSON.stringify(document.getElementById("canvas").getBoundingClientRect())'));
+    await page.touchscreen.tap(c.left + 360 * c.width / 720, c.top + 1110 * c.height / 1280);  // the home screen's empty middle
+    let after = await audio();
+    for (let i = 0; i < 20 && after !== 'running'; i++) { await settle(100); after = await audio(); }
+    check('sound is held until the first tap and plays from it', before === 'suspended' && after === 'running',
+          'before the tap ' + before + ', after it ' + after);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Vibration, the share sheet (or the clipboard), and profile pictures
+// from another origin.
+async function phoneServices(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  const pictures = await pictureServer();
+  const page = await phonePage(ctx);
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  await page.evaluateOnNewDocument(spyOnServices);
+  try {
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+
+    // The vibration switch turned on buzzes once, as the game does there.
+    let buzz = '';
+    if ((await tap(page, 'Settings')) && (await until(page, 'SETTINGS', 5))) {
+      await settle(500);
+      await tapPoint(page, 570, 421);  // the Vibration switch
+      await settle(500);
+      buzz = JSON.stringify((await spied(page)).vibrate);
+      await page.evaluate(() => history.back());
+      await settle(500);
+    }
+    check('the vibration switch turned on calls the browser\'s vibration', buzz === '[40]', 'vibrate calls: ' + buzz);
+
+    // An invitation and a room's code go to the share sheet.
+    const invite = async () => {
+      let sent = false;
+      if ((await tap(page, 'Friends')) && (await until(page, 'No friends yet', 5))) {
+        sent = await tap(page, 'INVITE');
+        await settle(500);
+        await page.evaluate(() => history.back());
+        await until(page, 'VS COMPUTER', 5);
+      }
+      return sent;
+    };
+    await invite();
+    const invited = (await spied(page)).share;
+    check('an invitation opens the share sheet with its text', invited.length === 1 && /^Come Play .* with me!\n/.test(invited[0]),
+          JSON.stringify(invited));
+    let code = '', roomShared = [];
+    if ((await tap(page, 'PRIVATE ROOM')) && (await tap(page, 'CREATE ROOM')) && (await tap(page, 'Classic')) &&
+        (await until(page, 'ROOM CODE', 10))) {
+      await settle(500);
+      const l = await labels(page);
+      code = l[l.indexOf('ROOM CODE') + 1] || '';
+      await tapPoint(page, 566, 183);  // the code's share button
+      await settle(500);
+      roomShared = (await spied(page)).share.slice(1);
+      await page.evaluate(() => history.back());
+      if (await until(page, 'LEAVE', 3)) await tap(page, 'LEAVE');
+      await until(page, 'VS COMPUTER', 10);
+    }
+    check('a room\'s code opens the share sheet with the code in its text',
+          code.length > 0 && roomShared.length === 1 && roomShared[0].includes('My ROOM CODE is: ' + code),
+          'code ' + code + ', shared ' + JSON.stringify(roomShared));
+    // A browser with no share sheet: the text goes to the clipboard.
+    await page.evaluate(() => { window.ludoNoShare = true; });
+    await invite();
+    const s = await spied(page);
+    check('with no share sheet the invitation goes to the clipboard',
+          s.share.length === 2 && s.clipboard.length === 1 && /^Come Play .* with me!\n/.test(s.clipboard[0]), JSON.stringify(s));
+
+    // The profile picture's address as a social sign-in stores it, then a
+    // start: the picture comes with the browser's fetch.
+    const withPicture = async (path) => {
+      await page.evaluate((u) => new Promise((done) => {
+        const tx = ludoPreloaded.db.transaction('prefs', 'readwrite');
+        tx.objectStore('prefs').put(u, 'PLAYER_AVATAR_URL');
+        tx.oncomplete = done;
+      }), pictures.url + path);
+      logs.length = 0;
+      await ready(page, url);
+      await until(page, 'VS COMPUTER', 20);
+      const end = Date.now() + 10000;
+      while (Date.now() < end && !logs.some((l) => /My avatar =>|profile picture could not be fetched/.test(l))) await settle(100);
+      await settle(500);
+      return { log: logs.find((l) => /My avatar =>|profile picture could not be fetched/.test(l)) || 'nothing said',
+               magenta: await magentaInAvatar(page), home: await shown(page, 'VS COMPUTER'),
+               stored: await record(page, 'PLAYER_AVATAR_URL') };
+    };
+    const ok = await withPicture('/cors.png');
+    check('a profile picture from another origin that allows it arrives and is shown',
+          /My avatar => cors\.png/.test(ok.log) && ok.magenta > 500, ok.log + ', ' + ok.magenta + ' of its pixels on screen');
+    for (const [path, why] of [['/nocors.png', 'sends no CORS header'], ['/big.png', 'sends more than the game takes']]) {
+      const r = await withPicture(path);
+      check('a profile picture from a host that ' + why + ' fails with a log line, the avatar stays and the game goes on',
+            /could not be fetched/.test(r.log) && r.magenta === 0 && r.home && !r.stored,
+            r.log + ', ' + r.magenta + ' magenta pixels, home ' + r.home + ', address kept: ' + (r.stored || 'no'));
+    }
+  } finally {
+    await ctx.close();
+    pictures.srv.close();
+  }
+}
+
 (async () => {
   const { srv, url } = await serve();
   let browser = await launch();
   try {
     const pixels = await samePixels(browser, url);
     check('the same script and seed draw the same pixels in the page as on the desktop', pixels === '', pixels);
+    await soundOnFirstTap(url);
+    await phoneServices(browser, url);
 
     let page = await phonePage(browser);
     await ready(page, url);
