@@ -356,6 +356,113 @@ async function phoneServices(browser, url) {
   }
 }
 
+// The profile's records as the page holds them, and the records of the
+// page's IndexedDB store `name` read afresh.
+const held = (page) => page.evaluate(() => Object.fromEntries(ludoPreloaded.values));
+const dbRecords = (page, name) => page.evaluate((n) => new Promise((done, fail) => {
+  const req = indexedDB.open('ludo');
+  req.onerror = () => fail(req.error);
+  req.onsuccess = () => {
+    const db = req.result, out = {};
+    const tx = db.transaction(n, 'readonly'), st = tx.objectStore(n), cur = st.openCursor();
+    cur.onsuccess = () => { const c = cur.result; if (c) { out[c.key] = c.value; c.continue(); } };
+    tx.oncomplete = () => { db.close(); done(out); };
+  };
+}), name);
+
+// A logout through the game's screens: signed in as a guest, then LOGOUT
+// in the settings and YES. Returns the records the page held just before.
+async function logOut(page, confirmed) {
+  const steps = [['Settings', 'SIGN-IN OPTIONS'], ['SIGN-IN OPTIONS', 'PLAY AS GUEST'], ['PLAY AS GUEST', 'VS COMPUTER'],
+                 ['Settings', 'LOGOUT'], ['LOGOUT', 'YES']];
+  for (const [button, next] of steps) {
+    if (!(await tap(page, button)) || !(await until(page, next, 10))) return null;
+    await settle(300);
+  }
+  const before = await held(page);
+  await Promise.all([confirmed(), tap(page, 'YES')]);
+  return before;
+}
+
+// Before a logout erases the profile a copy of it is kept, on the disk
+// before the erase; a copy that cannot be written erases nothing. The
+// database of an older page (version 1, no copies) opens with its records.
+async function keptCopies(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await phonePage(ctx);
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const name = (await labels(page)).find((l) => /^Guest_/.test(l));
+    // The same records in a database as the first page made it.
+    const records = await held(page);
+    records.COINS = '4321';
+    await page.goto(url + 'manifest.webmanifest');
+    await page.evaluate((r) => new Promise((done, fail) => {
+      const del = indexedDB.deleteDatabase('ludo');
+      del.onerror = () => fail(del.error);
+      del.onsuccess = () => {
+        const req = indexedDB.open('ludo', 1);
+        req.onupgradeneeded = () => req.result.createObjectStore('prefs');
+        req.onsuccess = () => {
+          const tx = req.result.transaction('prefs', 'readwrite');
+          for (const [k, v] of Object.entries(r)) tx.objectStore('prefs').put(v, k);
+          tx.oncomplete = () => { req.result.close(); done(); };
+        };
+      };
+    }), records);
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const db = await page.evaluate(() => ({ version: ludoPreloaded.db.version, stores: Array.from(ludoPreloaded.db.objectStoreNames) }));
+    const kept = (await held(page)).COINS === '4321' && (await shown(page, name || 'Guest_')) && (await shown(page, '4,321'));
+    check('a database of the first version opens with its records and gains the store of copies',
+          kept && db.version === 2 && db.stores.join() === 'backups,prefs', JSON.stringify(db) + ', records kept: ' + kept);
+
+    const before = await logOut(page, () => until(page, 'VS COMPUTER', 20));
+    const fresh = (await labels(page)).find((l) => /^Guest_/.test(l));
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const copies = await dbRecords(page, 'backups');
+    const names = Object.keys(copies);
+    const copy = names.length === 1 ? Object.fromEntries(copies[names[0]].values) : {};
+    const differ = before ? Object.keys(before).filter((k) => copy[k] !== before[k]) : ['no logout'];
+    const now = await dbRecords(page, 'prefs');
+    check('a logout keeps a copy of the whole profile in the store of copies, and the profile starts afresh',
+          names.length === 1 && /^\/ludo\/prefs\.db\.logout-\d{8}-\d{6}$/.test(names[0]) && differ.length === 0 &&
+          copy.COINS === '4321' && now.COINS !== '4321' && fresh !== name && (await shown(page, fresh || '-')),
+          'copies ' + JSON.stringify(names) + ', values that differ: ' + differ.join(' ') + ', coins now ' + now.COINS +
+          ', ' + name + ' -> ' + fresh);
+    await page.close();
+
+    // The copy's transaction fails (its record is written twice): the
+    // page says so, erases nothing, and starts again with the profile.
+    const broken = await phonePage(ctx);
+    const logs = [];
+    broken.on('console', (m) => logs.push(m.text()));
+    await broken.evaluateOnNewDocument(() => {
+      const add = IDBObjectStore.prototype.add;
+      IDBObjectStore.prototype.add = function (value, key) {
+        if (this.name === 'backups') add.call(this, value, key);
+        return add.call(this, value, key);
+      };
+    });
+    await ready(broken, url);
+    await until(broken, 'VS COMPUTER', 20);
+    const ahead = await logOut(broken, () => broken.waitForNavigation({ timeout: 20000 }));
+    await broken.waitForFunction('window.ludoReady === true', { timeout: 20000 });
+    await until(broken, 'VS COMPUTER', 20);
+    const after = await dbRecords(broken, 'prefs');
+    const lost = ahead ? Object.keys(ahead).filter((k) => after[k] !== ahead[k]) : ['no logout'];
+    const said = logs.find((l) => /could not keep a copy/.test(l)) || 'nothing said';
+    check('a copy that cannot be written stops the logout: nothing is erased and the page starts again with the profile',
+          lost.length === 0 && Object.keys(await dbRecords(broken, 'backups')).length === 1 &&
+          (await shown(broken, fresh || '-')) && /nothing of it is erased/.test(said),
+          said + '; values lost: ' + lost.join(' '));
+  } finally {
+    await ctx.close();
+  }
+}
+
 (async () => {
   const { srv, url } = await serve();
   let browser = await launch();
@@ -364,6 +471,7 @@ async function phoneServices(browser, url) {
     check('the same script and seed draw the same pixels in the page as on the desktop', pixels === '', pixels);
     await soundOnFirstTap(url);
     await phoneServices(browser, url);
+    await keptCopies(browser, url);
 
     let page = await phonePage(browser);
     await ready(page, url);
