@@ -252,9 +252,9 @@ async function magentaInAvatar(page) {
 // phones' browsers; "user-gesture-required" leaves Web Audio free here).
 async function soundOnFirstTap(url) {
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromium(),
     headless: 'new',
-    args: ['--no-sandbox', '--autoplay-policy=document-user-activation-required'],
+    args: [...browserFlags(), '--autoplay-policy=document-user-activation-required'],
   });
   try {
     const page = await phonePage(browser);
