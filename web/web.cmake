@@ -105,8 +105,10 @@ target_link_libraries(frame_bench PRIVATE game)
 target_link_options(frame_bench PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched']"
                     "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
 
-# Every program with the data file links after its fonts are cut.
+# Every program with the data file links after its fonts are cut, and
+# again when the page services in web/ludo.js change.
 foreach(t ludo engine_tests game_tests frame_bench)
   add_dependencies(${t} web_fonts)
-  set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+  set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf
+                                                        ${CMAKE_SOURCE_DIR}/web/ludo.js)
 endforeach()

@@ -35,6 +35,7 @@ TEST_F(StoreTest, ValuesComeBackUnderTheSameKeysAndTexts) {
         p->SetInt("COINS", 42);
         p->SetFloat("VOLUME", 0.1f);
         p->SetString("NAME", "Guest_123456");
+        p->SetString("__proto__", "a key like any other");
         p->SetString("GONE", "x");
         p->DeleteKey("GONE");
     }
@@ -43,6 +44,7 @@ TEST_F(StoreTest, ValuesComeBackUnderTheSameKeysAndTexts) {
     EXPECT_EQ(p->GetString("VOLUME"), "0.1");
     EXPECT_FLOAT_EQ(p->GetFloat("VOLUME"), 0.1f);
     EXPECT_EQ(p->GetString("NAME"), "Guest_123456");
+    EXPECT_EQ(p->GetString("__proto__"), "a key like any other");
     EXPECT_FALSE(p->HasKey("GONE"));
 }
 
