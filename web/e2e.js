@@ -454,7 +454,8 @@ async function keptCopies(browser, url) {
     await page.close();
 
     // The copy's transaction fails (its record is written twice): the
-    // page says so, erases nothing, and starts again with the profile.
+    // page logs it, erases nothing, starts again with the profile and tells
+    // the player.
     const broken = await phonePage(ctx);
     const logs = [];
     broken.on('console', (m) => logs.push(m.text()));
@@ -469,14 +470,15 @@ async function keptCopies(browser, url) {
     await until(broken, 'VS COMPUTER', 20);
     const ahead = await logOut(broken, () => broken.waitForNavigation({ timeout: 20000 }));
     await broken.waitForFunction('window.ludoReady === true', { timeout: 20000 });
+    const told = await until(broken, 'Your progress could not be kept, so nothing was erased.', 20);
     await until(broken, 'VS COMPUTER', 20);
     const after = await dbRecords(broken, 'prefs');
     const lost = ahead ? Object.keys(ahead).filter((k) => after[k] !== ahead[k]) : ['no logout'];
     const said = logs.find((l) => /could not keep a copy/.test(l)) || 'nothing said';
     check('a copy that cannot be written stops the logout: nothing is erased and the page starts again with the profile',
           lost.length === 0 && Object.keys(await dbRecords(broken, 'backups')).length === 1 &&
-          (await shown(broken, fresh || '-')) && /nothing of it is erased/.test(said),
-          said + '; values lost: ' + lost.join(' '));
+          (await shown(broken, fresh || '-')) && /nothing of it is erased/.test(said) && told,
+          said + '; values lost: ' + lost.join(' ') + '; the player told: ' + told);
   } finally {
     await ctx.close();
   }
