@@ -369,6 +369,17 @@ async function phoneServices(browser, url) {
             /could not be fetched/.test(r.log) && r.magenta === 0 && r.home && !r.stored,
             r.log + ', ' + r.magenta + ' magenta pixels, home ' + r.home + ', address kept: ' + (r.stored || 'no'));
     }
+
+    // At the table, with the switch on, the player's turn buzzes.
+    let turns = 'no game';
+    if ((await tap(page, 'VS COMPUTER')) && (await until(page, 'PLAY', 10)) && (await tap(page, '2 Players')) && (await tap(page, 'PLAY'))) {
+      if (await until(page, 'GOT IT', 5)) await tap(page, 'GOT IT');
+      await page.evaluate(() => Module._ludo_time_scale(4));
+      const end = Date.now() + 20000;
+      while (Date.now() < end && (await spied(page)).vibrate.length === 0) await settle(200);
+      turns = JSON.stringify((await spied(page)).vibrate);
+    }
+    check('with vibration on the player\'s turn at the table calls the browser\'s vibration', /^\[40/.test(turns), 'vibrate calls: ' + turns);
   } finally {
     await ctx.close();
     pictures.srv.close();
