@@ -21,24 +21,26 @@ void readAs(engine::Text& label, bool translatable, bool rich) {
     label.richText = rich;
 }
 
-// A piece as the label shows it: its game's words looked up through a label
-// of its own that no screen shows, so they follow the translator the game
-// installs as every label does.
+// A piece as the label shows it. Its game's words are looked up through a
+// label of their own that no screen shows, so they follow the translator
+// the game installs as every label does.
 struct Part {
-    bool written = true;
-    std::unique_ptr<engine::Text> label;
+    std::string written;                  // what a player wrote, as written
+    std::unique_ptr<engine::Text> words;  // else the game's words
     std::vector<Part> parts;
 
-    explicit Part(const Piece& p) : written(p.written), label(std::make_unique<engine::Text>("Piece", p.text)) {
+    explicit Part(const Piece& p) {
+        if (p.written) written = p.text;
+        else words = std::make_unique<engine::Text>("Words", p.text);
         for (const Piece& q : p.pieces) parts.emplace_back(q);
     }
     std::string shown() const {
-        if (written) return label->text;
-        if (parts.empty()) return label->shownText();
+        if (!words) return written;
+        if (parts.empty()) return words->shownText();
         std::vector<std::string> filled;
         filled.reserve(parts.size());
         for (const Part& q : parts) filled.push_back(q.shown());
-        return Fill(label->shownText(), filled);
+        return Fill(words->shownText(), filled);
     }
 };
 
