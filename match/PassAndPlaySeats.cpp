@@ -50,8 +50,10 @@ void PassAndPlaySeats::Prepare(int players) {
         if (!shown) continue;
         const ColorNames c = ColourOf(k, players_);
         r.pawn->picture = Art::Pawn(0, int(c));
-        const std::string typed = trimmed(r.name->text());
-        if (typed.empty() || isColourName(typed)) r.name->setTextWithoutNotify(ColourName(c));
+        // A seat nobody named goes by its colour, in the game's words (so in
+        // the language): the field's hint says it, the field stays empty.
+        if (isColourName(trimmed(r.name->text()))) r.name->setTextWithoutNotify("");
+        if (r.name->placeholder) r.name->placeholder->text = ColourName(c);
         showKind(k);
     }
     layOut();
