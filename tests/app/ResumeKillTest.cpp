@@ -111,9 +111,11 @@ struct GameRun {
     bool has(const std::string& s) const { return text.find(s) != std::string::npos; }
 };
 
-std::optional<SavedGame> storedGame(const std::string& dir, std::string& raw) {
+// The kept game, if any, and how many games the store counts as paid out.
+std::optional<SavedGame> storedGame(const std::string& dir, std::string& raw, int& gamesPlayed) {
     auto prefs = engine::openSqlitePrefs((fs::path(dir) / "prefs.db").string());
     raw = prefs->GetString(SavedGame::kKey);
+    gamesPlayed = prefs->GetInt("GamesPlayed", 1);  // counted from 1, as the game counts it
     return SavedGame::Load(*prefs);
 }
 
@@ -146,7 +148,8 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
     const std::string resume = script("resume.txt", "until RESUME 60\ntap RESUME\nautoplay on\n" + tail);
 
     std::string raw;
-    std::optional<SavedGame> kept = storedGame(dir.string(), raw);
+    int paidGames = 0;
+    std::optional<SavedGame> kept = storedGame(dir.string(), raw, paidGames);
     GameRun::Clock::duration bootTime = std::chrono::milliseconds(500);  // launch to a playing table, last seen
     while ((r.kills < killsWanted || r.resumedEnds < 1) && r.launches < 6 * killsWanted) {
         ++r.launches;
@@ -204,8 +207,11 @@ ChainResult killChain(const fs::path& dir, uint64_t seed, int killsWanted) {
             if (run.has("goes on at turn") && !run.has("The interrupted game goes on at turn " + std::to_string(keptTurn) + "\n"))
                 fail("the table did not continue turn " + std::to_string(keptTurn), run.text);
         }
-        kept = storedGame(dir.string(), raw);
-        const bool ended = run.has("until HOME 7200: seen");  // the results were up
+        const int paidBefore = paidGames;
+        kept = storedGame(dir.string(), raw, paidGames);
+        // The results were up, or the game's result was stored and the kill
+        // fell before the script saw them.
+        const bool ended = run.has("until HOME 7200: seen") || (!kept && paidGames == paidBefore + 1);
         if (killed) {
             ++r.kills;
             const int last = run.lastSavedTurn();

@@ -344,7 +344,9 @@ TEST_F(AccountTest, SocialManagerFlagsAndAvatarWithoutConnection) {
         EXPECT_EQ(gm->PlayerData->AvatarUrl(), "");
         EXPECT_EQ(gm->FacebookAvatar, nullptr);
         EXPECT_EQ(profile.count, 0);
-        EXPECT_EQ(log.entries().size(), 1u);
+        // One line for the address; the download library's own start line
+        // comes once a process, in whichever test first fetches.
+        EXPECT_EQ(log.entries().size() - size_t(log.count("the download library is loaded")), 1u);
     }
     fb->Destroy();
     eng->step(1 / 60.f);
