@@ -116,16 +116,14 @@ void ResumeGamePopup::OnRequestHome() {
 
 void ResumeGamePopup::ShowGame(const SavedGame& g) {
     const auto& s = g.setup;
-    std::string setup = std::string(RuleSetOf(s.mode).shown) + " \u00b7 " + std::to_string(s.players) + " players \u00b7 ";
-    if (s.passAndPlay)
-        setup += "pass and play";
-    else if (s.offline)
-        setup += "vs computer";
-    else if (s.fee > 0)
-        setup += Format::Grouped(s.fee) + " coins table";
-    else
-        setup += "free table";
-    setupText->text = setup;
+    using PlayerText::Words;
+    using PlayerText::Written;
+    const PlayerText::Piece table = s.passAndPlay ? Words("pass and play")
+                                    : s.offline   ? Words("vs computer")
+                                    : s.fee > 0   ? Words("{0} coins table", {Written(Format::Grouped(s.fee))})
+                                                  : Words("free table");
+    PlayerText::Compose(setupText, "{0} \u00b7 {1} players \u00b7 {2}",
+                        {Words(RuleSetOf(s.mode).shown), Written(std::to_string(s.players)), table});
 
     if (panel->size.y != 560 + float(g.table.seats.size()) * kRowStep) Layout(int(g.table.seats.size()));
     const int needed = RuleSetOf(s.mode).pawnsToWin;
@@ -143,8 +141,11 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
         r.name->color = i == g.table.current ? Theme::kBlue : Theme::kTextDark;
         int home = 0;
         for (const TableModel::Pawn& p : seat.pawns) home += p.pos == TableModel::kHome;
-        r.progress->text = seat.place ? ordinal(seat.place) + " place"
-                                      : std::to_string(std::min(home, needed)) + "/" + std::to_string(needed) + " home";
+        if (seat.place)
+            PlayerText::Compose(r.progress, "{0} place", {Words(ordinal(seat.place))});
+        else
+            PlayerText::Compose(r.progress, "{0}/{1} home",
+                                {Written(std::to_string(std::min(home, needed))), Written(std::to_string(needed))});
     }
     const bool mine = g.table.current == 0 && !s.passAndPlay;
     PlayerText::Compose(turnText, "Turn {0} \u00b7 {1}",

@@ -40,7 +40,7 @@ NAMING_BEFORE = re.compile(
     r'(Key|KEY|Id|ID|Path|File|Name)\w*\s*=\s*$|LogEvent\(\s*$|operator""|#include\s*$)')
 # A statement holding one of these is about logs, files or data, never the screen.
 NAMING_STATEMENT = re.compile(r'(Log::|Analytics::|CrashReports|LogEvent|std::cerr|std::cout|throw |'
-                              r'Events::\w+\s*\(|registerScene|runtime_error|fprintf|static_assert|'
+                              r'Events::\w+\s*\(|registerScene|runtime_error|fprintf|std::printf|static_assert|extern "C"|'
                               r'error\s*=|err\s*=|why\s*=|reason\s*=|failure\s*=|std::ostringstream|problems|warn\(|note\(|bad\()')
 
 
