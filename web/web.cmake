@@ -8,9 +8,11 @@ endif()
 
 # Exceptions on (the game catches its failures), no threads (plain static
 # hosts send no cross-origin isolation headers), SIMD for the rasteriser's
-# SSE2 paths.
+# SSE2 paths. Every browser with SIMD also converts floats to integers
+# without trapping: without it each conversion is guarded by a compare and
+# a branch, a cost in the rasteriser's per-pixel code.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(WEB_FLAGS -fexceptions -msimd128 -msse2)
+set(WEB_FLAGS -fexceptions -msimd128 -msse2 -mnontrapping-fptoint)
 add_compile_options(${WEB_FLAGS})
 add_link_options(-fexceptions)
 # libc++ 13's gaps, bridged by headers of our own (web/compat).
