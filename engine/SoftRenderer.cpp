@@ -624,6 +624,15 @@ private:
     void raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge);
 };
 
+// std::lround, inline (WebAssembly has no such instruction: the library's
+// is a call on every row): halves away from zero.
+// REQUIRES: |x| < 2^31.
+inline int roundHalfAway(float x) {
+    const int i = int(x);          // toward zero
+    const float f = x - float(i);  // exactly what that dropped
+    return i + (f >= 0.5f) - (f <= -0.5f);
+}
+
 // Solves lo < k0 + k*x < hi for x, intersected into [xa, xb].
 inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
     if (std::fabs(k) < 1e-12f) {
@@ -858,7 +867,7 @@ void copyRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
 void doubledRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     const SoftTexture* t = q.t;
     // Pixel i shows texel (from + i + k) / 2, clamped to the row.
-    const int j = from + int(std::lround(2 * q.I.tx));
+    const int j = from + roundHalfAway(2 * q.I.tx);  // the quad is on screen: a small offset
     const int tv = std::clamp(int(std::floor(r.v0r + q.I.b * from)), 0, t->h - 1);
     const uint32_t* texels = &t->px[size_t(tv) * t->stride];
     const bool copy = t->opaque && q.noMod;
@@ -904,9 +913,9 @@ void steppedRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     const SoftTexture* t = q.t;
     const int anchor = int(std::ceil(r.ia));
     const float us = r.u0r + I.a * anchor - 0.5f, vs = r.v0r + I.b * anchor - 0.5f;
-    const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
-    int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (from - anchor) * du;
-    int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (from - anchor) * dv;
+    const int32_t du = roundHalfAway(I.a * 65536), dv = roundHalfAway(I.b * 65536);
+    int32_t fu = roundHalfAway(sse::clamp(us, -1.f, float(t->w)) * 65536) + (from - anchor) * du;
+    int32_t fv = roundHalfAway(sse::clamp(vs, -1.f, float(t->h)) * 65536) + (from - anchor) * dv;
     const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
     const uint32_t* base = t->px.data();
     const int stride = t->stride;
