@@ -185,10 +185,14 @@ inline float max(float a, float b) {
 }
 // v < lo ? lo : hi < v ? hi : v, as std::clamp
 inline float clamp(float v, float lo, float hi) { return max(min(v, hi), lo); }
+// uint32_t(x) for x in [0, 2^31) or NaN (0 either way): the signed
+// conversion is the cheaper one there.
+inline uint32_t toUint(float x) { return uint32_t(int(x)); }
 #else
 inline float min(float a, float b) { return std::min(a, b); }
 inline float max(float a, float b) { return std::max(a, b); }
 inline float clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
+inline uint32_t toUint(float x) { return uint32_t(x); }
 #endif
 
 // out[i] = over(s, out[i]) for one see-through colour s.
@@ -807,14 +811,14 @@ void edgeRun(const Quad& q, const Row& r, int from, int to) {
             float hb = sse::clamp(0.5f - q.flip * (q.bx * py - q.by * px), 0.f, 1.f);
             k *= q.wedgeUnion ? sse::max(ha, hb) : sse::min(ha, hb);
         }
-        uint32_t cov = uint32_t(k * 256 + 0.5f);
+        uint32_t cov = sse::toUint(k * 256 + 0.5f);
         if (cov == 0) continue;
         if (q.filtered) {
             float su = sse::clamp(u - 0.5f, 0.f, float(t->w - 1));
             float sv = sse::clamp(v - 0.5f, 0.f, float(t->h - 1));
             int iu = int(su), iv = int(sv);
             __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + (q.cmap ? q.cmap[iu] : iu)], t->stride,
-                                       uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
+                                       sse::toUint((su - iu) * 256), sse::toUint((sv - iv) * 256));
             __m128i m = cov >= 256 ? q.mod : _mm_srli_epi16(_mm_mullo_epi16(q.mod, _mm_set1_epi16(short(cov))), 8);
             px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
             if (_mm_extract_epi16(px, 3) == 0) continue;
