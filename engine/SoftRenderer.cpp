@@ -155,13 +155,26 @@ inline bool allOpaque(__m128i v) {
 // it is and fully opaque unmodulated ones replace it (what over gives).
 template <bool modded>
 inline void overRun(const uint32_t* s, uint32_t* out, int n, __m128i mod) {
+    auto four = [&](__m128i v, int at) {
+        if (allZero(v)) return;
+        if (!modded && allOpaque(v)) store4(out + at, v);
+        else store4(out + at, over4<modded>(v, load4(out + at), mod));
+    };
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = load4(s + i);
-        if (allZero(v)) continue;
-        if (!modded && allOpaque(v)) store4(out + i, v);
-        else store4(out + i, over4<modded>(v, load4(out + i), mod));
+    // Clear and opaque stretches (a picture's margins, its body) go eight
+    // pixels at a time.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = load4(s + i), w = load4(s + i + 4);
+        if (allZero(_mm_or_si128(v, w))) continue;
+        if (!modded && allOpaque(_mm_and_si128(v, w))) {
+            store4(out + i, v);
+            store4(out + i + 4, w);
+            continue;
+        }
+        four(v, i);
+        four(w, i + 4);
     }
+    for (; i + 4 <= n; i += 4) four(load4(s + i), i);
     if (i < n) {
         alignas(16) uint32_t sv[4] = {0, 0, 0, 0}, dv[4] = {0, 0, 0, 0};
         const int m = n - i;
