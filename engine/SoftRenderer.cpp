@@ -4,6 +4,9 @@
 #include "engine/SoftRenderer.h"
 
 #include <emmintrin.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -131,24 +134,47 @@ inline __m128i over4(__m128i s, __m128i d, __m128i mod) {
 
 inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#ifdef __wasm_simd128__
+// WebAssembly has a test for any bit set, and no unsigned compare of 32-bit
+// lanes (the compiler turns the test of the alpha bits into one, four
+// instructions where it is emulated): the alpha bytes are compared instead.
+inline bool allZero(__m128i v) { return !wasm_v128_any_true(v); }
+inline bool allOpaque(__m128i v) {
+    return (wasm_i8x16_bitmask(wasm_i8x16_eq(v, wasm_i8x16_splat(-1))) & 0x8888) == 0x8888;
+}
+#else
 inline bool allZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
 inline bool allOpaque(__m128i v) {
     const __m128i a = _mm_set1_epi32(int(0xFF000000u));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, a), a)) == 0xFFFF;
 }
+#endif
 
 // out[i] = over(s[i] times mod, out[i]) for n pixels; what the scalar loop
 // does a pixel at a time, four at a time. Fully clear sources leave out as
 // it is and fully opaque unmodulated ones replace it (what over gives).
 template <bool modded>
 inline void overRun(const uint32_t* s, uint32_t* out, int n, __m128i mod) {
+    auto four = [&](__m128i v, int at) {
+        if (allZero(v)) return;
+        if (!modded && allOpaque(v)) store4(out + at, v);
+        else store4(out + at, over4<modded>(v, load4(out + at), mod));
+    };
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = load4(s + i);
-        if (allZero(v)) continue;
-        if (!modded && allOpaque(v)) store4(out + i, v);
-        else store4(out + i, over4<modded>(v, load4(out + i), mod));
+    // Clear and opaque stretches (a picture's margins, its body) go eight
+    // pixels at a time.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = load4(s + i), w = load4(s + i + 4);
+        if (allZero(_mm_or_si128(v, w))) continue;
+        if (!modded && allOpaque(_mm_and_si128(v, w))) {
+            store4(out + i, v);
+            store4(out + i + 4, w);
+            continue;
+        }
+        four(v, i);
+        four(w, i + 4);
     }
+    for (; i + 4 <= n; i += 4) four(load4(s + i), i);
     if (i < n) {
         alignas(16) uint32_t sv[4] = {0, 0, 0, 0}, dv[4] = {0, 0, 0, 0};
         const int m = n - i;
@@ -158,6 +184,29 @@ inline void overRun(const uint32_t* s, uint32_t* out, int n, __m128i mod) {
         std::memcpy(out + i, dv, size_t(m) * 4);
     }
 }
+
+// std::min, std::max and std::clamp of floats, to the same result (NaN
+// and all). WebAssembly's own min and max propagate NaN and cost a dozen
+// instructions, and the compiler reaches for them; its pmin and pmax are
+// these very operations, one instruction each.
+#ifdef __wasm_simd128__
+inline float min(float a, float b) {
+    return wasm_f32x4_extract_lane(wasm_f32x4_pmin(wasm_f32x4_splat(a), wasm_f32x4_splat(b)), 0);
+}
+inline float max(float a, float b) {
+    return wasm_f32x4_extract_lane(wasm_f32x4_pmax(wasm_f32x4_splat(a), wasm_f32x4_splat(b)), 0);
+}
+// v < lo ? lo : hi < v ? hi : v, as std::clamp
+inline float clamp(float v, float lo, float hi) { return max(min(v, hi), lo); }
+// uint32_t(x) for x in [0, 2^31) or NaN (0 either way): the signed
+// conversion is the cheaper one there.
+inline uint32_t toUint(float x) { return uint32_t(int(x)); }
+#else
+inline float min(float a, float b) { return std::min(a, b); }
+inline float max(float a, float b) { return std::max(a, b); }
+inline float clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
+inline uint32_t toUint(float x) { return uint32_t(x); }
+#endif
 
 // out[i] = over(s, out[i]) for one see-through colour s.
 inline void solidOver(uint32_t s, uint32_t* out, int n) {
@@ -592,6 +641,15 @@ private:
     void raster(const Affine& S, Crop c, const Source& src, const Wedge* wedge);
 };
 
+// std::lround, inline (WebAssembly has no such instruction: the library's
+// is a call on every row): halves away from zero.
+// REQUIRES: |x| < 2^31.
+inline int roundHalfAway(float x) {
+    const int i = int(x);          // toward zero
+    const float f = x - float(i);  // exactly what that dropped
+    return i + (f >= 0.5f) - (f <= -0.5f);
+}
+
 // Solves lo < k0 + k*x < hi for x, intersected into [xa, xb].
 inline void limit(float k0, float k, float lo, float hi, float& xa, float& xb) {
     if (std::fabs(k) < 1e-12f) {
@@ -757,23 +815,23 @@ void edgeRun(const Quad& q, const Row& r, int from, int to) {
     const SoftTexture* t = q.t;
     for (int x = from; x <= to; ++x) {
         const float u = r.u0r + I.a * x, v = r.v0r + I.b * x;
-        float ku = std::min(0.5f, (u - c.u0) * q.igu) + std::min(0.5f, (c.u1 - u) * q.igu);
-        float kv = std::min(0.5f, (v - c.v0) * q.igv) + std::min(0.5f, (c.v1 - v) * q.igv);
-        float k = std::clamp(ku, 0.f, 1.f) * std::clamp(kv, 0.f, 1.f);
+        float ku = sse::min(0.5f, (u - c.u0) * q.igu) + sse::min(0.5f, (c.u1 - u) * q.igu);
+        float kv = sse::min(0.5f, (v - c.v0) * q.igv) + sse::min(0.5f, (c.v1 - v) * q.igv);
+        float k = sse::clamp(ku, 0.f, 1.f) * sse::clamp(kv, 0.f, 1.f);
         if (q.wedge) {
             float px = x + 0.5f - q.cx, py = r.yc - q.cy;
-            float ha = std::clamp(0.5f + q.flip * (q.ax * py - q.ay * px), 0.f, 1.f);
-            float hb = std::clamp(0.5f - q.flip * (q.bx * py - q.by * px), 0.f, 1.f);
-            k *= q.wedgeUnion ? std::max(ha, hb) : std::min(ha, hb);
+            float ha = sse::clamp(0.5f + q.flip * (q.ax * py - q.ay * px), 0.f, 1.f);
+            float hb = sse::clamp(0.5f - q.flip * (q.bx * py - q.by * px), 0.f, 1.f);
+            k *= q.wedgeUnion ? sse::max(ha, hb) : sse::min(ha, hb);
         }
-        uint32_t cov = uint32_t(k * 256 + 0.5f);
+        uint32_t cov = sse::toUint(k * 256 + 0.5f);
         if (cov == 0) continue;
         if (q.filtered) {
-            float su = std::clamp(u - 0.5f, 0.f, float(t->w - 1));
-            float sv = std::clamp(v - 0.5f, 0.f, float(t->h - 1));
+            float su = sse::clamp(u - 0.5f, 0.f, float(t->w - 1));
+            float sv = sse::clamp(v - 0.5f, 0.f, float(t->h - 1));
             int iu = int(su), iv = int(sv);
             __m128i px = sse::bilinear(&t->px[size_t(iv) * t->stride + (q.cmap ? q.cmap[iu] : iu)], t->stride,
-                                       uint32_t((su - iu) * 256), uint32_t((sv - iv) * 256));
+                                       sse::toUint((su - iu) * 256), sse::toUint((sv - iv) * 256));
             __m128i m = cov >= 256 ? q.mod : _mm_srli_epi16(_mm_mullo_epi16(q.mod, _mm_set1_epi16(short(cov))), 8);
             px = _mm_srli_epi16(_mm_mullo_epi16(px, m), 8);
             if (_mm_extract_epi16(px, 3) == 0) continue;
@@ -826,11 +884,13 @@ void copyRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
 void doubledRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     const SoftTexture* t = q.t;
     // Pixel i shows texel (from + i + k) / 2, clamped to the row.
-    const int j = from + int(std::lround(2 * q.I.tx));
+    const int j = from + roundHalfAway(2 * q.I.tx);  // the quad is on screen: a small offset
     const int tv = std::clamp(int(std::floor(r.v0r + q.I.b * from)), 0, t->h - 1);
     const uint32_t* texels = &t->px[size_t(tv) * t->stride];
     const bool copy = t->opaque && q.noMod;
-    auto one = [&](int i) {
+    // By value: a lambda left out of line would otherwise keep the row's
+    // values in memory, read again at every step of the loop below.
+    auto one = [=, &q](int i) {
         const uint32_t s = texels[std::clamp((j + i) >> 1, 0, t->w - 1)];
         if (copy) out[i] = s;
         else if (s) out[i] = over(modulate(q, s), out[i]);
@@ -840,21 +900,25 @@ void doubledRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     int i = 0;
     for (; i < lo; ++i) one(i);
     if (i < hi && ((j + i) & 1)) one(i++);
-    // Eight pixels from four texels, each texel twice.
-    alignas(16) uint32_t run[8];
-    for (; i + 8 <= hi; i += 8) {
-        const __m128i v = sse::load4(texels + ((j + i) >> 1));
-        const __m128i a = _mm_unpacklo_epi32(v, v), b = _mm_unpackhi_epi32(v, v);
-        if (copy) {
-            sse::store4(out + i, a);
-            sse::store4(out + i + 4, b);
-        } else {
-            sse::store4(run, a);
-            sse::store4(run + 4, b);
-            blend(q, run, out + i, 8);
+    // Eight pixels from four texels, each texel twice; the copy in a loop
+    // of its own, with little to keep in registers.
+    const int whole = i + (hi - i) / 8 * 8;
+    if (copy) {
+        for (int k = i; k < whole; k += 8) {
+            const __m128i v = sse::load4(texels + ((j + k) >> 1));
+            sse::store4(out + k, _mm_unpacklo_epi32(v, v));
+            sse::store4(out + k + 4, _mm_unpackhi_epi32(v, v));
+        }
+    } else {
+        alignas(16) uint32_t run[8];
+        for (int k = i; k < whole; k += 8) {
+            const __m128i v = sse::load4(texels + ((j + k) >> 1));
+            sse::store4(run, _mm_unpacklo_epi32(v, v));
+            sse::store4(run + 4, _mm_unpackhi_epi32(v, v));
+            blend(q, run, out + k, 8);
         }
     }
-    for (; i < n; ++i) one(i);
+    for (i = whole; i < n; ++i) one(i);
 }
 
 // Bilinear filtering stepped in 16.16 fixed point; `lookup`: the texture
@@ -866,9 +930,9 @@ void steppedRun(const Quad& q, const Row& r, int from, uint32_t* out, int n) {
     const SoftTexture* t = q.t;
     const int anchor = int(std::ceil(r.ia));
     const float us = r.u0r + I.a * anchor - 0.5f, vs = r.v0r + I.b * anchor - 0.5f;
-    const int32_t du = int32_t(std::lround(I.a * 65536)), dv = int32_t(std::lround(I.b * 65536));
-    int32_t fu = int32_t(std::lround(std::clamp(us, -1.f, float(t->w)) * 65536)) + (from - anchor) * du;
-    int32_t fv = int32_t(std::lround(std::clamp(vs, -1.f, float(t->h)) * 65536)) + (from - anchor) * dv;
+    const int32_t du = roundHalfAway(I.a * 65536), dv = roundHalfAway(I.b * 65536);
+    int32_t fu = roundHalfAway(sse::clamp(us, -1.f, float(t->w)) * 65536) + (from - anchor) * du;
+    int32_t fv = roundHalfAway(sse::clamp(vs, -1.f, float(t->h)) * 65536) + (from - anchor) * dv;
     const int32_t maxU = (t->w - 1) << 16, maxV = (t->h - 1) << 16;
     const uint32_t* base = t->px.data();
     const int stride = t->stride;

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     runner.run(table);
     std::sort(ms.begin(), ms.end());
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(std::max<size_t>(1, ms.size()));
-    std::printf("frames %zu median %.3f ms mean %.3f ms p95 %.3f ms\n", ms.size(), ms[ms.size() / 2], mean,
+    // A tenth of a microsecond: frames that draw only what changed take a few.
+    std::printf("frames %zu median %.4f ms mean %.4f ms p95 %.4f ms\n", ms.size(), ms[ms.size() / 2], mean,
                 ms[ms.size() * 95 / 100]);
     return 0;
 }

@@ -8,11 +8,16 @@ endif()
 
 # Exceptions on (the game catches its failures), no threads (plain static
 # hosts send no cross-origin isolation headers), SIMD for the rasteriser's
-# SSE2 paths.
+# SSE2 paths. Every browser with SIMD also has WebAssembly's own exceptions
+# and float to integer conversions that do not trap: emscripten's older
+# exceptions route every call that may throw through JavaScript and back
+# (a cost on each drawn node), and without the conversions each one is
+# guarded by a compare and a branch (a cost in the rasteriser's per-pixel
+# code).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(WEB_FLAGS -fexceptions -msimd128 -msse2)
+set(WEB_FLAGS -fwasm-exceptions -msimd128 -msse2 -mnontrapping-fptoint)
 add_compile_options(${WEB_FLAGS})
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 # libc++ 13's gaps, bridged by headers of our own (web/compat).
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/web/compat)
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/web/compat/ludo_compat.h)
