@@ -399,6 +399,7 @@ bool Engine::render() {
         return true;
     }
     drawList_.clearRecording();
+    drawList_.setDensity(r->density());  // what the nodes that draw at density see
     drawNode(root_.get(), Affine{}, 1, drawList_, &drawList_);
     const std::vector<PixelBox> boxes = drawList_.damage();
     if (collect) {
@@ -467,6 +468,16 @@ double Engine::idleSeconds(bool& beatsOnly) const {
 void Engine::requestFrameIn(double gameSeconds) {
     if (!(time.timeScale > 0) || !(gameSeconds >= 0)) return;
     frameWanted_ = std::min(frameWanted_, time.realtimeSinceStartup + gameSeconds / time.timeScale);
+}
+
+bool Engine::setDensity(float density) {
+    Renderer* r = renderer();
+    if (!r) return false;
+    if (r->density() == density) return true;
+    if (!r->setDensity(density)) return false;
+    drawList_.invalidate();
+    r->showWholeNextFrame();
+    return true;
 }
 
 bool Engine::screenshot(const std::string& path) {
