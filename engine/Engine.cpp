@@ -524,6 +524,9 @@ bool Engine::loopTurn(double slept) {
     // to see whether something goes on moving.
     const bool planned = loopBeatsOnly_ && slept >= loopIdle_ && !window_->hadEvents();
     if (window_->takeExposed()) {
+        // A window larger than the logical frame gets a frame of its own
+        // pixels (sharper than the logical one scaled up).
+        setDensity(window_->density());
         drawList_.invalidate();
         if (Renderer* r = renderer()) r->showWholeNextFrame();
     }

@@ -420,6 +420,13 @@ private:
         scale_ = std::max(1e-3f, std::min(float(s->w) / fw, float(s->h) / fh));
         ox_ = (s->w - fw * scale_) / 2;
         oy_ = (s->h - fh * scale_) / 2;
+        if (std::fabs(scale_ - 1) * float(std::max(fw, fh)) < 1) {
+            // A frame drawn at the window's own pixels (to within a pixel):
+            // copied as it is, on whole pixels.
+            scale_ = 1;
+            ox_ = std::floor((s->w - fw) / 2.f);
+            oy_ = std::floor((s->h - fh) / 2.f);
+        }
         vx0_ = std::max(0, int(std::lround(ox_)));
         vy0_ = std::max(0, int(std::lround(oy_)));
         vx1_ = std::min(s->w, int(std::lround(ox_ + fw * scale_)));
