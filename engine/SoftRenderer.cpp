@@ -336,7 +336,8 @@ public:
         return true;
     }
 
-    void keepAlive(const Picture& pic) override {
+    void keepAlive(const Picture& shown) override {
+        const Picture& pic = shown.atDensity(density_);
         auto it = cache_.find(pic.id);
         if (it != cache_.end()) {
             it->second.lastFrame = frame_;
@@ -344,7 +345,7 @@ public:
         }
     }
 
-    void prepare(const Picture& pic) override { texture(pic); }
+    void prepare(const Picture& pic) override { texture(pic.atDensity(density_)); }
 
     int alphaAt(const Picture& pic, int x, int y) const override {
         auto it = cache_.find(pic.id);
@@ -367,8 +368,9 @@ public:
         for (auto& [h, d] : drawn_) out[d.name + " (drawn)"] += d.bytes();
     }
 
-    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+    void drawPicture(const Picture& shown, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
+        const Picture& pic = shown.atDensity(density_);  // art painted at the density, where it can be
         alpha = clampAlpha(alpha) * (tint.a / 255.f);
         if (!drawable(local, alpha) || clip_.empty()) return;
         if (fill.method != FillMethod::None && !(fill.amount > 0)) return;

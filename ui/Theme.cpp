@@ -1,5 +1,6 @@
 #include "ui/Theme.h"
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -71,17 +72,25 @@ Image* background(Node* parent, Color top, Color bottom) {
     if (auto it = cache.find(key); it != cache.end()) {
         pic = it->second;
     } else {
-        // Drawn at half size and shown doubled: smooth gradients do not need more.
-        pic = Picture::later(360, 640, "background", [top, bottom](Picture& half) {
-            Painter p(half);
-            p.fillRect({0, 0, 360, 640}, Paint::linear({0, 0}, top, {0, 640}, bottom));
-            p.fillCircle({180, 250}, 260,
-                         Paint::radial({180, 250}, 260, Color(255, 255, 255, 40), Color(255, 255, 255, 0)));
-            for (int i = 0; i < 9; ++i)
-                for (int j = 0; j < 16; ++j)
-                    if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
-        });
-        pic->doubled = true;
+        // Drawn at half size and shown doubled: smooth gradients do not need
+        // more. On a denser screen, at half of its pixels, again shown doubled.
+        auto half = [top, bottom](float k) {
+            auto pic = Picture::later(int(std::lround(360 * k)), int(std::lround(640 * k)), "background",
+                                      [top, bottom, k](Picture& half) {
+                Painter p(half);
+                p.fillRect({0, 0, 360 * k, 640 * k}, Paint::linear({0, 0}, top, {0, 640 * k}, bottom));
+                p.fillCircle({180 * k, 250 * k}, 260 * k,
+                             Paint::radial({180 * k, 250 * k}, 260 * k, Color(255, 255, 255, 40), Color(255, 255, 255, 0)));
+                for (int i = 0; i < 9; ++i)
+                    for (int j = 0; j < 16; ++j)
+                        if ((i + j) % 2 == 0)
+                            p.fillCircle({(20.f + i * 40) * k, (20.f + j * 40) * k}, 3 * k, Color(255, 255, 255, 14));
+            });
+            pic->doubled = true;
+            return pic;
+        };
+        pic = half(1);
+        pic->paintDense = half;
         cache[key] = pic;
     }
     auto* img = parent->make<Image>("Background");

@@ -218,3 +218,47 @@ TEST(Density, AWindowLargerThanTheFrameDrawsAtItsPixelsAndTapsLandWhereButtonsAr
         EXPECT_EQ(clicked[1], 0);
     }
 }
+
+// Art that can paint itself at a density is drawn from that copy (a sharp
+// board instead of the logical one scaled up), made once and kept while
+// the picture is on screen; at density 1 the picture itself is drawn.
+TEST(Density, ArtPaintedAtTheDensityIsDrawnInsteadOfScaledUp) {
+    int painted = 0;
+    auto art = std::make_shared<Picture>(10, 10, "art");
+    Painter(*art).clear(Color(200, 0, 0));
+    art->paintDense = [&painted](float s) {
+        const int n = int(std::lround(10 * s));
+        return Picture::later(n, n, "art", [&painted](Picture& p) {
+            ++painted;
+            Painter(p).clear(Color(0, 0, 200));
+            Painter(p).fillRect({0, 0, 1, 1}, Color(0, 200, 0));  // one device pixel of its own
+        });
+    };
+    for (float s : {1.f, 2.f}) {
+        SCOPED_TRACE("density " + std::to_string(s));
+        auto r = makeSoftwareRenderer();
+        ASSERT_TRUE(r->setDensity(s));
+        for (int frame = 0; frame < 3; ++frame) {
+            r->beginFrame(Color(0, 0, 0));
+            r->drawPicture(*art, Affine{}, {100, 100, 10, 10}, Color(255, 255, 255), 1);
+            r->endFrame();
+            // A still screen keeps what it shows through the sweeps.
+            for (int sweep = 0; sweep < 3; ++sweep) {
+                r->keepAlive(*art);
+                r->collectGarbage();
+            }
+        }
+        PicturePtr f = r->capture();
+        const int x = int(100 * s), y = int(100 * s);
+        if (s == 1) {
+            EXPECT_EQ(f->at(x, y)[0], 200);
+            EXPECT_EQ(painted, 0);
+        } else {
+            EXPECT_EQ(f->at(x, y)[1], 200);  // the dense copy's own corner pixel
+            EXPECT_EQ(f->at(x + 1, y)[2], 200);
+            EXPECT_EQ(f->at(x + 19, y + 19)[2], 200);
+            EXPECT_EQ(f->at(x + 20, y + 20)[2], 0);
+            EXPECT_EQ(painted, 1);
+        }
+    }
+}
