@@ -38,11 +38,30 @@ function serve() {
   });
 }
 
+// Chromium from $CHROMIUM, else the first on PATH. Its sandbox cannot run as
+// root, so only then is it turned off; the background services it would
+// reach for are off (the test machine has no outside network).
+function chromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  return '/usr/bin/chromium';
+}
+function browserFlags() {
+  const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  return flags;
+}
+
 async function launch() {
   return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromium(),
     headless: 'new',
-    args: ['--no-sandbox', '--user-data-dir=' + profile, '--autoplay-policy=user-gesture-required'],
+    args: [...browserFlags(), '--user-data-dir=' + profile, '--autoplay-policy=user-gesture-required'],
   });
 }
 

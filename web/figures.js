@@ -41,8 +41,10 @@ for (const mode of ['', 'whole']) {
     if (m) res(m[0]);
   }));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-figures-'));
-  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: 'new',
-                                           args: ['--no-sandbox', '--user-data-dir=' + profile] });
+  const root = process.getuid && process.getuid() === 0;
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
+                                           args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking',
+                                                  '--user-data-dir=' + profile] });
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   const home = async () => {
