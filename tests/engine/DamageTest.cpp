@@ -3,6 +3,7 @@
 // may sleep.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -68,7 +69,10 @@ Scene build(Engine& eng) {
     Scene s;
     Node* root = eng.root();
     s.art = gradient(64, 48);
-    s.background = root->make<Image>("Background", gradient(720, 1280), Vec2{720, 1280});
+    PicturePtr background = gradient(720, 1280);
+    // Painted again at a density: the tracked frames draw that copy too.
+    background->paintDense = [](float d) { return gradient(int(std::lround(720 * d)), int(std::lround(1280 * d))); };
+    s.background = root->make<Image>("Background", background, Vec2{720, 1280});
     s.background->position = {360, 640};
     s.card = root->make<Image>("Card", s.art, Vec2{150, 110});
     s.card->position = {200, 300};

@@ -261,4 +261,17 @@ TEST(Density, ArtPaintedAtTheDensityIsDrawnInsteadOfScaledUp) {
             EXPECT_EQ(painted, 1);
         }
     }
+    // Through the engine's tracked frames the same; the logical picture is
+    // then never painted at all.
+    Engine eng;
+    ASSERT_TRUE(eng.setDensity(2));
+    eng.setDamageTracking(true);
+    auto lazy = Picture::later(10, 10, "lazy", [](Picture& p) { Painter(p).clear(Color(200, 0, 0)); });
+    lazy->paintDense = art->paintDense;
+    eng.root()->make<Image>("Art", lazy, Vec2{10, 10})->position = {105, 105};
+    ASSERT_TRUE(eng.render());
+    EXPECT_FALSE(lazy->painted());
+    PicturePtr f = eng.renderer()->capture();
+    EXPECT_EQ(f->at(200, 200)[1], 200);
+    EXPECT_EQ(f->at(210, 210)[2], 200);
 }
