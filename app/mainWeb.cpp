@@ -24,6 +24,8 @@
 #include "engine/PageWeb.h"
 #include "engine/Renderer.h"
 #include "engine/Window.h"
+#include "framework/Events.h"
+#include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 
 using namespace engine;
@@ -41,6 +43,9 @@ struct Loop {
     // For the page's figures: turns run, and the milliseconds they took.
     long turns = 0, drawn = 0;
     double turnMs = 0;
+    // The page undid a logout whose copy of the store could not be kept:
+    // the player hears it once the home screen can say it.
+    bool logoutUndone = false;
 };
 Loop g_loop;
 
@@ -56,6 +61,10 @@ EM_BOOL onAnimationFrame(double, void*) {
     if (!l.eng->loopTurn(slept)) {
         Log::info("The game has ended");
         return EM_FALSE;
+    }
+    if (l.logoutUndone && l.eng->scenes.activeName() == "MenuScene" && Events::RequestToast.count() > 0) {
+        l.logoutUndone = false;
+        Events::RequestToast.Call(PlayFabManager::kNothingErased);
     }
     // The phone's keyboard follows the text field's focus.
     const bool typing = SDL_IsTextInputActive();
@@ -142,6 +151,13 @@ EMSCRIPTEN_KEEPALIVE void ludo_back() {
 EMSCRIPTEN_KEEPALIVE void ludo_text(const char* text) {
     if (!g_loop.eng || !text) return;
     g_loop.eng->input.textTyped(text);
+    ludo_wake();
+}
+
+// The page started again after a logout whose copy of the store could not
+// be written (web/ludo.js): nothing was erased, and the player is told so.
+EMSCRIPTEN_KEEPALIVE void ludo_logout_undone() {
+    g_loop.logoutUndone = true;
     ludo_wake();
 }
 

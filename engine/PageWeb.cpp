@@ -6,6 +6,7 @@ extern "C" {
 char* ludo_store_load(const char* dir);
 int ludo_store_persistent(const char* dir);
 void ludo_store_write(const char* dir, int clearAll, const char* ops);
+char* ludo_store_keep(const char* dir, const char* name, const char* pairs);
 int ludo_online();
 void ludo_vibrate(int ms);
 void ludo_open_url(const char* url);
@@ -28,6 +29,12 @@ std::string storeLoad(const std::string& dir) {
 bool storePersistent(const std::string& dir) { return ludo_store_persistent(dir.c_str()) != 0; }
 void storeWrite(const std::string& dir, bool clearAll, const std::string& opsJson) {
     ludo_store_write(dir.c_str(), clearAll ? 1 : 0, opsJson.c_str());
+}
+std::string storeKeep(const std::string& dir, const std::string& name, const std::string& pairsJson) {
+    char* p = ludo_store_keep(dir.c_str(), name.c_str(), pairsJson.c_str());
+    std::string out = p ? p : "";
+    std::free(p);
+    return out;
 }
 bool online() { return ludo_online() != 0; }
 void vibrate(int ms) { ludo_vibrate(ms); }

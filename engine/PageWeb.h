@@ -13,6 +13,13 @@ namespace engine::web {
 std::string storeLoad(const std::string& dir);
 bool storePersistent(const std::string& dir);
 void storeWrite(const std::string& dir, bool clearAll, const std::string& opsJson);
+// A copy of the store for `dir` holding `pairsJson` ([key, value] pairs),
+// kept in the page's storage under `name` (or `name-2`, `-3`... when that is
+// taken) in one transaction of its own. Returns the name it is kept under,
+// "" when it could not be handed over. The store's later commits wait for
+// that transaction; should it fail, they are not written (the page logs it).
+// A kept copy opens as a store of its own under its name.
+std::string storeKeep(const std::string& dir, const std::string& name, const std::string& pairsJson);
 
 bool online();
 void vibrate(int ms);

@@ -65,7 +65,9 @@ public:
     // the time ("<store>.<label>-YYYYmmdd-HHMMSS"), before something that
     // erases it. True when the copy is complete (`where` names it) or when
     // there is no file to copy (memory only; `where` empty); false when it
-    // could not be made, logged.
+    // could not be made, logged. In the browser the copy is a record of the
+    // page's storage under that name, and the store's later commits reach
+    // the disk only after it. A copy opens with openSqlitePrefs(where).
     virtual bool keepCopy(const std::string& label, std::string& where) {
         where.clear();
         return true;

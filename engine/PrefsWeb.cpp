@@ -10,8 +10,15 @@
 // write waits for a later frame, so nothing is left pending when the page
 // is hidden or killed. Where there is no IndexedDB (Node, running the unit
 // tests) the records live in a JavaScript map for the life of the process.
+//
+// Before a logout erases the store, keepCopy() keeps every value in a copy
+// of its own in the page's storage (IndexedDB's "backups"), named as the
+// desktop names its file copies ("<folder>/prefs.db.logout-YYYYmmdd-HHMMSS");
+// the erase is written only once the copy is on disk. A kept copy opens as a
+// store under that name (openSqlitePrefs), as the desktop's copy file does.
 
 #include <charconv>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <cstdio>
@@ -40,10 +47,16 @@ std::function<void(uint64_t)>& commitHook() {
 }
 uint64_t g_commits = 0;
 
+bool namesACopy(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, 9, "prefs.db.") == 0;
+}
+
 class BrowserPrefs : public Prefs {
 public:
-    // `dir` empty: memory only.
-    explicit BrowserPrefs(std::string dir) : dir_(std::move(dir)) {
+    // `dir` empty: memory only. `dir` the name of a kept copy: that copy.
+    explicit BrowserPrefs(std::string dir)
+        : dir_(std::move(dir)), name_(namesACopy(dir_) ? dir_ : dir_ + "/prefs.db") {
         if (dir_.empty()) return;
         const std::string all = web::storeLoad(dir_);
         nlohmann::json j = nlohmann::json::parse(all, nullptr, false);
@@ -111,12 +124,46 @@ public:
     bool persistent() const override { return persistent_; }
     uint64_t changes() const override { return changes_; }
 
+    // Every value as last committed (a Transact under way is not in it),
+    // handed to the page as one copy.
+    bool keepCopy(const std::string& label, std::string& where) override {
+        where.clear();
+        if (dir_.empty()) return true;
+        if (!persistent_) {
+            Log::error("prefs: no copy of the browser's store can be made while it cannot be written");
+            return false;
+        }
+        auto committed = values_;
+        for (const auto& [k, v] : before_) {
+            if (v)
+                committed[k] = *v;
+            else
+                committed.erase(k);
+        }
+        nlohmann::json pairs = nlohmann::json::array();
+        for (const auto& [k, v] : committed) pairs.push_back(nlohmann::json::array({k, v}));
+        char stamp[32];
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        where = web::storeKeep(dir_, name_ + "." + label + "-" + stamp,
+                               pairs.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (where.empty()) {
+            Log::error("prefs: could not keep a copy of the browser's store");
+            return false;
+        }
+        Log::info("prefs: kept a copy of the browser's store as " + where);
+        return true;
+    }
+
 private:
     struct Op {
         std::string key;
         std::optional<std::string> value;  // none: deleted
     };
     std::string dir_;
+    std::string name_;  // what its copies are named after
     bool persistent_ = false;
     std::unordered_map<std::string, std::string> values_;
     uint64_t changes_ = 1;
@@ -202,8 +249,9 @@ std::unique_ptr<Prefs> openStore(const std::string& dataDir) { return std::make_
 std::unique_ptr<Prefs> makeMemoryPrefs() { return std::make_unique<BrowserPrefs>(std::string()); }
 
 // The desktop's file store has no place in the page: a path opens the same
-// browser store as its folder would.
+// browser store as its folder would, and the name of a kept copy that copy.
 std::unique_ptr<Prefs> openSqlitePrefs(const std::string& path) {
+    if (namesACopy(path)) return std::make_unique<BrowserPrefs>(path);
     const size_t slash = path.find_last_of('/');
     return openStore(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
 }

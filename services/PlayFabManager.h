@@ -59,6 +59,8 @@ public:
     // whole local profile and every stored setting are wiped first.
     // False when a full logout was refused (no copy of the store could be kept).
     bool LogOutRestart(bool softreset);
+    // What the player is told when a logout erased nothing for want of a copy.
+    static constexpr const char* kNothingErased = "Your progress could not be kept, so nothing was erased.";
     // Restarts from the start scene, keeping the profile.
     void switchUser();
 

@@ -27,7 +27,7 @@ bool PlayFabManager::LogOutRestart(bool softreset) {
         std::string kept;
         if (!engine::Engine::get().prefs().keepCopy("logout", kept)) {
             engine::Log::error("Logout stopped: the progress on this device could not be copied, so it is not erased.");
-            Events::RequestToast.Call("Your progress could not be kept, so nothing was erased.");
+            Events::RequestToast.Call(kNothingErased);
             return false;
         }
         engine::Log::info("Logout: erasing the progress on this device" +

@@ -65,7 +65,7 @@ async function launch() {
   });
 }
 
-async function phonePage(browser) {
+async function phonePage(browser) {  // or a browser context
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   page.on('pageerror', (e) => console.log('  page error: ' + e.message));
@@ -198,12 +198,338 @@ async function screenDensity(page) {
   return '';
 }
 
+// ---- the phone's services and the store's copies, each in a browser context of its own
+
+// A PNG of one colour, w x h.
+function png(w, h, rgb) {
+  const zlib = require('zlib');
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4), crc = Buffer.alloc(4), body = Buffer.concat([Buffer.from(type), data]);
+    len.writeUInt32BE(data.length);
+    crc.writeUInt32BE(zlib.crc32(body));
+    return Buffer.concat([len, body, crc]);
+  };
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(w, 0);
+  head.writeUInt32BE(h, 4);
+  head.set([8, 2, 0, 0, 0], 8);  // 8-bit RGB
+  const raw = Buffer.alloc((w * 3 + 1) * h);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) raw.set(rgb, y * (w * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Another origin that serves profile pictures: with a CORS header, without
+// one, and one larger than the game takes.
+function pictureServer() {
+  const http = require('http');
+  const picture = png(64, 64, [255, 0, 255]);
+  const srv = http.createServer((req, res) => {
+    if (req.url === '/cors.png') res.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+    else if (req.url === '/nocors.png') res.writeHead(200, { 'Content-Type': 'image/png' });
+    else if (req.url === '/big.png') {
+      // No length said: the game counts what comes and stops at its limit.
+      res.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+      const part = Buffer.alloc(1 << 20);
+      let sent = 0;
+      const more = () => { while (sent < 6 && res.write(part)) sent++; if (sent >= 6) res.end(); else res.once('drain', () => { sent++; more(); }); };
+      res.on('error', () => {});
+      more();
+      return;
+    } else { res.writeHead(404); res.end(); return; }
+    res.end(picture);
+  });
+  return new Promise((resolve) => srv.listen(0, '127.0.0.1', () => resolve({ srv, url: 'http://127.0.0.1:' + srv.address().port })));
+}
+
+// The browser's own services, spied on before the page's first line runs.
+function spyOnServices() {
+  window.ludoSpied = { vibrate: [], share: [], clipboard: [] };
+  Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value: function (ms) { ludoSpied.vibrate.push(ms); return true; } });
+  const share = function (data) { ludoSpied.share.push(data && data.text); return Promise.resolve(); };
+  // With ludoNoShare set the browser has no share sheet.
+  Object.defineProperty(Navigator.prototype, 'share', { configurable: true, get: () => (window.ludoNoShare ? undefined : share) });
+  if (navigator.clipboard)
+    Object.defineProperty(navigator.clipboard, 'writeText', { configurable: true, value: function (t) { ludoSpied.clipboard.push(t); return Promise.resolve(); } });
+}
+
+const spied = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.ludoSpied)));
+const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// How many pixels of the player's picture on the home screen are the
+// served picture's magenta.
+async function magentaInAvatar(page) {
+  const c = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { l: r.left, t: r.top, w: r.width, h: r.height }; });
+  const clip = { x: c.l + 30 * c.w / 720, y: c.t + 20 * c.h / 1280, width: 100 * c.w / 720, height: 100 * c.h / 1280 };
+  const b64 = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
+  return page.evaluate(async (d) => {
+    const bmp = await createImageBitmap(new Blob([Uint8Array.from(atob(d), (ch) => ch.charCodeAt(0))], { type: 'image/png' }));
+    const g = new OffscreenCanvas(bmp.width, bmp.height).getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const px = g.getImageData(0, 0, bmp.width, bmp.height).data;
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] > 200 && px[i + 1] < 60 && px[i + 2] > 200) n++;
+    return n;
+  }, b64);
+}
+
+// Sound starts on the first tap, as browsers require: a browser of its own
+// that holds sound back until the page has had a tap (the default of
+// phones' browsers; "user-gesture-required" leaves Web Audio free here).
+async function soundOnFirstTap(url) {
+  const browser = await puppeteer.launch({
+    executablePath: chromium(),
+    headless: 'new',
+    args: [...browserFlags(), '--autoplay-policy=document-user-activation-required'],
+  });
+  try {
+    const page = await phonePage(browser);
+    // Until the first tap the page is read without the user gesture that
+    // puppeteer's own evaluate lends it.
+    const cdp = await page.createCDPSession();
+    const quietly = async (expression) =>
+      (await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+    const audio = () => quietly('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"');
+    await page.goto(url, { waitUntil: 'load' });
+    for (let i = 0; i < 200 && !(await quietly('window.ludoReady === true && /VS COMPUTER/.test(Module.UTF8ToString(Module._ludo_labels()))')); i++)
+      await settle(100);
+    const before = await audio();
+    const c = JSON.parse(await quietly('JSON.stringify(document.getElementById("canvas").getBoundingClientRect())'));
+    await page.touchscreen.tap(c.left + 360 * c.width / 720, c.top + 1110 * c.height / 1280);  // the home screen's empty middle
+    let after = await audio();
+    for (let i = 0; i < 20 && after !== 'running'; i++) { await settle(100); after = await audio(); }
+    check('sound is held until the first tap and plays from it', before === 'suspended' && after === 'running',
+          'before the tap ' + before + ', after it ' + after);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Vibration, the share sheet (or the clipboard), and profile pictures
+// from another origin.
+async function phoneServices(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  const pictures = await pictureServer();
+  const page = await phonePage(ctx);
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  await page.evaluateOnNewDocument(spyOnServices);
+  try {
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+
+    // The vibration switch turned on buzzes once, as the game does there.
+    let buzz = '';
+    if ((await tap(page, 'Settings')) && (await until(page, 'SETTINGS', 5))) {
+      await settle(500);
+      await tapPoint(page, 570, 421);  // the Vibration switch
+      await settle(500);
+      buzz = JSON.stringify((await spied(page)).vibrate);
+      await page.evaluate(() => history.back());
+      await settle(500);
+    }
+    check('the vibration switch turned on calls the browser\'s vibration', buzz === '[40]', 'vibrate calls: ' + buzz);
+
+    // An invitation and a room's code go to the share sheet.
+    const invite = async () => {
+      let sent = false;
+      if ((await tap(page, 'Friends')) && (await until(page, 'No friends yet', 5))) {
+        sent = await tap(page, 'INVITE');
+        await settle(500);
+        await page.evaluate(() => history.back());
+        await until(page, 'VS COMPUTER', 5);
+      }
+      return sent;
+    };
+    await invite();
+    const invited = (await spied(page)).share;
+    check('an invitation opens the share sheet with its text', invited.length === 1 && /^Come Play .* with me!\n/.test(invited[0]),
+          JSON.stringify(invited));
+    let code = '', roomShared = [];
+    if ((await tap(page, 'PRIVATE ROOM')) && (await tap(page, 'CREATE ROOM')) && (await tap(page, 'Classic')) &&
+        (await until(page, 'ROOM CODE', 10))) {
+      await settle(500);
+      const l = await labels(page);
+      code = l[l.indexOf('ROOM CODE') + 1] || '';
+      await tapPoint(page, 566, 183);  // the code's share button
+      await settle(500);
+      roomShared = (await spied(page)).share.slice(1);
+      await page.evaluate(() => history.back());
+      if (await until(page, 'LEAVE', 3)) await tap(page, 'LEAVE');
+      await until(page, 'VS COMPUTER', 10);
+    }
+    check('a room\'s code opens the share sheet with the code in its text',
+          code.length > 0 && roomShared.length === 1 && roomShared[0].includes('My ROOM CODE is: ' + code),
+          'code ' + code + ', shared ' + JSON.stringify(roomShared));
+    // A browser with no share sheet: the text goes to the clipboard.
+    await page.evaluate(() => { window.ludoNoShare = true; });
+    await invite();
+    const s = await spied(page);
+    check('with no share sheet the invitation goes to the clipboard',
+          s.share.length === 2 && s.clipboard.length === 1 && /^Come Play .* with me!\n/.test(s.clipboard[0]), JSON.stringify(s));
+
+    // The profile picture's address as a social sign-in stores it, then a
+    // start: the picture comes with the browser's fetch.
+    const withPicture = async (path) => {
+      await page.evaluate((u) => new Promise((done) => {
+        const tx = ludoPreloaded.db.transaction('prefs', 'readwrite');
+        tx.objectStore('prefs').put(u, 'PLAYER_AVATAR_URL');
+        tx.oncomplete = done;
+      }), pictures.url + path);
+      logs.length = 0;
+      await ready(page, url);
+      await until(page, 'VS COMPUTER', 20);
+      const end = Date.now() + 10000;
+      while (Date.now() < end && !logs.some((l) => /My avatar =>|profile picture could not be fetched/.test(l))) await settle(100);
+      await settle(500);
+      return { log: logs.find((l) => /My avatar =>|profile picture could not be fetched/.test(l)) || 'nothing said',
+               magenta: await magentaInAvatar(page), home: await shown(page, 'VS COMPUTER'),
+               stored: await record(page, 'PLAYER_AVATAR_URL') };
+    };
+    const ok = await withPicture('/cors.png');
+    check('a profile picture from another origin that allows it arrives and is shown',
+          /My avatar => cors\.png/.test(ok.log) && ok.magenta > 500, ok.log + ', ' + ok.magenta + ' of its pixels on screen');
+    for (const [path, why] of [['/nocors.png', 'sends no CORS header'], ['/big.png', 'sends more than the game takes']]) {
+      const r = await withPicture(path);
+      check('a profile picture from a host that ' + why + ' fails with a log line, the avatar stays and the game goes on',
+            /could not be fetched/.test(r.log) && r.magenta === 0 && r.home && !r.stored,
+            r.log + ', ' + r.magenta + ' magenta pixels, home ' + r.home + ', address kept: ' + (r.stored || 'no'));
+    }
+
+    // At the table, with the switch on, the player's turn buzzes.
+    let turns = 'no game';
+    if ((await tap(page, 'VS COMPUTER')) && (await until(page, 'PLAY', 10)) && (await tap(page, '2 Players')) && (await tap(page, 'PLAY'))) {
+      if (await until(page, 'GOT IT', 5)) await tap(page, 'GOT IT');
+      await page.evaluate(() => Module._ludo_time_scale(4));
+      const end = Date.now() + 20000;
+      while (Date.now() < end && (await spied(page)).vibrate.length === 0) await settle(200);
+      turns = JSON.stringify((await spied(page)).vibrate);
+    }
+    check('with vibration on the player\'s turn at the table calls the browser\'s vibration', /^\[40/.test(turns), 'vibrate calls: ' + turns);
+  } finally {
+    await ctx.close();
+    pictures.srv.close();
+  }
+}
+
+// The profile's records as the page holds them, and the records of the
+// page's IndexedDB store `name` read afresh.
+const held = (page) => page.evaluate(() => Object.fromEntries(ludoPreloaded.values));
+const dbRecords = (page, name) => page.evaluate((n) => new Promise((done, fail) => {
+  const req = indexedDB.open('ludo');
+  req.onerror = () => fail(req.error);
+  req.onsuccess = () => {
+    const db = req.result, out = {};
+    const tx = db.transaction(n, 'readonly'), st = tx.objectStore(n), cur = st.openCursor();
+    cur.onsuccess = () => { const c = cur.result; if (c) { out[c.key] = c.value; c.continue(); } };
+    tx.oncomplete = () => { db.close(); done(out); };
+  };
+}), name);
+
+// A logout through the game's screens: signed in as a guest, then LOGOUT
+// in the settings and YES. Returns the records the page held just before.
+async function logOut(page, confirmed) {
+  const steps = [['Settings', 'SIGN-IN OPTIONS'], ['SIGN-IN OPTIONS', 'PLAY AS GUEST'], ['PLAY AS GUEST', 'VS COMPUTER'],
+                 ['Settings', 'LOGOUT'], ['LOGOUT', 'YES']];
+  for (const [button, next] of steps) {
+    if (!(await tap(page, button)) || !(await until(page, next, 10))) return null;
+    await settle(300);
+  }
+  const before = await held(page);
+  await Promise.all([confirmed(), tap(page, 'YES')]);
+  return before;
+}
+
+// Before a logout erases the profile a copy of it is kept, on the disk
+// before the erase; a copy that cannot be written erases nothing. The
+// database of an older page (version 1, no copies) opens with its records.
+async function keptCopies(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await phonePage(ctx);
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const name = (await labels(page)).find((l) => /^Guest_/.test(l));
+    // The same records in a database as the first page made it.
+    const records = await held(page);
+    records.COINS = '4321';
+    await page.goto(url + 'manifest.webmanifest');
+    await page.evaluate((r) => new Promise((done, fail) => {
+      const del = indexedDB.deleteDatabase('ludo');
+      del.onerror = () => fail(del.error);
+      del.onsuccess = () => {
+        const req = indexedDB.open('ludo', 1);
+        req.onupgradeneeded = () => req.result.createObjectStore('prefs');
+        req.onsuccess = () => {
+          const tx = req.result.transaction('prefs', 'readwrite');
+          for (const [k, v] of Object.entries(r)) tx.objectStore('prefs').put(v, k);
+          tx.oncomplete = () => { req.result.close(); done(); };
+        };
+      };
+    }), records);
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const db = await page.evaluate(() => ({ version: ludoPreloaded.db.version, stores: Array.from(ludoPreloaded.db.objectStoreNames) }));
+    const kept = (await held(page)).COINS === '4321' && (await shown(page, name || 'Guest_')) && (await shown(page, '4,321'));
+    check('a database of the first version opens with its records and gains the store of copies',
+          kept && db.version === 2 && db.stores.join() === 'backups,prefs', JSON.stringify(db) + ', records kept: ' + kept);
+
+    const before = await logOut(page, () => until(page, 'VS COMPUTER', 20));
+    const fresh = (await labels(page)).find((l) => /^Guest_/.test(l));
+    await ready(page, url);
+    await until(page, 'VS COMPUTER', 20);
+    const copies = await dbRecords(page, 'backups');
+    const names = Object.keys(copies);
+    const copy = names.length === 1 ? Object.fromEntries(copies[names[0]].values) : {};
+    const differ = before ? Object.keys(before).filter((k) => copy[k] !== before[k]) : ['no logout'];
+    const now = await dbRecords(page, 'prefs');
+    check('a logout keeps a copy of the whole profile in the store of copies, and the profile starts afresh',
+          names.length === 1 && /^\/ludo\/prefs\.db\.logout-\d{8}-\d{6}$/.test(names[0]) && differ.length === 0 &&
+          copy.COINS === '4321' && now.COINS !== '4321' && fresh !== name && (await shown(page, fresh || '-')),
+          'copies ' + JSON.stringify(names) + ', values that differ: ' + differ.join(' ') + ', coins now ' + now.COINS +
+          ', ' + name + ' -> ' + fresh);
+    await page.close();
+
+    // The copy's transaction fails (its record is written twice): the
+    // page logs it, erases nothing, starts again with the profile and tells
+    // the player.
+    const broken = await phonePage(ctx);
+    const logs = [];
+    broken.on('console', (m) => logs.push(m.text()));
+    await broken.evaluateOnNewDocument(() => {
+      const add = IDBObjectStore.prototype.add;
+      IDBObjectStore.prototype.add = function (value, key) {
+        if (this.name === 'backups') add.call(this, value, key);
+        return add.call(this, value, key);
+      };
+    });
+    await ready(broken, url);
+    await until(broken, 'VS COMPUTER', 20);
+    const ahead = await logOut(broken, () => broken.waitForNavigation({ timeout: 20000 }));
+    await broken.waitForFunction('window.ludoReady === true', { timeout: 20000 });
+    const told = await until(broken, 'Your progress could not be kept, so nothing was erased.', 20);
+    await until(broken, 'VS COMPUTER', 20);
+    const after = await dbRecords(broken, 'prefs');
+    const lost = ahead ? Object.keys(ahead).filter((k) => after[k] !== ahead[k]) : ['no logout'];
+    const said = logs.find((l) => /could not keep a copy/.test(l)) || 'nothing said';
+    check('a copy that cannot be written stops the logout: nothing is erased and the page starts again with the profile',
+          lost.length === 0 && Object.keys(await dbRecords(broken, 'backups')).length === 1 &&
+          (await shown(broken, fresh || '-')) && /nothing of it is erased/.test(said) && told,
+          said + '; values lost: ' + lost.join(' ') + '; the player told: ' + told);
+  } finally {
+    await ctx.close();
+  }
+}
+
 (async () => {
   const { srv, url } = await serve();
   let browser = await launch();
   try {
     const pixels = await samePixels(browser, url);
     check('the same script and seed draw the same pixels in the page as on the desktop', pixels === '', pixels);
+    await soundOnFirstTap(url);
+    await phoneServices(browser, url);
+    await keptCopies(browser, url);
 
     let page = await phonePage(browser);
     await ready(page, url);

@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
     stores: {},      // data folder -> Map(key -> text), the records as read or written
     db: null,        // the open IndexedDB of the page's store, when there is one
     dbDir: '/ludo',  // the folder whose records live in IndexedDB
+    copying: null,   // copies on their way to the disk: { count, held: the commits that wait for them }
     fetches: {},
     g: function () { return typeof globalThis !== 'undefined' ? globalThis : window; },
     str: function (p) { return UTF8ToString(p); },
@@ -15,8 +16,29 @@ mergeInto(LibraryManager.library, {
       stringToUTF8(s, p, n);
       return p;
     },
+    // Kept copies by name (engine/PrefsWeb.cpp names them): those of the
+    // page's folder as read from IndexedDB or kept since; any other's (Node)
+    // for the life of the process, as long as the copy's mark in the folder
+    // stays, as the desktop's copy file goes with its folder.
+    copies: function (name) {
+      var g = ludoHost.g();
+      if (name.indexOf(ludoHost.dbDir + '/') === 0 && g.ludoPreloaded) {
+        if (!g.ludoPreloaded.copies) g.ludoPreloaded.copies = new Map();
+        return g.ludoPreloaded.copies;
+      }
+      if (!g.ludoNodeCopies) g.ludoNodeCopies = new Map();
+      var kept = g.ludoNodeCopies;
+      kept.forEach(function (v, k) { if (!FS.analyzePath(k).exists) kept.delete(k); });
+      return kept;
+    },
+    // Whether the records of `dir` (the page's folder or a copy of it) go to IndexedDB.
+    inDb: function (dir) {
+      return !!ludoHost.db && (dir === ludoHost.dbDir || (dir.indexOf(ludoHost.dbDir + '/') === 0 && ludoHost.copies(dir).has(dir)));
+    },
     store: function (dir) {
       if (dir === ludoHost.dbDir && ludoHost.stores[dir]) return ludoHost.stores[dir];
+      var copy = ludoHost.copies(dir).get(dir);
+      if (copy) return copy;
       var g = ludoHost.g();
       // The page's own folder: the records the page read from IndexedDB
       // before the game started (web/shell.html).
@@ -34,11 +56,37 @@ mergeInto(LibraryManager.library, {
       try { if (!FS.analyzePath(mark).exists) FS.writeFile(mark, 'the records are kept by the page\n'); } catch (e) {}
       return g.ludoNodeStores[dir];
     },
+    // One commit handed to IndexedDB (the page's folder or one of its kept copies).
+    commit: function (dir, clearAll, ops) {
+      var t0 = performance.now();
+      try {
+        // One commit, one transaction, written through before it completes.
+        if (dir !== ludoHost.dbDir) {
+          // A kept copy: its record is written again whole.
+          var pairs = Array.from(ludoHost.store(dir));
+          var ctx = ludoHost.db.transaction('backups', 'readwrite', { durability: 'strict' });
+          ctx.objectStore('backups').put({ made: Date.now(), values: pairs }, dir);
+          ctx.onerror = function () { console.error('prefs: a change of the kept copy ' + dir + ' could not be written: ' + ctx.error); };
+          if (ctx.commit) ctx.commit();
+          return;
+        }
+        var tx = ludoHost.db.transaction('prefs', 'readwrite', { durability: 'strict' });
+        var st = tx.objectStore('prefs');
+        if (clearAll) st.clear();
+        ops.forEach(function (o) { if (o.length > 1) st.put(o[1], o[0]); else st.delete(o[0]); });
+        tx.onerror = function () { console.error('prefs: a commit could not be written: ' + tx.error); };
+        if (tx.commit) tx.commit();
+        var g = ludoHost.g();
+        if (g.ludoStoreStats) g.ludoStoreStats.push(performance.now() - t0);
+      } catch (e) {
+        console.error('prefs: a commit could not be handed to the browser: ' + e);
+      }
+    },
   },
 
   ludo_store_load__deps: ['$ludoHost', 'malloc'],
   ludo_store_load: function (dir) {
-    var m = ludoHost.store(ludoHost.str(dir)), o = {};
+    var m = ludoHost.store(ludoHost.str(dir)), o = Object.create(null);
     m.forEach(function (v, k) { o[k] = v; });
     return ludoHost.ret(JSON.stringify(o));
   },
@@ -47,7 +95,7 @@ mergeInto(LibraryManager.library, {
     dir = ludoHost.str(dir);
     ludoHost.store(dir);
     // Node's map outlives a store but not the process: persistent for the tests' purposes.
-    return (dir === ludoHost.dbDir && ludoHost.db) || typeof window === 'undefined' ? 1 : 0;
+    return ludoHost.inDb(dir) || typeof window === 'undefined' ? 1 : 0;
   },
   ludo_store_write__deps: ['$ludoHost'],
   ludo_store_write: function (dir, clearAll, ops) {
@@ -56,21 +104,55 @@ mergeInto(LibraryManager.library, {
     var m = ludoHost.store(dir);
     if (clearAll) m.clear();
     ops.forEach(function (o) { if (o.length > 1) m.set(o[0], o[1]); else m.delete(o[0]); });
-    if (dir !== ludoHost.dbDir || !ludoHost.db) return;
-    var t0 = performance.now();
-    try {
-      // One commit, one transaction, written through before it completes.
-      var tx = ludoHost.db.transaction('prefs', 'readwrite', { durability: 'strict' });
-      var st = tx.objectStore('prefs');
-      if (clearAll) st.clear();
-      ops.forEach(function (o) { if (o.length > 1) st.put(o[1], o[0]); else st.delete(o[0]); });
-      tx.onerror = function () { console.error('prefs: a commit could not be written: ' + tx.error); };
-      if (tx.commit) tx.commit();
-      var g = ludoHost.g();
-      if (g.ludoStoreStats) g.ludoStoreStats.push(performance.now() - t0);
-    } catch (e) {
-      console.error('prefs: a commit could not be handed to the browser: ' + e);
+    if (!ludoHost.inDb(dir)) return;
+    // A copy on its way first: what comes after it - the erase it was made
+    // for - reaches the disk only once the copy is there.
+    if (ludoHost.copying) { ludoHost.copying.held.push([dir, clearAll, ops]); return; }
+    ludoHost.commit(dir, clearAll, ops);
+  },
+  ludo_store_keep__deps: ['$ludoHost', 'malloc'],
+  ludo_store_keep: function (dir, name, pairs) {
+    dir = ludoHost.str(dir);
+    var base = ludoHost.str(name);
+    pairs = JSON.parse(ludoHost.str(pairs));
+    var kept = ludoHost.copies(base);
+    var taken = function (n) { return kept.has(n) || FS.analyzePath(n).exists; };
+    name = base;
+    for (var n = 2; taken(name); n++) name = base + '-' + n;
+    if (ludoHost.inDb(dir)) {
+      try {
+        // The copy in one transaction of its own, on the disk before it completes.
+        var tx = ludoHost.db.transaction('backups', 'readwrite', { durability: 'strict' });
+        tx.objectStore('backups').add({ made: Date.now(), values: pairs }, name);
+        var c = ludoHost.copying || (ludoHost.copying = { count: 0, held: [] });
+        c.count++;
+        tx.oncomplete = function () {
+          if (ludoHost.copying !== c || --c.count > 0) return;
+          ludoHost.copying = null;
+          c.held.forEach(function (h) { ludoHost.commit(h[0], h[1], h[2]); });
+        };
+        tx.onabort = function () {
+          // Nothing that waited for it is written, nor anything after: the
+          // store on the disk stays as it was, with the profile that was to
+          // go. The page starts again from it.
+          if (ludoHost.copying !== c) return;
+          ludoHost.copying = null;
+          ludoHost.db = null;
+          console.error('prefs: could not keep a copy of the store (' + tx.error + '); nothing of it is erased, the ' +
+                        c.held.length + ' commits after it are not written, and the page starts again from the store');
+          var g = ludoHost.g();
+          if (g.ludoCopyFailed) g.ludoCopyFailed();
+        };
+        if (tx.commit) tx.commit();
+      } catch (e) {
+        console.error('prefs: a copy of the store could not be handed to the browser: ' + e);
+        return ludoHost.ret('');
+      }
     }
+    kept.set(name, new Map(pairs));
+    // Its mark in the folder, where the desktop keeps its copy file.
+    try { FS.writeFile(name, 'a copy of the store, kept by the page\n'); } catch (e) {}
+    return ludoHost.ret(name);
   },
 
   ludo_online: function () { return typeof navigator === 'undefined' || navigator.onLine !== false ? 1 : 0; },

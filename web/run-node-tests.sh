@@ -13,17 +13,16 @@ bw=$1 bd=$2
 #   CommandLine.TheGameRefusesABadStartWithOneLine - starts the ludo program.
 #   ConfigTest.DataDirCanBeMovedByTheEnvironment - makes its folder with a shell.
 #   PersistenceFlow.AStoreHeldByAnotherCopy*, PersistenceFlow.AnUnreadableStore*,
-#   SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory,
-#   SettingsTest.EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore
-#                 - the desktop's SQLite file (locked, damaged, its prefs.db,
-#                 its copies); the page's store has no file.
+#   SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory
+#                 - the desktop's SQLite file (locked, damaged, its prefs.db);
+#                 the page's store has no file.
 #   AccountTest.SocialPictureArrives*, SocialScreensTest.FriendsPicturesCome*
 #                 - serve pictures from a socket server of their own; Node's
 #                 WebAssembly has no sockets.
 skip='MixerAudio.*:TicksTest.LocalTicksFollowTheZoneAndDaylightSaving:TicksTest.NowIsLocalAndUtcNowIsUniversal'
 skip+=':CommandLine.TheGameRefusesABadStartWithOneLine:ConfigTest.DataDirCanBeMovedByTheEnvironment'
 skip+=':PersistenceFlow.AStoreHeldByAnotherCopyStillShowsTheSavedProfile:PersistenceFlow.AnUnreadableStoreIsSetAsideAndTheGameStillPlays'
-skip+=':SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory:SettingsTest.EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore'
+skip+=':SceneAndModel.TheSimulationKeepsItsStoreInTheDataDirectory'
 skip+=':AccountTest.SocialPictureArrivesFromTheStoredAddressOrTheAddressIsForgotten'
 skip+=':SocialScreensTest.FriendsPicturesComeFromTheirAddressesAndAFailureKeepsTheAvatar'
 node=(node --no-experimental-fetch --stack-size=4000)

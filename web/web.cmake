@@ -63,7 +63,7 @@ add_executable(ludo app/mainWeb.cpp)
 target_link_libraries(ludo PRIVATE game)
 # The page has no use for the translators' template.
 target_link_options(ludo PRIVATE "SHELL:--exclude-file *.pot")
-target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_set_density','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_loop_stats']"
+target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_set_density','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_loop_stats','_ludo_logout_undone']"
                     "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']" "SHELL:-s ENVIRONMENT=web,worker")
 
 # The unit tests, run under Node (web/run-node-tests.sh; `make test` builds
@@ -105,8 +105,10 @@ target_link_libraries(frame_bench PRIVATE game)
 target_link_options(frame_bench PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched']"
                     "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
 
-# Every program with the data file links after its fonts are cut.
+# Every program with the data file links after its fonts are cut, and
+# again when the page services in web/ludo.js change.
 foreach(t ludo engine_tests game_tests frame_bench)
   add_dependencies(${t} web_fonts)
-  set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf)
+  set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/DejaVuSans-Bold.ttf
+                                                        ${CMAKE_SOURCE_DIR}/web/ludo.js)
 endforeach()

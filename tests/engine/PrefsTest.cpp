@@ -258,36 +258,6 @@ TEST(PrefsTest, SqliteRoundTripAndReopen) {
     EXPECT_EQ(log.errors(), 0);
 }
 
-TEST(PrefsTest, AKeptCopyHoldsEveryValueAndStaysWhenTheStoreIsErased) {
-    TempDir dir;
-    const std::string path = dir.file("prefs.db");
-    LogCapture log;
-    std::string first, second;
-    {
-        auto p = openSqlitePrefs(path);
-        p->SetInt("COINS", 125000);
-        p->SetString("PLAYER_NAME", "Ömer");
-        ASSERT_TRUE(p->keepCopy("logout", first));
-        EXPECT_EQ(fs::path(first).parent_path(), dir.path);
-        EXPECT_EQ(fs::path(first).filename().string().rfind("prefs.db.logout-", 0), 0u);
-        ASSERT_TRUE(p->keepCopy("logout", second));  // the same second: another name
-        EXPECT_NE(first, second);
-        p->DeleteAll();
-    }
-    for (const std::string& copy : {first, second}) {
-        auto kept = openSqlitePrefs(copy);
-        EXPECT_EQ(kept->GetInt("COINS"), 125000);
-        EXPECT_EQ(kept->GetString("PLAYER_NAME"), "Ömer");
-    }
-    EXPECT_FALSE(openSqlitePrefs(path)->HasKey("COINS"));
-    EXPECT_EQ(log.errors(), 0);
-
-    // Memory only: nothing to copy, nothing refused.
-    std::string where = "x";
-    EXPECT_TRUE(makeMemoryPrefs()->keepCopy("logout", where));
-    EXPECT_EQ(where, "");
-}
-
 // ---------------------------------------------------------------- transactions
 
 // One body for the store and its twin in memory: what a transaction shows

@@ -1,6 +1,7 @@
 // What every build's store keeps, whatever holds it (the SQLite file on the
 // desktop, IndexedDB in the browser; under Node a map for the process):
-// values under the same keys and texts, commits whole or not at all.
+// values under the same keys and texts, commits whole or not at all, and a
+// copy kept before the store is erased.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 
 using namespace engine;
@@ -33,6 +35,7 @@ TEST_F(StoreTest, ValuesComeBackUnderTheSameKeysAndTexts) {
         p->SetInt("COINS", 42);
         p->SetFloat("VOLUME", 0.1f);
         p->SetString("NAME", "Guest_123456");
+        p->SetString("__proto__", "a key like any other");
         p->SetString("GONE", "x");
         p->DeleteKey("GONE");
     }
@@ -41,6 +44,7 @@ TEST_F(StoreTest, ValuesComeBackUnderTheSameKeysAndTexts) {
     EXPECT_EQ(p->GetString("VOLUME"), "0.1");
     EXPECT_FLOAT_EQ(p->GetFloat("VOLUME"), 0.1f);
     EXPECT_EQ(p->GetString("NAME"), "Guest_123456");
+    EXPECT_EQ(p->GetString("__proto__"), "a key like any other");
     EXPECT_FALSE(p->HasKey("GONE"));
 }
 
@@ -84,4 +88,41 @@ TEST_F(StoreTest, EverythingDeletedAndOneValueSetInOneCommit) {
     EXPECT_FALSE(p->HasKey("A"));
     EXPECT_FALSE(p->HasKey("B"));
     EXPECT_EQ(p->GetInt("C"), 3);
+}
+
+// Before a logout erases the store, a copy of every value is kept beside it
+// (a file on the desktop, a record of the page's in the browser), under a
+// name of its own each time, and opens as a store of its own.
+TEST_F(StoreTest, AKeptCopyHoldsEveryValueAndStaysWhenTheStoreIsErased) {
+    LogCapture log;
+    std::string first, second, inside;
+    {
+        auto p = openStore(dir.string());
+        p->SetInt("COINS", 125000);
+        p->SetString("PLAYER_NAME", "Ömer");
+        ASSERT_TRUE(p->keepCopy("logout", first));
+        EXPECT_EQ(fs::path(first).parent_path(), dir);
+        EXPECT_EQ(fs::path(first).filename().string().rfind("prefs.db.logout-", 0), 0u) << first;
+        ASSERT_TRUE(p->keepCopy("logout", second));  // the same second: another name
+        EXPECT_NE(first, second);
+        // Made while a Transact is under way: what was committed before it.
+        p->Transact([&] {
+            p->SetInt("COINS", 1);
+            EXPECT_TRUE(p->keepCopy("logout", inside));
+        });
+        p->DeleteAll();
+    }
+    for (const std::string& copy : {first, second, inside}) {
+        SCOPED_TRACE(copy);
+        auto kept = openSqlitePrefs(copy);
+        EXPECT_EQ(kept->GetInt("COINS"), 125000);
+        EXPECT_EQ(kept->GetString("PLAYER_NAME"), "Ömer");
+    }
+    EXPECT_FALSE(openStore(dir.string())->HasKey("COINS"));
+    EXPECT_EQ(log.errors(), 0);
+
+    // Memory only: nothing to copy, nothing refused.
+    std::string where = "x";
+    EXPECT_TRUE(makeMemoryPrefs()->keepCopy("logout", where));
+    EXPECT_EQ(where, "");
 }
