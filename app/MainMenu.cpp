@@ -15,6 +15,7 @@
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "services/AdsManagerAdmob.h"
 #include "services/Analytics.h"
 #include "services/BannerController.h"
@@ -296,7 +297,7 @@ void MainMenu::UpdateUI() {
 
 void MainMenu::UpdatePlayerInfo() {
     auto& profile = *GameManager::Instance()->PlayerData;
-    if (PlayerName) PlayerName->text = profile.PlayerName();
+    PlayerText::Show(PlayerName, profile.PlayerName());
     if (PlayerAvatar) PlayerAvatar->picture = Art::Avatar(profile.AvatarIndex());
     if (PlayerFrame) PlayerFrame->picture = Art::Frame(profile.AvatarFrameIndex());
     const int level = profile.PlayerLevel();

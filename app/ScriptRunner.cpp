@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "engine/Window.h"
+#include "framework/PlayerText.h"
 #include "framework/TextRules.h"
 #include "match/HowToPlay.h"
 #include "table/GameGUIController.h"
@@ -383,7 +384,7 @@ bool ScriptRunner::sameText(const std::string& a, const std::string& b) {
 // A label reads `text` as it is shown, or as the game wrote it, so one script
 // runs in every language.
 bool ScriptRunner::reads(Text* t, const std::string& text) {
-    return sameText(t->shownText(), text) || sameText(t->text, text);
+    return sameText(t->shownText(), text) || sameText(PlayerText::GameText(*t), text);
 }
 
 std::vector<std::string> ScriptRunner::visibleLabels() const {

@@ -12,6 +12,7 @@
 #include "engine/Painter.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "services/BannerController.h"
 #include "services/FacebookManager.h"
 #include "services/PlayFabManager.h"
@@ -374,7 +375,7 @@ void SettingsScreen::OnUpdateUI() {
     bool any = false;
     for (Button* b : {fbLogin, logOut, guestLogin, emailLogin, appleLogin}) any = any || (b && b->activeSelf());
     accountStatus->setActive(!any);
-    if (userIdText) userIdText->text = "Player ID: " + Profile().PlayerID();
+    PlayerText::Compose(userIdText, "Player ID: {0}", {PlayerText::Written(Profile().PlayerID())});
     if (languageButton && languageButton->label) languageButton->label->text = kLanguages[size_t(currentLanguage())];
     SetSwitches(true);
     ShowPace();

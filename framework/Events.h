@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Picture.h"
 #include "framework/Event.h"
+#include "framework/PlayerText.h"
 
 // The game's records that events carry, declared here only: who raises or
 // handles one of these events includes the record's own header (economy/Chest.h,
@@ -60,14 +61,14 @@ class PlayerController;
     X(RequestUpdateRoomCode, std::string)                                                          \
     X(RequestDailyRewards)                                                                         \
     X(RequestItemLocked, int, int, int)                                                            \
-    X(RequestToast, std::string)                                                                   \
+    X(RequestToast, PlayerText::Message)                                                           \
     X(RequestFreeRewards)                                                                          \
     X(RequesOfflineMode)                                                                           \
     X(RequestPassAndPlay)                                                                          \
     X(RequestHowToPlay, GameMode, std::function<void()>)                                           \
     X(RequesCoinsColectionAnimation, engine::Node*, int, std::function<void()>)                    \
     X(RequesGemsColectionAnimation, engine::Node*, int, std::function<void()>)                     \
-    X(RequestConfirmPopup, std::string, std::string, std::function<void()>, bool)                  \
+    X(RequestConfirmPopup, std::string, PlayerText::Message, std::function<void()>, bool)          \
     X(RequestAlertPopup, std::string, std::string)                                                 \
     X(RequestChatPopup, engine::Node*, engine::Node*, engine::Node*)                               \
     X(RequestRewardedVideo, std::string, std::function<void()>, std::function<void()>)             \

@@ -12,3 +12,14 @@ enum class GameType : int32_t { TwoPlayer = 0, FourPlayer = 1, Private = 2, Chal
 
 // Colour of a seat: its pawns, its dice background and its pawn pictures.
 enum class ColorNames : int32_t { yellow = 0, blue = 1, red = 2, green = 3 };
+
+// The colour's name, the game's word for a seat nobody named ("Red").
+inline const char* ColourName(ColorNames c) {
+    switch (c) {
+        case ColorNames::yellow: return "Yellow";
+        case ColorNames::blue: return "Blue";
+        case ColorNames::red: return "Red";
+        case ColorNames::green: return "Green";
+    }
+    return "Player";
+}

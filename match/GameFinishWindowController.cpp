@@ -18,6 +18,7 @@
 #include "engine/UiShapes.h"
 #include "framework/CanvasManager.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "framework/Format.h"
 #include "match/LevelUp.h"
 #include "services/BannerController.h"
@@ -382,7 +383,7 @@ void GameFinishWindowController::ShowWindow(std::vector<PlayerController*> order
     mChestObject->setParent(mCoinsObject->parent());
     mChestObject->position = mCoinsObject->position;
     mPrize->text = "";
-    mOutcome->text = "";
+    PlayerText::ShowWords(mOutcome, "");
     mSummary->text = "";
     mGameHint->text = "";
 
@@ -417,7 +418,7 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
             mAvatars[r]->picture = seat->mAvatar ? seat->mAvatar : (seat->IsBot ? Art::BotAvatar(0) : Art::Avatar(0));
             mFrames[r]->picture = seat->mFrame ? seat->mFrame : Art::Frame(0);
             mRanks[r]->text = std::to_string(seat->mRank);
-            mNames[r]->text = seat->mName;
+            seat->ShowName(mNames[r]);
             for (size_t f = 0; f < seat->mRolledFaces.size(); ++f)
                 mFaceCounts[r][f]->text = std::to_string(seat->mRolledFaces[f]);
             const std::string id = seat->mId;
@@ -437,8 +438,10 @@ Routine GameFinishWindowController::ResultsRoutine(uint64_t serial) {
         }
         co_await WaitRealtime{0.1f};
     }
-    mOutcome->text = placeText(playerPosition);
-    if (passAndPlay && !mPlayers.empty() && mPlayers.front()) mOutcome->text = mPlayers.front()->mName + " WINS!";
+    if (passAndPlay && !mPlayers.empty() && mPlayers.front())
+        PlayerText::Compose(mOutcome, "{0} WINS!", {mPlayers.front()->NamePiece()});
+    else
+        PlayerText::ShowWords(mOutcome, placeText(playerPosition));
     mGameHint->text = RuleSetOf(GameManager::Instance()->Mode).winHint;
     co_await WaitRealtime{0.3f};
     if (serial == serial_) ShowPayout();

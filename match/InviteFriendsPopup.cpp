@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "match/MatchController.h"
 #include "ui/CommonPopups.h"
 #include "ui/Theme.h"
@@ -24,7 +25,7 @@ void InviteFriendsPopup::OnRequestInvite(const std::string& roomCode) {
 }
 
 void InviteFriendsPopup::OnStartShowing() {
-    if (roomCodeText) roomCodeText->text = mRoomCode;
+    PlayerText::Show(roomCodeText, mRoomCode);
     const auto& friends = Profile().mFriendsList;
     if (emptyText) emptyText->setActive(friends.empty());
     invited.assign(friends.size(), false);
@@ -65,7 +66,7 @@ InviteFriendsPopup::ItemKind InviteFriendsPopup::DefaultItem() {
         row->name = "Friend_" + f.mId;
         if (auto* avatar = row->findAs<Image>("Avatar")) avatar->picture = cfg.GetAvatar(f.mAvatar);
         if (auto* frame = row->findAs<Image>("Frame")) frame->picture = cfg.GetFrame(f.mFrame);
-        if (auto* name = row->findAs<Text>("Name")) name->text = f.mName.empty() ? f.mId : f.mName;
+        PlayerText::Show(row->findAs<Text>("Name"), f.mName.empty() ? f.mId : f.mName);
         if (auto* status = row->findAs<Text>("Status")) {
             status->text = f.isOnline ? "Online" : "Offline";
             status->color = f.isOnline ? Color(40, 160, 60) : Theme::kGrey;

@@ -13,6 +13,7 @@
 #include "engine/Tween.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "match/AnimateCoins.h"
 #include "match/CounterText.h"
 #include "match/OpponentProfilePictureController.h"
@@ -30,13 +31,6 @@ using namespace engine;
 namespace {
 
 GameManager* gm() { return GameManager::Instance(); }
-
-
-std::string replaceAll(std::string s, const std::string& what, const std::string& with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
-    return s;
-}
 
 void setShown(Node* n, bool on) {
     if (n) n->setActive(on);
@@ -193,7 +187,7 @@ void MatchController::OnFinishHiding() {
 
 void MatchController::ApplyRoomCode(const std::string& code) {
     gm()->PrivateRoomID = code;
-    if (roomIDText) roomIDText->text = code;
+    PlayerText::Show(roomIDText, code);
     if (buttonShare) buttonShare->interactable = true;
     if (isPrivate()) {
         const bool friends = !gm()->PlayerData->mFriendsList.empty();
@@ -431,15 +425,17 @@ void MatchController::OnBack() {
 
 // ---------------------------------------------------------------- sharing
 
+// The room code reads as it is in every language: only the words around it are translated.
 std::string MatchController::ShareText(const std::string& roomCode) {
-    std::string message = replaceAll(Config::SharePrivateLinkMessage, "{0}", Config::ProductName);
-    message = replaceAll(message, "{1}", roomCode);
-    return message + "\n" + Config::SharePrivateLinkMessage2 + "\n";
+    const PlayerText::Message invite{Config::SharePrivateLinkMessage,
+                                     {PlayerText::Words(Config::ProductName), PlayerText::Written(roomCode)}};
+    return PlayerText::InLanguage(invite, Language::Translate) + "\n" + Language::Translate(Config::SharePrivateLinkMessage2) +
+           "\n";
 }
 
 void MatchController::ShareRoomCode(const std::string& roomCode) {
     if (!Engine::exists()) return;
-    const std::string result = Engine::get().device.share(Language::Translate(ShareText(roomCode)) + Config::StoreLink());
+    const std::string result = Engine::get().device.share(ShareText(roomCode) + Config::StoreLink());
     Log::info(std::string(kShareSubject) + ": share result " + result);
 }
 

@@ -57,7 +57,7 @@ public:
 
     // --- share settings ---
     static constexpr const char* kShareSubject = "LET'S PLAY THIS AWESOME GAME";
-    // The invitation text for a room code (message lines, then the store link).
+    // The invitation for a room code in the language (its message lines; the store link follows).
     static std::string ShareText(const std::string& roomCode);
     // Opens the share sheet with the invitation; the answer is only logged.
     static void ShareRoomCode(const std::string& roomCode);

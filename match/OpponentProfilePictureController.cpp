@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "match/AnimateCoins.h"
 #include "table/GameManager.h"
 #include "ui/Theme.h"
@@ -80,10 +81,11 @@ void OpponentProfilePictureController::OnUpdateUI() {
         const std::string level = profileValue(o, "PLAYER_LEVEL");
         const std::string name = profileValue(o, "PLAYER_NAME");
         if (opponentLevel) opponentLevel->text = level.empty() ? "1" : level;
-        if (opponentName) opponentName->text = name.empty() ? "Guest" : name;
+        if (name.empty()) PlayerText::ShowWords(opponentName, "Guest");
+        else PlayerText::Show(opponentName, name);
     } else {
         if (opponentDp && !IsAnimating) opponentDp->picture = EmptySeatPicture();
-        if (opponentName) opponentName->text = "Searching...";
+        PlayerText::ShowWords(opponentName, "Searching...");
     }
     if (emptyRing) emptyRing->setActive(!connected || !opponentFrame || !opponentFrame->picture);
     if (button) button->interactable = GameManager::Instance()->isConnected;

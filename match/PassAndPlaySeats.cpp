@@ -39,15 +39,7 @@ ColorNames PassAndPlaySeats::ColourOf(int seat, int players) {
     return BoardLayout::SeatColor(0, BoardLayout::SeatPlaceOf(seat, players));
 }
 
-std::string PassAndPlaySeats::ColourName(ColorNames c) {
-    switch (c) {
-        case ColorNames::yellow: return "Yellow";
-        case ColorNames::blue: return "Blue";
-        case ColorNames::red: return "Red";
-        case ColorNames::green: return "Green";
-    }
-    return "Player";
-}
+std::string PassAndPlaySeats::ColourName(ColorNames c) { return ::ColourName(c); }
 
 void PassAndPlaySeats::Prepare(int players) {
     players_ = std::clamp(players, 2, kSeats);
@@ -58,8 +50,10 @@ void PassAndPlaySeats::Prepare(int players) {
         if (!shown) continue;
         const ColorNames c = ColourOf(k, players_);
         r.pawn->picture = Art::Pawn(0, int(c));
-        const std::string typed = trimmed(r.name->text());
-        if (typed.empty() || isColourName(typed)) r.name->setTextWithoutNotify(ColourName(c));
+        // A seat nobody named goes by its colour, in the game's words (so in
+        // the language): the field's hint says it, the field stays empty.
+        if (isColourName(trimmed(r.name->text()))) r.name->setTextWithoutNotify("");
+        if (r.name->placeholder) r.name->placeholder->text = ColourName(c);
         showKind(k);
     }
     layOut();

@@ -7,7 +7,9 @@
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
 #include "framework/Format.h"
+#include "framework/PlayerText.h"
 #include "table/GameManager.h"
+#include "table/PlayerController.h"
 #include "table/RuleSets.h"
 #include "table/SavedGame.h"
 #include "ui/CommonPopups.h"
@@ -25,13 +27,19 @@ std::string ordinal(int n) {
     return std::to_string(n) + suffix;
 }
 
-std::string seatName(const SavedGame& g, int k) {
+// The seat's name as the table shows it: what a player wrote, or the game's own words for it.
+PlayerText::Piece seatName(const SavedGame& g, int k) {
+    const ColorNames colour = size_t(k) < g.table.seats.size() ? ColorNames(g.table.seats[size_t(k)].color) : ColorNames::yellow;
+    auto named = [colour](const std::string& name, bool written) {
+        return PlayerText::Piece{name, written && name != ColourName(colour), {}};
+    };
     if (g.setup.passAndPlay && size_t(k) < g.setup.seatNames.size() && !g.setup.seatNames[size_t(k)].empty())
-        return g.setup.seatNames[size_t(k)];
-    if (k == 0) return "You";
-    const auto& data = g.setup.opponents[size_t(k - 1)].data;
-    auto it = data.find("PLAYER_NAME");
-    return it != data.end() && !it->second.empty() ? it->second : "Guest";
+        return named(g.setup.seatNames[size_t(k)], true);
+    if (k == 0) return PlayerText::Words("You");
+    const SavedGame::SavedOpponent& o = g.setup.opponents[size_t(k - 1)];
+    auto it = o.data.find("PLAYER_NAME");
+    if (it == o.data.end() || it->second.empty()) return PlayerText::Words("Guest");
+    return named(it->second, PlayerController::OpponentNameWritten(o.id, it->second, colour));
 }
 
 }  // namespace
@@ -130,7 +138,8 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
         const TableModel::Seat& seat = g.table.seats[size_t(i)];
         r.plate->setActive(true);
         r.pawn->picture = Art::Pawn(0, seat.color);
-        r.name->text = seatName(g, i);
+        const PlayerText::Piece name = seatName(g, i);
+        PlayerText::Show(r.name, name.text, name.written);
         r.name->color = i == g.table.current ? Theme::kBlue : Theme::kTextDark;
         int home = 0;
         for (const TableModel::Pawn& p : seat.pawns) home += p.pos == TableModel::kHome;
@@ -138,8 +147,9 @@ void ResumeGamePopup::ShowGame(const SavedGame& g) {
                                       : std::to_string(std::min(home, needed)) + "/" + std::to_string(needed) + " home";
     }
     const bool mine = g.table.current == 0 && !s.passAndPlay;
-    turnText->text = "Turn " + std::to_string(g.turn) + " \u00b7 " + (mine ? std::string("your turn")
-                                                                        : seatName(g, g.table.current) + "'s turn");
+    PlayerText::Compose(turnText, "Turn {0} \u00b7 {1}",
+                        {PlayerText::Written(std::to_string(g.turn)),
+                         mine ? PlayerText::Words("your turn") : PlayerText::Words("{0}'s turn", {seatName(g, g.table.current)})});
     feeText->text = s.fee > 0 ? "Leaving loses the entry fee of " + Format::Grouped(s.fee) + " coins."
                               : "Leaving ends this game.";
 }

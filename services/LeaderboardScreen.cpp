@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Format.h"
+#include "framework/PlayerText.h"
 #include "services/GameServiceIds.h"
 #include "services/GameServices.h"
 #include "ui/Theme.h"
@@ -119,7 +120,7 @@ void LeaderboardScreen::Refresh() {
     for (Row& r : rows) {
         auto best = GameServices::BestScore(r.id);
         r.rank->text = best ? "1" : "-";
-        r.name->text = playerName;
+        PlayerText::Show(r.name, playerName);
         r.score->text = best ? Format::Amount(*best) : "No score yet";
         try {
             const Config& cfg = StaticDataController::Instance()->mConfig;

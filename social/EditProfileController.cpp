@@ -3,6 +3,7 @@
 #include "economy/Profile.h"
 #include "engine/Log.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "social/PlayerProfileController.h"
 #include "social/SocialRules.h"
 #include "ui/CommonPopups.h"
@@ -57,7 +58,7 @@ bool EditProfileController::OnSave() {
     showHint();
     Profile().PlayerName(check.name);
     if (!pc) pc = PlayerProfileController::instance;
-    if (pc && pc->userNameText) pc->userNameText->text = check.name;
+    if (pc) PlayerText::Show(pc->userNameText, check.name);
     Events::RequestUpdateUI.Call();
     AnimateHide();
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
+#include "framework/PlayerText.h"
 #include "social/SocialRules.h"
 #include "ui/Theme.h"
 
@@ -13,7 +14,7 @@ void FriendInvaiteItem::UpdateUI(PlayerFriend f, const std::string& roomId) {
     mRoomId = roomId;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
     SocialUi::ShowLevel(levelText, f.mRank);
-    if (nameText) nameText->text = f.mName;
+    PlayerText::Show(nameText, f.mName);
     if (inviteButton) inviteButton->setActive(true);
     UpdateOnlineStatus(f.isOnline);
 }

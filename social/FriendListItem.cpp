@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "social/SocialService.h"
 #include "ui/Theme.h"
 
@@ -17,7 +18,7 @@ void FriendListItem::UpdateUI(PlayerFriend& f) {
     mFriendId = f.mId;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::FriendList);
     SocialUi::ShowLevel(levelText, f.mRank);
-    if (nameText) nameText->text = f.mName;
+    PlayerText::Show(nameText, f.mName);
     UpdateOnlineStatus(f.isOnline);
     if (removeButton) removeButton->setActive(false);
     SetFroRemove(removeMode);
@@ -69,7 +70,8 @@ void FriendListItem::OnSendGift() {
 void FriendListItem::OnRemoveFriend() {
     const std::string id = mFriendId;
     const std::string name = nameText ? nameText->text : mFriend.mName;
-    Events::RequestConfirmPopup.Call("Confirm!", "Are you sure you want to remove " + name + " from friend list?",
+    Events::RequestConfirmPopup.Call("Confirm!",
+                                     {"Are you sure you want to remove {0} from friend list?", {PlayerText::Written(name)}},
                                      [id] { SocialService::RemoveFriend(id); }, false);
 }
 

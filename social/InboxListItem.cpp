@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
+#include "framework/PlayerText.h"
 #include "social/SocialRules.h"
 #include "ui/Theme.h"
 
@@ -17,13 +18,13 @@ void InboxListItem::UpdateUI(InboxMessage& m) {
         SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
         SocialRules::CorrectRank(f.mRank);
         SocialUi::ShowLevel(levelText, f.mRank);
-        if (nameText) nameText->text = f.mName;
-    } else if (nameText) {
-        nameText->text = m.mSender;
+        PlayerText::Show(nameText, f.mName);
+    } else {
+        PlayerText::Show(nameText, m.mSender);
     }
     mMessage = m;
     if (rejectButton) rejectButton->setActive(false);
-    if (messageText) messageText->text = m.mMessage;
+    PlayerText::Show(messageText, m.mMessage);  // as the sender's side wrote it
     if (auto caption = SocialRules::InboxButtonText(m.Action); caption && actionButton && actionButton->label)
         actionButton->label->text = *caption;
     if (m.Action == InboxEvent::AcceptFriendRequest) {

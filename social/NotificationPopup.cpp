@@ -2,6 +2,7 @@
 
 #include "engine/Audio.h"
 #include "engine/UiShapes.h"
+#include "framework/PlayerText.h"
 #include "social/SocialRules.h"
 #include "ui/Theme.h"
 
@@ -31,7 +32,7 @@ void NotificationPopup::OnFinishHiding() {
 void NotificationPopup::ShowSender(PlayerFriend& f, bool correctRank, const std::string& failPrefix) {
     if (correctRank) SocialRules::CorrectRank(f.mRank);
     SocialUi::ShowFriend({Image_Avatar, Image_Frame}, f, SocialUi::AvatarRule::Other, failPrefix);
-    if (playerName) playerName->text = f.mName;
+    PlayerText::Show(playerName, f.mName);
 }
 
 Button* NotificationPopup::CardButton(const std::string& name, const std::string& caption, int slot, Color base) {

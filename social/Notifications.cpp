@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "services/BannerController.h"
 #include "social/SocialRules.h"
 #include "table/GameManager.h"
@@ -253,7 +254,7 @@ void PlayAgainRequestNotification::OnStartShowing() {
         Image_Avatar->picture = mPlayer->mAvatar ? mPlayer->mAvatar : Art::Avatar(0);
         Image_Frame->picture = mPlayer->mFrame ? mPlayer->mFrame : Art::Frame(0);
         SocialRules::CorrectRank(mPlayer->mRank);
-        playerName->text = mPlayer->mName;
+        mPlayer->ShowName(playerName);
     }
     notificationMessage->text = "wants to play again";
     ScheduleHide();

@@ -6,6 +6,7 @@
 #include "economy/StaticDataController.h"
 #include "engine/UiShapes.h"
 #include "framework/Format.h"
+#include "framework/PlayerText.h"
 #include "social/DiceInfo.h"
 #include "social/PawnInfo.h"
 #include "social/SocialRules.h"
@@ -15,8 +16,8 @@
 using namespace engine;
 
 void ProfileDisplay::Fill(const ProfileValues& v, const Config& config) {
-    if (userNameText) userNameText->text = v.name;
-    if (userIdText) userIdText->text = v.id;
+    PlayerText::Show(userNameText, v.name);
+    PlayerText::Show(userIdText, v.id);
     if (userRankText) userRankText->text = config.GetRankName(v.level);
     if (userLevelText) userLevelText->text = std::to_string(v.level);
     const SocialRules::LevelBar bar =

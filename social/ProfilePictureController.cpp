@@ -3,6 +3,7 @@
 #include "economy/Profile.h"
 #include "economy/StaticDataController.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "services/PlayFabManager.h"
 #include "table/GameManager.h"
 
@@ -30,7 +31,7 @@ void ProfilePictureController::OnUpdateUI() {
     cfg.GetAvatar(playerDp, p.AvatarIndex(), true);
     if (playerFrame) playerFrame->picture = cfg.GetFrame(p.AvatarFrameIndex());
     if (playerLevel) playerLevel->text = std::to_string(p.PlayerLevel());
-    if (playerName) playerName->text = p.PlayerName();
+    PlayerText::Show(playerName, p.PlayerName());
     if (button) button->interactable = gm->isConnected;
 }
 

@@ -1,5 +1,6 @@
 #include "social/SelectedFriendUIItem.h"
 
+#include "framework/PlayerText.h"
 #include "ui/Theme.h"
 
 using namespace engine;
@@ -7,7 +8,7 @@ using namespace engine;
 void SelectedFriendUIItem::UpdateUI(const PlayerFriend& f) {
     mFriend = f;
     SocialUi::ShowFriend(avatar, f, SocialUi::AvatarRule::Other);
-    if (nameText) nameText->text = f.mName;
+    PlayerText::Show(nameText, f.mName);
     UpdateUI(true);
 }
 

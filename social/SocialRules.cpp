@@ -58,9 +58,11 @@ GiftWait GiftWaitFrom(std::optional<int64_t> last, int64_t now) {
     return w;
 }
 
-std::string GiftWaitToast(const GiftWait& w, const std::string& name) {
-    return "Wait " + std::to_string(w.hours) + "h " + std::to_string(w.minutes) + "m " + std::to_string(w.seconds) +
-           "s to resend the gift to " + name;
+PlayerText::Message GiftWaitToast(const GiftWait& w, const std::string& name) {
+    using PlayerText::Written;
+    return {"Wait {0}h {1}m {2}s to resend the gift to {3}",
+            {Written(std::to_string(w.hours)), Written(std::to_string(w.minutes)), Written(std::to_string(w.seconds)),
+             Written(name)}};
 }
 
 std::string LastGiftKey(const std::string& friendId) { return friendId + "_LAST_GIFT_TIME"; }

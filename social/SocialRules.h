@@ -7,6 +7,7 @@
 #include "economy/InboxMessage.h"
 #include "economy/PlayerFriend.h"
 #include "economy/PlayerData.h"
+#include "framework/PlayerText.h"
 
 // The rules of the friends page and the profile screens as plain functions:
 // texts, timers, eligibility, level bar, win rate and the name check. The
@@ -37,7 +38,7 @@ struct GiftWait {
     bool allowed() const { return hours <= 0 && minutes <= 0 && seconds <= 0; }
 };
 GiftWait GiftWaitFrom(std::optional<int64_t> lastGiftLocal, int64_t nowLocal);
-std::string GiftWaitToast(const GiftWait& w, const std::string& name);
+PlayerText::Message GiftWaitToast(const GiftWait& w, const std::string& name);
 std::string LastGiftKey(const std::string& friendId);
 
 // The gifts tab's hint and buttons for a friends list.

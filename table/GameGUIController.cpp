@@ -153,18 +153,23 @@ void GameGUIController::PrepareBoard(int rotation) {
 
     // 4. The local player's own look.
     std::string name = "Player 1";
+    bool nameWritten = false;  // the game's stand-in until the player's own name is known
     int level = 1, dice = 0, pawn = 0;
     PicturePtr avatar, frame = mConfig->GetFrame(0);
     if (g->isConnected) {
         auto& pd = *g->PlayerData;
         name = pd.PlayerName();
+        nameWritten = true;
         level = pd.PlayerLevel();
         avatar = mConfig->GetAvatar(pd.AvatarIndex());
         frame = mConfig->GetFrame(pd.AvatarFrameIndex());
         pawn = pd.PawnIndex();
         dice = pd.DiceIndex();
     }
-    if (g->PassAndPlay && !g->SeatNames.empty() && !g->SeatNames.front().empty()) name = g->SeatNames.front();
+    if (g->PassAndPlay && !g->SeatNames.empty() && !g->SeatNames.front().empty()) {
+        name = g->SeatNames.front();
+        nameWritten = true;  // typed at the seats page, or the seat's colour
+    }
 
     // 5. Seat everybody.
     const int players = static_cast<int>(ids.size());
@@ -176,7 +181,8 @@ void GameGUIController::PrepareBoard(int rotation) {
         }
         PlayerController* seat = mPlayers[size_t(place)];
         if (k == 0) {
-            seat->SetupPlayer(name, myId, avatar, frame, level, dice, pawn, seat->mColor);
+            seat->SetupPlayer(name, nameWritten && name != ColourName(seat->mColor), myId, avatar, frame, level, dice,
+                              pawn, seat->mColor);
             continue;
         }
         auto it = std::find_if(g->mOpponents.begin(), g->mOpponents.end(),
@@ -192,7 +198,9 @@ void GameGUIController::PrepareBoard(int rotation) {
         if (!o.mAvatar) o.mAvatar = mConfig->RandomAvatar(0);
         if (!o.mFrame) o.mFrame = mConfig->GetFrame(o.IntValue("AVATAR_FRAME_INDEX"));
         auto nameIt = o.data.find("PLAYER_NAME");
-        seat->SetupPlayer(nameIt != o.data.end() ? nameIt->second.Value : "Guest", o.mId, o.mAvatar, o.mFrame,
+        const std::string opponentName = nameIt != o.data.end() ? nameIt->second.Value : "Guest";
+        seat->SetupPlayer(opponentName, PlayerController::OpponentNameWritten(o.mId, opponentName, seat->mColor), o.mId,
+                          o.mAvatar, o.mFrame,
                           o.IntValue("PLAYER_LEVEL", 1), o.IntValue("PLAYER_DICE", 0),
                           o.IntValue("PLAYER_PAWN", 0), seat->mColor);
     }
@@ -290,7 +298,8 @@ Routine GameGUIController::StartSequence() {
         if (gameHint) gameHint->text = hint;
         if (auto* cur = gm()->mCurrentPlayer) {
             setShown(cur->mId == myId ? You_Start : Opp_Start, true);
-            if (auto* t = dynamic_cast<Text*>(You_Start); t && gm()->PassAndPlay) t->text = cur->mName + " starts";
+            if (auto* t = dynamic_cast<Text*>(You_Start); t && gm()->PassAndPlay)
+                PlayerText::Compose(t, "{0} starts", {cur->NamePiece()});
         }
         popIn(Popup_Start);
         co_await Wait{3};
@@ -374,7 +383,7 @@ void GameGUIController::SetTurn() {
 
     if (IsLocalSeat(cur)) {
         g->IsMyTurn = true;
-        if (g->PassAndPlay) ShowSeatBanner(cur, cur->mName + "'s turn");
+        if (g->PassAndPlay) ShowSeatBanner(cur, {"{0}'s turn", {cur->NamePiece()}});
         if (g->miniGame) g->miniGame->setMyTurn();
     } else {
         Log::info("Opponent turn");
@@ -444,7 +453,8 @@ void GameGUIController::SetFinishGame(std::string id, bool me) {
             // short banner and the others play on at once.
             const bool passAndPlay = gm()->PassAndPlay;
             if (passAndPlay && !seat->IsBot) {
-                ShowSeatBanner(seat, seat->mName + " finished " + ordinal(place), true);
+                ShowSeatBanner(seat, {"{0} finished {1}", {seat->NamePiece(), PlayerText::Words(ordinal(place))}},
+                               true);
                 if (place == 1 && !me) playSound(WinSoundClip);
             }
             PlayerController* cur = gm()->mCurrentPlayer;
@@ -607,7 +617,7 @@ void GameGUIController::UpdateUI() { setShown(autoPlay, mAutoPlay && !resultsOpe
 
 // --- the seat banner ---
 
-void GameGUIController::ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold) {
+void GameGUIController::ShowSeatBanner(const PlayerController* seat, const PlayerText::Message& text, bool hold) {
     if (!TurnBanner || !TurnBannerText || !seat) return;
     // A line not yet seen that gives way is out of date once another comes.
     std::erase_if(bannerQueue_, [](const BannerLine& l) { return !l.hold; });
@@ -625,7 +635,7 @@ void GameGUIController::NextSeatBanner() {
     const BannerLine line = bannerQueue_.front();
     bannerQueue_.erase(bannerQueue_.begin());
     bannerHeld_ = line.hold;
-    TurnBannerText->text = line.text;
+    PlayerText::ShowMessage(TurnBannerText, line.text);
     if (auto* plate = dynamic_cast<Image*>(TurnBanner)) plate->color = line.color;
     popIn(TurnBanner);
     bannerHide_ = DelayAction(kSeatBannerSeconds, [this] { NextSeatBanner(); }, false);

@@ -10,6 +10,7 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 #include "framework/Base.h"
+#include "framework/PlayerText.h"
 #include "table/DiceRecord.h"
 #include "table/SavedGame.h"
 
@@ -142,7 +143,7 @@ public:
     // Shows `text` on the seat banner in the seat's colour. A held line (who
     // finished) stays its whole time and what comes meanwhile waits for it;
     // any other line gives way to the next one at once.
-    void ShowSeatBanner(const PlayerController* seat, const std::string& text, bool hold = false);
+    void ShowSeatBanner(const PlayerController* seat, const PlayerText::Message& text, bool hold = false);
     // Starts the results once: marks the game over and opens the window 1.5 s later.
     void OpenResults();
     // The confirmed leave: dice off, clocks off, "GamesPlayed" + 1 (not for pass-and-play), back home.
@@ -174,7 +175,7 @@ private:
     std::optional<SavedGame::Setup> keptSetup_;
     std::string keptSetupText_;
     struct BannerLine {
-        std::string text;
+        PlayerText::Message text;
         engine::Color color;
         bool hold = false;
     };

@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/UiShapes.h"
 #include "framework/Events.h"
+#include "framework/PlayerText.h"
 #include "table/GameManager.h"
 #include "table/UpdatePlayerTimer.h"
 
@@ -18,13 +19,21 @@ void show(engine::Node* n, bool on) {
 
 }  // namespace
 
+bool PlayerController::OpponentNameWritten(const std::string& id, const std::string& name, ColorNames color) {
+    return id.find("_BOT") == std::string::npos && name != ColourName(color);
+}
+
+void PlayerController::ShowName(engine::Text* label) const { PlayerText::Show(label, mName, mNameWritten); }
+
 PlayerController::~PlayerController() {
     if (GameManager::instance) GameManager::instance->ForgetSeat(this);
 }
 
-void PlayerController::SetupPlayer(std::string name, std::string id, engine::PicturePtr avatar, engine::PicturePtr frame,
-                                   int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color) {
+void PlayerController::SetupPlayer(std::string name, bool nameWritten, std::string id, engine::PicturePtr avatar,
+                                   engine::PicturePtr frame, int32_t rank, int32_t diceId, int32_t pawnId,
+                                   ColorNames color) {
     mName = std::move(name);
+    mNameWritten = nameWritten;
     mId = std::move(id);
     mAvatar = std::move(avatar);
     mFrame = std::move(frame);
@@ -51,7 +60,7 @@ void PlayerController::SetupPlayer(std::string name, std::string id, engine::Pic
         IsBot = false;
     }
 
-    if (nameText) nameText->text = mName;
+    ShowName(nameText);
     if (levelText) levelText->text = std::to_string(mRank);
     if (dPImage) {
         // No avatar (offline local player): a round plate inside the frame.

@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "framework/Base.h"
 #include "framework/GameMode.h"
+#include "framework/PlayerText.h"
 
 class LudoPawnController;
 class GameDiceController;
@@ -42,6 +43,7 @@ public:
     engine::Node* mPosition = nullptr;  // holder of the place badge
     std::string mId;  // "" = empty seat
     std::string mName;
+    bool mNameWritten = true;  // a player wrote mName (shown as written); false: the game's words for the seat
     engine::PicturePtr mAvatar;
     engine::PicturePtr mFrame;
     int32_t mRank = 1;
@@ -60,8 +62,17 @@ public:
 
     // Seats a player: stores everything, marks the seat playing, and for a
     // computer player ("_BOT" in the id) makes up its statistics.
-    void SetupPlayer(std::string name, std::string id, engine::PicturePtr avatar, engine::PicturePtr frame,
-                     int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color);
+    // `nameWritten`: a player wrote the name, else it is the game's own words.
+    void SetupPlayer(std::string name, bool nameWritten, std::string id, engine::PicturePtr avatar,
+                     engine::PicturePtr frame, int32_t rank, int32_t diceId, int32_t pawnId, ColorNames color);
+    // Whether an opponent's name, as the game keeps it, is what a player
+    // wrote: not a computer's name ("Computer Red", made up by the game), nor
+    // the colour of the seat (a seat nobody named).
+    static bool OpponentNameWritten(const std::string& id, const std::string& name, ColorNames color);
+    // The seat's name on a label: as written, or translated when it is the game's words.
+    void ShowName(engine::Text* label) const;
+    // The name as a piece of a composed text ("{0} WINS!").
+    PlayerText::Piece NamePiece() const { return {mName, mNameWritten, {}}; }
     // The seat has brought its needed pawns home in place `position`.
     void OnPlayerFinishedGame(int32_t position);
     // Tap on the seat: the profile popup of a playing seat.

@@ -19,12 +19,12 @@ PopupConfirm::PopupConfirm() : BasePopup("PopupConfirm") {
 void PopupConfirm::Subscribe() { Events::RequestConfirmPopup += Handler(this, &PopupConfirm::OnRequestConfirmPopup); }
 void PopupConfirm::Unsubscribe() { Events::RequestConfirmPopup -= Handler(this, &PopupConfirm::OnRequestConfirmPopup); }
 
-void PopupConfirm::OnRequestConfirmPopup(const std::string& title, const std::string& message,
+void PopupConfirm::OnRequestConfirmPopup(const std::string& title, const PlayerText::Message& message,
                                          const std::function<void()>& action, const bool& skipCloseAnimations) {
     std::string upper = title;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     titleText->text = upper;
-    messageText->text = message;
+    PlayerText::ShowMessage(messageText, message);
     mConfirmAction = action;
     SkipCloseAnimations = skipCloseAnimations;
     AnimateShow();

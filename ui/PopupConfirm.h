@@ -5,6 +5,7 @@
 #include "engine/Button.h"
 #include "engine/Text.h"
 #include "framework/BasePopup.h"
+#include "framework/PlayerText.h"
 
 // "Are you sure?" (Events::RequestConfirmPopup): Yes runs the caller's
 // action, No only closes.
@@ -21,7 +22,7 @@ public:
 
     void Subscribe() override;
     void Unsubscribe() override;
-    void OnRequestConfirmPopup(const std::string& title, const std::string& message,
+    void OnRequestConfirmPopup(const std::string& title, const PlayerText::Message& message,
                                const std::function<void()>& action, const bool& skipCloseAnimations);
     void OnConfirm();
     void OnClose();

@@ -32,11 +32,11 @@ void ToastMessage::UsePlace(const Place& place) {
 void ToastMessage::Subscribe() { Events::RequestToast += Handler(this, &ToastMessage::OnShow); }
 void ToastMessage::Unsubscribe() { Events::RequestToast -= Handler(this, &ToastMessage::OnShow); }
 
-void ToastMessage::OnShow(const std::string& message) {
+void ToastMessage::OnShow(const PlayerText::Message& message) {
     Show();
     SetAsLastSibling();
     if (auto* s = SoundsController::Instance(); s && m_AudioClipOut) s->PlayOneShot(&m_AudioSource, m_AudioClipOut);
-    mText->text = message;
+    PlayerText::ShowMessage(mText, message);
     position = place_.position;
     // Each request hides the toast 3 s later; a newer one does not move an
     // earlier one's hide.

@@ -6,6 +6,7 @@
 #include "engine/Math.h"
 #include "engine/Text.h"
 #include "framework/CanvasElement.h"
+#include "framework/PlayerText.h"
 
 // A short message that slides in near the top of the screen for 3 seconds
 // (Events::RequestToast). A new toast replaces the text of one on screen;
@@ -37,7 +38,7 @@ public:
 
     void Subscribe() override;
     void Unsubscribe() override;
-    void OnShow(const std::string& message);
+    void OnShow(const PlayerText::Message& message);
     void HideToast();
 
 private:

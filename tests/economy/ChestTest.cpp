@@ -351,7 +351,7 @@ TEST_F(ChestTest, OpenByGemsNeedsTheWholePriceAndAnOpeningThatFollows) {
         openPanel();
         tapSlot(0);
         g_trail.clear();
-        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+        EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
         info->mOpenByGems->invokeClick();
         frames(3);
         // Short of the price: "Not enough gems", with the way to the shop.

@@ -214,7 +214,7 @@ TEST_F(FortuneWheelScreenTest, OpeningRenewsAStaleReminderStampOnlyWithReminders
 TEST_F(FortuneWheelScreenTest, BuyingWithExactlyTheCostLeavesNoCoinsAndOneSpin) {
     pd().Spins(0);
     pd().LastFortuneTime(Ticks::ToText(localNow() + Ticks::PerHour));
-    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     pd().Coins(wheel->TurnCost - 1);
     open();
     ASSERT_TRUE(h->tap(kScreen + "BuySpin"));

@@ -97,7 +97,7 @@ void fixedChestRewards() {
 
 // Answers "yes" to the question the flow has just asked.
 struct Asks {
-    EventSpy<std::string, std::string, std::function<void()>, bool> spy{Events::RequestConfirmPopup};
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> spy{Events::RequestConfirmPopup};
     void yes() {
         ASSERT_GT(spy.count, 0) << "nothing was asked";
         std::get<2>(spy.last)();

@@ -45,7 +45,7 @@ protected:
     }
     // Taps a buy button and, when a question comes, says yes.
     bool buy(const std::string& card) {
-        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+        EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
         EXPECT_TRUE(h->tap(kShop + card + "/Buy"));
         if (asks.count == 0) return false;
         EXPECT_EQ(std::get<0>(asks.last), "Confirm!");
@@ -97,8 +97,8 @@ TEST_F(ShopTest, GemPacksConvertOnlyWhatTheGemsCover) {
         {"Pack1", 400, 5, true, 0, 50005},
         {"Pack4", 8001, 0, true, 1, 1000000},
     };
-    EventSpy<std::string> toasts(Events::RequestToast);
-    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pack) + " with " + std::to_string(c.gems));
         pd().Gems(c.gems);
@@ -128,7 +128,7 @@ TEST_F(ShopTest, ABoughtChestOpensAtOnceWithoutTouchingTheSlots) {
     // Asked and answered "no": nothing is written, no chest is made.
     {
         const int counter = prefs.GetInt(Config::CREATE_CHEST_KEY, 0);
-        EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+        EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
         ASSERT_TRUE(h->tap(kShop + "Chests/Chest3/Buy"));
         ASSERT_EQ(asks.count, 1);
         EXPECT_EQ(std::get<1>(asks.last), "Buy Magic Chest for 200 gems?");

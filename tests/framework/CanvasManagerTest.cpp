@@ -21,8 +21,8 @@ public:
         Events::RequestToast += Handler(this, &ToastScreen::OnRequestToast);
     }
     void Unsubscribe() override { Events::RequestToast -= Handler(this, &ToastScreen::OnRequestToast); }
-    void OnRequestToast(const std::string& text) {
-        shown.push_back(text);
+    void OnRequestToast(const PlayerText::Message& text) {
+        shown.push_back(PlayerText::Plain(text));
         InstantShow();
     }
 };

@@ -229,8 +229,8 @@ TEST(EventsRegistry, EventsAreNamedAfterTheirMembersAndTyped) {
         std::string title, text;
         bool cancellable = false;
         std::function<void()> onYes;
-        void OnRequest(const std::string& t, const std::string& x, const std::function<void()>& f, bool c) {
-            title = t, text = x, onYes = f, cancellable = c;
+        void OnRequest(const std::string& t, const PlayerText::Message& x, const std::function<void()>& f, bool c) {
+            title = t, text = PlayerText::Plain(x), onYes = f, cancellable = c;
         }
     } popup;
     int yes = 0;

@@ -175,7 +175,7 @@ TEST_F(ChatTest, BuyingTakesThePriceMarksThePackAndNeverChargesWithoutTheCoins) 
     ASSERT_EQ(GameManager::Instance()->dialog, shop->notice);
 
     pd->Coins(60000);
-    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     // Asked first, with the price; "yes" buys.
     auto yes = [&] {
         ASSERT_GT(asks.count, 0);

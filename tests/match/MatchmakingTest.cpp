@@ -228,7 +228,7 @@ TEST_F(MatchmakingTest, FourPlayerTableAfterABackOutFillsLikeTheFirstSearchAndPa
     ASSERT_TRUE(h->tap(kTiers + "/SliderMenu/NextButton"));
     h->run(0.5f);
     Timeline t(h->engine());
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     ASSERT_TRUE(h->tap(kTiers + "/PlayButton"));
     ASSERT_EQ(t.opened.size(), 1u);
     EXPECT_EQ(gm()->PayoutCoins, 2500);
@@ -258,7 +258,7 @@ TEST_F(MatchmakingTest, BackAtAnyMomentOfTheSearchLeavesNoArrivalOrTableBehind) 
     MatchController* m = match();
     ASSERT_NE(m, nullptr);
     Timeline t(h->engine());
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     for (float when : {0.3f, 0.55f, 2.0f, 2.55f}) {
         SCOPED_TRACE(when);
         open(GameType::FourPlayer);

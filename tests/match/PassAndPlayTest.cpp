@@ -244,7 +244,7 @@ TEST_F(PassAndPlayTest, SeveralComputerSeatsAreToldApartByTheirColours) {
 TEST_F(PassAndPlayTest, PrivateRoomShowsItsCodeAtOnceAndStartsPassAndPlay) {
     auto* match = dynamic_cast<MatchController*>(app.find("CanvasManager/MatchController"));
     ASSERT_NE(match, nullptr);
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     gm()->Type = GameType::Private;
     gm()->JoinedByID = false;
     gm()->Mode = GameMode::Master;

@@ -343,7 +343,7 @@ TEST_F(TiersTest, ALockedCardSaysNotEnoughCoinsAndNothingOnItOverlaps) {
     h->run(0.5f);
     BidCardItem* bronze = slider()->cards()[0];
     ASSERT_TRUE(bronze->lockedObject->activeSelf());
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     EventSpy<std::string> matches(Events::RequestGameMatch);
     ASSERT_TRUE(h->tap(kTiers + "/PlayButton"));
     ASSERT_TRUE(h->tap(kSlider + "/Items/MenuItem_1/Button"));

@@ -72,7 +72,7 @@ TEST(SocialRulesTest, RowGiftWaitRunsTwelveHoursFromTheStoredGift) {
         EXPECT_EQ(w.seconds, c.s);
         EXPECT_EQ(w.allowed(), c.allowed);
     }
-    EXPECT_EQ(SocialRules::GiftWaitToast({10, 30, 30}, "Maya"), "Wait 10h 30m 30s to resend the gift to Maya");
+    EXPECT_EQ(PlayerText::Plain(SocialRules::GiftWaitToast({10, 30, 30}, "Maya")), "Wait 10h 30m 30s to resend the gift to Maya");
 }
 
 TEST(SocialRulesTest, GiftsTabHintSaysWhatIsOpenToday) {

@@ -144,7 +144,7 @@ TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
     ASSERT_EQ(profile().mFriendsList.size(), 5u);
     // Lena had a gift an hour ago; the others never.
     h->engine().prefs().SetString("f-lena_LAST_GIFT_TIME", Ticks::ToText(Ticks::Now() - Ticks::PerHour));
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     openTab(FriendsPage::kFriendsTab);
     FriendsController* list = page()->friends;
     EXPECT_FALSE(list->placeholder->activeSelf());
@@ -176,12 +176,12 @@ TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
         row->giftButton->invokeClick();
         EXPECT_EQ(toasts.count - before, r.giftWaits ? 1 : 0);
     }
-    EXPECT_EQ(std::get<0>(toasts.last), "Wait 11h 0m 0s to resend the gift to Lena");
+    EXPECT_EQ(PlayerText::Plain(std::get<0>(toasts.last)), "Wait 11h 0m 0s to resend the gift to Lena");
     // Rank 0 is shown as 1 and kept as 1.
     EXPECT_EQ(profile().mFriendsList[1].mRank, 1);
 
     // Remove mode swaps the row buttons; the remove question names the friend.
-    EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
     list->OnRemove();
     FriendListItem* omar = list->RowOf("f-omar");
     EXPECT_TRUE(omar->removeButton->activeSelf());
@@ -189,7 +189,7 @@ TEST_F(SocialScreensTest, FixtureFillsTheRowsWithStatusLevelAndGiftTimer) {
     EXPECT_FALSE(omar->giftButton->activeSelf());
     omar->removeButton->invokeClick();
     EXPECT_EQ(std::get<0>(confirm.last), "Confirm!");
-    EXPECT_EQ(std::get<1>(confirm.last), "Are you sure you want to remove Omar from friend list?");
+    EXPECT_EQ(PlayerText::Plain(std::get<1>(confirm.last)), "Are you sure you want to remove Omar from friend list?");
     list->OnRemove();
     EXPECT_TRUE(omar->giftButton->activeSelf());
     // Confirming takes the friend off the list for this run; the rows follow.
@@ -225,7 +225,7 @@ TEST_F(SocialScreensTest, FixtureInboxGiftsAndShares) {
     EXPECT_TRUE(page()->gifts->sendGiftButton->activeSelf());
     EXPECT_TRUE(page()->gifts->sendRequestButton->activeSelf());
 
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     page()->gifts->whatsAppButton->invokeClick();  // hidden: the plain share is shown instead
     EXPECT_FALSE(page()->gifts->whatsAppButton->activeSelf());
     SocialUi::InviteWhatsAppFriends();
@@ -398,7 +398,7 @@ TEST_F(SocialScreensTest, CollectionsPutTheOneInUseFirstAndUnlockWithExactlyTheP
         int gems;
         bool unlocks;
     };
-    EventSpy<std::string, std::string, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> asks(Events::RequestConfirmPopup);
     for (const Case& c : {Case{"one gem short", price - 1, false}, Case{"exactly the price", price, true}}) {
         SCOPED_TRACE(c.what);
         profile().Gems(c.gems);
@@ -448,7 +448,7 @@ TEST_F(SocialScreensTest, ShortCardOfAComputerOpponentFromItsRecords) {
     bot.data["GAMES_PLAYED"].Value = "8";
     bot.data["TWO_PLAYER_WINS"].Value = "1";
     GameManager::Instance()->mOpponents = {bot};
-    EventSpy<std::string> toasts(Events::RequestToast);
+    EventSpy<PlayerText::Message> toasts(Events::RequestToast);
     auto* card = screen<PlayerProfileInfo>("PlayerProfileInfo");
 
     Events::RequestPlayerInfo.Call("_BOT_7");

@@ -79,7 +79,7 @@ public:
         for (int k = 0; k < players; ++k) {
             auto* seat = seats[size_t(BoardLayout::SeatPlaceOf(k, players))];
             std::string id = k == 0 ? std::string(kMe) : "_BOT_" + std::to_string(k);
-            seat->SetupPlayer(id, id, nullptr, nullptr, 1, 0, 0, seat->mColor);
+            seat->SetupPlayer(id, true, id, nullptr, nullptr, 1, 0, 0, seat->mColor);
         }
         g->needToKillOpponentToEnterHome = RuleSetOf(mode).homeLock;
         for (auto* seat : seats) {

@@ -214,7 +214,7 @@ TEST_F(SettingsTest, EveryLogoutAsksFirstAndKeepsACopyOfTheErasedStore) {
         gm->isLogedIn = true;
         SettingsScreen* s = open();
         s->OnUpdateUI();
-        EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+        EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
         EventSpy<int> loads(Events::RequestLoading);
 
         // Asked, and told what goes; saying no keeps everything.
@@ -259,7 +259,7 @@ TEST_F(SettingsTest, TheGuestButtonDoesNothingUntilLoggedIn) {
     gm->isLogedIn = false;
     SettingsScreen* s = open();
     s->OnUpdateUI();
-    EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
     EventSpy<int> loads(Events::RequestLoading);
     ASSERT_TRUE(h->tap(kPanel + "AccountButtons/GuestLogin"));
     h->run(0.5f);
@@ -293,7 +293,7 @@ TEST_F(SettingsTest, SignInOptionsOpenOverTheSettingsAndTheBackKeyReturnsThere) 
 TEST_F(SettingsTest, SocialConnectLinksTheAccountAndLinksOpenTheirPages) {
     boot();
     SettingsScreen* s = open();
-    EventSpy<std::string, std::string, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
+    EventSpy<std::string, PlayerText::Message, std::function<void()>, bool> confirm(Events::RequestConfirmPopup);
     s->OnFbSignIn();
     ASSERT_EQ(confirm.count, 1);
     EXPECT_EQ(std::get<1>(confirm.last), "Do you want to connect with facebook?");
