@@ -22,6 +22,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/PageWeb.h"
+#include "engine/Renderer.h"
 #include "engine/Window.h"
 #include "framework/Events.h"
 #include "services/PlayFabManager.h"
@@ -128,6 +129,17 @@ EMSCRIPTEN_KEEPALIVE void ludo_page_hidden(int hidden) {
     }
 }
 
+// The page shows the frame at `density` device pixels per logical pixel:
+// the canvas (the game's window) takes the frame's size, and the frames
+// from the next one on are drawn at it.
+EMSCRIPTEN_KEEPALIVE void ludo_set_density(float density) {
+    if (!g_loop.eng || !g_loop.eng->window()) return;
+    if (!(density >= Renderer::kMinDensity && density <= Renderer::kMaxDensity)) return;
+    SDL_SetWindowSize(g_loop.eng->window()->sdl(), Renderer::frameSize(Renderer::kLogicalWidth, density),
+                      Renderer::frameSize(Renderer::kLogicalHeight, density));
+    ludo_wake();
+}
+
 // The phone's back gesture or key (the browser's history went back).
 EMSCRIPTEN_KEEPALIVE void ludo_back() {
     if (!g_loop.eng) return;
@@ -218,7 +230,7 @@ int main(int argc, char** argv) {
     o.window = true;
     o.virtualClock = false;
     o.realAudio = true;
-    o.windowScale = 1;  // the frame's own 720x1280 pixels; the page scales the canvas to fit
+    o.windowScale = 1;  // the logical frame's pixels until the page sets the density it is shown at
     auto* eng = new Engine(o);  // lives as long as the page
     if (!eng->window()) {
         Log::error("The page has no canvas to draw on");

@@ -204,8 +204,10 @@ DrawList::Command& DrawList::push(const Affine& world, Rect local) {
     return c;
 }
 
-void DrawList::drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+void DrawList::drawPicture(const Picture& given, const Affine& world, Rect local, Color tint, float alpha,
                            const FillSpec& fill) {
+    // What the renderer will draw: at another density, art painted at it.
+    const Picture& pic = given.atDensity(density_);
     // A released picture stays as the renderer holds it: painting it again
     // here would only undo the release.
     if (!pic.released()) pic.ensure();

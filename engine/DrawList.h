@@ -70,7 +70,13 @@ public:
     // The renderer kept the pixels under it (or could not: none is picked again).
     void backdropKept(bool ok);
 
-    // Renderer (recording side).
+    // Renderer (recording side). The density is the one of the renderer the
+    // list is replayed into; the commands stay logical.
+    float density() const override { return density_; }
+    bool setDensity(float s) override {
+        density_ = s;
+        return true;
+    }
     void beginFrame(Color) override {}
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override;
@@ -87,6 +93,7 @@ private:
     PixelBox clip_;
     uint64_t node_ = 0;
     uint32_t index_ = 0;
+    float density_ = 1;
     bool full_ = true;
     std::unordered_map<uint64_t, uint32_t> prevIndex_;
     std::vector<char> matched_;

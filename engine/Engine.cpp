@@ -399,6 +399,7 @@ bool Engine::render() {
         return true;
     }
     drawList_.clearRecording();
+    drawList_.setDensity(r->density());  // what the nodes that draw at density see
     drawNode(root_.get(), Affine{}, 1, drawList_, &drawList_);
     const std::vector<PixelBox> boxes = drawList_.damage();
     if (collect) {
@@ -469,6 +470,16 @@ void Engine::requestFrameIn(double gameSeconds) {
     frameWanted_ = std::min(frameWanted_, time.realtimeSinceStartup + gameSeconds / time.timeScale);
 }
 
+bool Engine::setDensity(float density) {
+    Renderer* r = renderer();
+    if (!r) return false;
+    if (r->density() == density) return true;
+    if (!r->setDensity(density)) return false;
+    drawList_.invalidate();
+    r->showWholeNextFrame();
+    return true;
+}
+
 bool Engine::screenshot(const std::string& path) {
     render();
     return renderer() && renderer()->savePNG(path);
@@ -513,6 +524,9 @@ bool Engine::loopTurn(double slept) {
     // to see whether something goes on moving.
     const bool planned = loopBeatsOnly_ && slept >= loopIdle_ && !window_->hadEvents();
     if (window_->takeExposed()) {
+        // A window larger than the logical frame gets a frame of its own
+        // pixels (sharper than the logical one scaled up).
+        setDensity(window_->density());
         drawList_.invalidate();
         if (Renderer* r = renderer()) r->showWholeNextFrame();
     }

@@ -85,6 +85,10 @@ public:
     void drawTree(Renderer& r);
     // The next render() redraws everything.
     void invalidateFrame() { drawList_.invalidate(); }
+    // The frames from the next render() on are drawn at `density` device
+    // pixels per logical pixel (as Renderer::setDensity; the tree, input and
+    // layout stay logical). False when the renderer cannot draw at it.
+    bool setDensity(float density);
     // Pixels redrawn by the last render() (the whole frame when untracked).
     long lastRedrawnPixels() const { return redrawn_; }
     // Real seconds the loop may sleep before the next frame is due: 0 while

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -464,6 +465,24 @@ std::shared_ptr<const Layout> layoutOf(const Prepared& p) {
     return lay;
 }
 
+// The lines of a layout measured again with other fonts (the same text at
+// another size): the same breaks, their own widths.
+Layout relayout(const Layout& lines, const Fonts& fonts) {
+    Layout lay;
+    lay.lines = lines.lines;
+    for (Line& l : lay.lines) {
+        l.width = 0;
+        for (size_t i = 0; i < l.frags.size(); ++i) {
+            l.widths[i] = textWidth(fonts.pick(l.frags[i].style.bold), l.frags[i].text);
+            l.width += l.widths[i];
+        }
+        lay.width = std::max(lay.width, l.width);
+    }
+    lay.lineSkip = TTF_FontLineSkip(fonts.regular);
+    lay.height = int(lay.lines.size() - 1) * lay.lineSkip + TTF_FontHeight(fonts.regular);
+    return lay;
+}
+
 }  // namespace
 
 std::string fontPath(bool bold) {
@@ -499,10 +518,19 @@ Vec2 measureText(const TextStyle& style) {
     return {float(std::max(1, lay.width + 2 * m)), float(std::max(1, lay.height + 2 * m))};
 }
 
-PicturePtr rasterizeText(const TextStyle& style) {
+PicturePtr rasterizeText(const TextStyle& style, float density) {
     Prepared p = prepare(style);
     if (!p.ok) return std::make_shared<Picture>(1, 1, "text");
     std::shared_ptr<const Layout> lay = layoutOf(p);
+    if (density != 1 && std::isfinite(density) && density > 0) {
+        TextStyle dense = p.style;
+        dense.size = std::max(1, int(std::lround(p.style.size * density)));
+        dense.outline = int(std::lround(p.style.outline * density));
+        dense.wrapWidth = 0;  // the lines are broken already
+        p = prepare(dense);
+        if (!p.ok) return std::make_shared<Picture>(1, 1, "text");
+        lay = std::make_shared<const Layout>(relayout(*lay, p.fonts));
+    }
     const int m = p.style.outline;
     // Drawn now, and able to draw itself again: once the renderer holds its
     // own copy the picture lets go of its pixels, and draws them again, the

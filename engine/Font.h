@@ -23,7 +23,11 @@ struct TextStyle {
 
 // Rasterises text with the DejaVu fonts into a picture sized to fit it.
 // Never fails: a missing font gives an empty picture and one log line.
-PicturePtr rasterizeText(const TextStyle& style);
+// At a density other than 1 the lines break where they do at the style's
+// own size, and their glyphs (and outline) are drawn `density` times as
+// large: a picture for a screen of that many pixels per logical pixel,
+// about `density` times measureText()'s size.
+PicturePtr rasterizeText(const TextStyle& style, float density = 1);
 Vec2 measureText(const TextStyle& style);
 // Where the fonts come from (first match of the usual Debian paths); "" when
 // none is installed.

@@ -47,6 +47,8 @@ struct Picture {
         width = o.width; height = o.height; pixels = o.pixels; name = o.name; id = o.id; version = o.version;
         deferred_ = false;
         painter_ = nullptr;
+        paintDense = nullptr;
+        dense_.reset();
         count();
         return *this;
     }
@@ -102,6 +104,23 @@ struct Picture {
     }
     // Painted once and let go since: a renderer's copy of it is still good.
     bool released() const { return released_; }
+
+    // Art that can be painted again at a screen's density: paints the same
+    // picture with `density` times its pixels each way, to be drawn over the
+    // same rect on a frame of that many device pixels per logical pixel.
+    // Empty for most pictures: those are drawn scaled up. Only for pictures
+    // that do not change once made (what it paints is kept a density).
+    std::function<std::shared_ptr<Picture>(float density)> paintDense;
+    // What a frame of `density` draws for this picture: its dense copy,
+    // made when first asked for, or this picture itself.
+    const Picture& atDensity(float density) const {
+        if (density == 1 || !paintDense) return *this;
+        if (!dense_ || denseAt_ != density) {
+            dense_ = paintDense(density);
+            denseAt_ = density;
+        }
+        return dense_ && dense_->width > 0 && dense_->height > 0 ? *dense_ : *this;
+    }
     // Stands for the pixel buffer when telling whether a picture changed
     // (with the version): a new buffer changes it; for a picture made by
     // later() it stays through releases and repaints, which paint the same.
@@ -137,6 +156,8 @@ struct Picture {
 
 private:
     std::shared_ptr<const std::function<void(Picture&)>> painter_;
+    mutable std::shared_ptr<Picture> dense_;  // atDensity(denseAt_)
+    mutable float denseAt_ = 0;
     bool deferred_ = false;  // painter_ runs when the pixels are next needed
     bool released_ = false;
     uint32_t paintedVersion_ = 0;

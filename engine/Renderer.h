@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,10 +27,24 @@ struct FillSpec {
 };
 
 // Draws pictures placed by a world transform into a 720x1280 logical frame.
+// A renderer may draw that frame at a density: `s` device pixels per
+// logical pixel, a frame of round(720 s) x round(1280 s) pixels. Everything
+// it is given (transforms, rects, clips, regions) stays in logical units.
 class Renderer {
 public:
     static constexpr int kLogicalWidth = 720, kLogicalHeight = 1280;
+    static constexpr float kMinDensity = 1, kMaxDensity = 4;
+    // A frame side of `logical` pixels at `density`.
+    static int frameSize(int logical, float density) { return int(std::lround(double(logical) * density)); }
     virtual ~Renderer() = default;
+    // Device pixels per logical pixel of the frames drawn now.
+    virtual float density() const { return 1; }
+    // Draws at `s` from the next frame on (the next frame is a whole one);
+    // false, and nothing changed, when this renderer cannot.
+    virtual bool setDensity(float s) { return s == 1; }
+    // The frame's size in device pixels.
+    virtual int frameWidth() const { return frameSize(kLogicalWidth, density()); }
+    virtual int frameHeight() const { return frameSize(kLogicalHeight, density()); }
     virtual void beginFrame(Color clear) = 0;
     // Starts a frame that redraws only `regions` (whole logical pixels,
     // disjoint) over the last frame; endFrame() then shows only those. False
@@ -51,9 +66,10 @@ public:
     virtual void pushClip(Rect logical) = 0;
     virtual void popClip() = 0;
     virtual void endFrame() = 0;
-    // Current frame as a PNG file; false (and a log line) when it fails.
+    // Current frame as a PNG file, at the frame's size (720x1280 at density
+    // 1, its device pixels at any other); false (and a log line) when it fails.
     virtual bool savePNG(const std::string& path) = 0;
-    // Current frame's pixels (logical size).
+    // Current frame's pixels, at the frame's size as savePNG().
     virtual PicturePtr capture() = 0;
     // Releases cached textures of pictures that are gone.
     virtual void collectGarbage() {}

@@ -328,7 +328,8 @@ private:
 };
 
 // Draws with the game's own rasteriser straight into the window's pixels,
-// scaled smoothly and letterboxed. Only the regions redrawn are copied and
+// scaled smoothly and letterboxed (a frame drawn at the window's own size
+// is copied as it is). Only the regions redrawn are copied and
 // shown, so a still screen costs nothing and a moving dice costs its own
 // pixels. Needs no graphics driver.
 class SurfaceWindowRenderer final : public Renderer {
@@ -339,6 +340,14 @@ public:
         return soft_->beginRegions(clear, regions);
     }
     void showWholeNextFrame() override { whole_ = true; }
+    float density() const override { return soft_->density(); }
+    bool setDensity(float d) override {
+        if (d == soft_->density()) return true;
+        if (!soft_->setDensity(d)) return false;
+        layoutW_ = layoutH_ = 0;  // the frame's size changed: laid out again
+        whole_ = true;
+        return true;
+    }
     bool keepBackdrop(Rect box) override { return soft_->keepBackdrop(box); }
     bool putBackdrop(Rect region) override { return soft_->putBackdrop(region); }
     void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
@@ -398,7 +407,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<SoftRenderer> soft_ = makeSoftRenderer();
     bool whole_ = true;
-    int layoutW_ = 0, layoutH_ = 0, vx0_ = 0, vy0_ = 0, vx1_ = 0, vy1_ = 0;
+    int layoutW_ = 0, layoutH_ = 0, fw_ = kW, vx0_ = 0, vy0_ = 0, vx1_ = 0, vy1_ = 0;
     float scale_ = 1, ox_ = 0, oy_ = 0;
     std::vector<Tap> cols_, rows_;
     std::vector<SDL_Rect> shown_;
@@ -407,13 +416,21 @@ private:
         surface_ = s;
         layoutW_ = s->w;
         layoutH_ = s->h;
-        scale_ = std::max(1e-3f, std::min(float(s->w) / kW, float(s->h) / kH));
-        ox_ = (s->w - kW * scale_) / 2;
-        oy_ = (s->h - kH * scale_) / 2;
+        const int fw = fw_ = soft_->frameWidth(), fh = soft_->frameHeight();
+        scale_ = std::max(1e-3f, std::min(float(s->w) / fw, float(s->h) / fh));
+        ox_ = (s->w - fw * scale_) / 2;
+        oy_ = (s->h - fh * scale_) / 2;
+        if (std::fabs(scale_ - 1) * float(std::max(fw, fh)) < 1) {
+            // A frame drawn at the window's own pixels (to within a pixel):
+            // copied as it is, on whole pixels.
+            scale_ = 1;
+            ox_ = std::floor((s->w - fw) / 2.f);
+            oy_ = std::floor((s->h - fh) / 2.f);
+        }
         vx0_ = std::max(0, int(std::lround(ox_)));
         vy0_ = std::max(0, int(std::lround(oy_)));
-        vx1_ = std::min(s->w, int(std::lround(ox_ + kW * scale_)));
-        vy1_ = std::min(s->h, int(std::lround(oy_ + kH * scale_)));
+        vx1_ = std::min(s->w, int(std::lround(ox_ + fw * scale_)));
+        vy1_ = std::min(s->h, int(std::lround(oy_ + fh * scale_)));
         auto taps = [&](std::vector<Tap>& out, int n, float o, int size) {
             out.assign(size_t(std::max(n, 0)), Tap{0, 0, 0});
             for (int i = 0; i < n; ++i) {
@@ -422,8 +439,8 @@ private:
                 out[size_t(i)] = {i0, std::min(i0 + 1, size - 1), uint32_t((src - float(i0)) * 256)};
             }
         };
-        taps(cols_, s->w, ox_, kW);
-        taps(rows_, s->h, oy_, kH);
+        taps(cols_, s->w, ox_, fw);
+        taps(rows_, s->h, oy_, fh);
     }
 
     // Window pixels `d` from the frame, filtered where the scale is not 1.
@@ -450,8 +467,8 @@ private:
         };
         for (int y = d.y0; y < d.y1; ++y) {
             const Tap& ty = rows_[size_t(y)];
-            const uint32_t* r0 = fb + size_t(ty.i0) * kW;
-            const uint32_t* r1 = fb + size_t(ty.i1) * kW;
+            const uint32_t* r0 = fb + size_t(ty.i0) * fw_;
+            const uint32_t* r1 = fb + size_t(ty.i1) * fw_;
             uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
             int x = d.x0;
             if (bgr || rgb) {

@@ -311,6 +311,28 @@ public:
         dst_ = {fb_.data(), kW, 0, 0};
     }
 
+    float density() const override { return density_; }
+    bool setDensity(float s) override {
+        if (!(s >= kMinDensity && s <= kMaxDensity)) return false;
+        if (s == density_) return true;
+        density_ = s;
+        fw_ = frameSize(kW, s);
+        fh_ = frameSize(kH, s);
+        fb_.assign(size_t(fw_) * fh_, 0);
+        fb_.shrink_to_fit();
+        dst_ = {fb_.data(), fw_, 0, 0};
+        clips_.clear();
+        resetClip();
+        regions_.clear();
+        clearPending_ = true;
+        // Kept pixels are device pixels of the old size.
+        kept_ = {};
+        std::vector<uint32_t>().swap(keptPx_);
+        dropDrawn([](const DrawnPixels&) { return true; });
+        seen_.clear();
+        return true;
+    }
+
     // The clear waits for the first draw: a full-screen opaque background
     // then makes it unnecessary.
     void beginFrame(Color clear) override {
@@ -330,10 +352,10 @@ public:
         resetClip();
         regions_.clear();
         for (const Rect& r : regions) {
-            PixelBox b = intersect(pixelsOf(r), clip_);
+            PixelBox b = intersect(device(pixelsOf(r)), clip_);
             if (b.empty()) continue;
             regions_.push_back(b);
-            for (int y = b.y0; y < b.y1; ++y) std::fill_n(&fb_[size_t(y) * kW + b.x0], b.x1 - b.x0, clearColor_);
+            for (int y = b.y0; y < b.y1; ++y) std::fill_n(&fb_[size_t(y) * fw_ + b.x0], b.x1 - b.x0, clearColor_);
         }
         return true;
     }
@@ -342,28 +364,29 @@ public:
 
     bool keepBackdrop(Rect box) override {
         flushClear();
-        const PixelBox b = intersect(pixelsOf(box), {0, 0, kW, kH});
+        const PixelBox b = intersect(device(pixelsOf(box)), {0, 0, fw_, fh_});
         kept_ = b;
         if (b.empty()) return false;
         const int w = b.x1 - b.x0;
         keptPx_.resize(size_t(w) * (b.y1 - b.y0));
         for (int y = b.y0; y < b.y1; ++y)
-            std::memcpy(&keptPx_[size_t(y - b.y0) * w], &fb_[size_t(y) * kW + b.x0], size_t(w) * 4);
+            std::memcpy(&keptPx_[size_t(y - b.y0) * w], &fb_[size_t(y) * fw_ + b.x0], size_t(w) * 4);
         return true;
     }
     bool putBackdrop(Rect region) override {
-        const PixelBox r = pixelsOf(region);
+        const PixelBox r = device(pixelsOf(region));
         if (kept_.empty() || r.empty() || r.x0 < kept_.x0 || r.y0 < kept_.y0 || r.x1 > kept_.x1 || r.y1 > kept_.y1)
             return false;
         flushClear();
         const int w = kept_.x1 - kept_.x0;
         for (int y = r.y0; y < r.y1; ++y)
-            std::memcpy(&fb_[size_t(y) * kW + r.x0], &keptPx_[size_t(y - kept_.y0) * w + (r.x0 - kept_.x0)],
+            std::memcpy(&fb_[size_t(y) * fw_ + r.x0], &keptPx_[size_t(y - kept_.y0) * w + (r.x0 - kept_.x0)],
                         size_t(r.x1 - r.x0) * 4);
         return true;
     }
 
-    void keepAlive(const Picture& pic) override {
+    void keepAlive(const Picture& shown) override {
+        const Picture& pic = shown.atDensity(density_);
         auto it = cache_.find(pic.id);
         if (it != cache_.end()) {
             it->second.lastFrame = frame_;
@@ -371,7 +394,7 @@ public:
         }
     }
 
-    void prepare(const Picture& pic) override { texture(pic); }
+    void prepare(const Picture& pic) override { texture(pic.atDensity(density_)); }
 
     int alphaAt(const Picture& pic, int x, int y) const override {
         auto it = cache_.find(pic.id);
@@ -394,8 +417,9 @@ public:
         for (auto& [h, d] : drawn_) out[d.name + " (drawn)"] += d.bytes();
     }
 
-    void drawPicture(const Picture& pic, const Affine& world, Rect local, Color tint, float alpha,
+    void drawPicture(const Picture& shown, const Affine& world, Rect local, Color tint, float alpha,
                      const FillSpec& fill) override {
+        const Picture& pic = shown.atDensity(density_);  // art painted at the density, where it can be
         alpha = clampAlpha(alpha) * (tint.a / 255.f);
         if (!drawable(local, alpha) || clip_.empty()) return;
         if (fill.method != FillMethod::None && !(fill.amount > 0)) return;
@@ -409,7 +433,7 @@ public:
         src.mb = (tint.b * src.ma + 127) / 255;
         if (src.ma == 0) return;
         float w = float(pic.width), h = float(pic.height);
-        Affine S = placement(world, local, w, h);
+        Affine S = onDevice(placement(world, local, w, h));
         Crop c = cropFor(fill, w, h);
         if (fill.method == FillMethod::Radial360) {
             Wedge wd = wedgeFor(fill);
@@ -426,13 +450,13 @@ public:
         Source src;
         src.solid = premul(c, alpha);
         if ((src.solid >> 24) == 0) return;
-        Affine S = world * Affine{1, 0, 0, 1, local.x, local.y};
+        Affine S = onDevice(world * Affine{1, 0, 0, 1, local.x, local.y});
         raster(S, Crop{0, 0, local.w, local.h}, src, nullptr);
     }
 
     void pushClip(Rect logical) override {
         clips_.push_back(clip_);
-        clip_ = intersect(clip_, pixelsOf(logical));
+        clip_ = intersect(clip_, device(pixelsOf(logical)));
     }
 
     void popClip() override {
@@ -445,7 +469,7 @@ public:
 
     PicturePtr capture() override {
         flushClear();
-        auto pic = std::make_shared<Picture>(kW, kH, "frame");
+        auto pic = std::make_shared<Picture>(fw_, fh_, "frame");
         uint8_t* d = pic->pixels.data();
         for (size_t i = 0; i < fb_.size(); ++i, d += 4) {
             uint32_t p = fb_[i], a = p >> 24;
@@ -530,7 +554,23 @@ private:
     // Draws a filtered draw from its kept pixels. False: draw it afresh.
     bool drawKept(const Affine& S, Crop c, const Source& src, PixelBox whole);
 
-    void resetClip() { clip_ = {0, 0, kW, kH}; }
+    // The frame's size and its device pixels per logical pixel.
+    float density_ = 1;
+    int fw_ = kW, fh_ = kH;
+    // A logical box's device pixels: each edge at its nearest device pixel,
+    // the same for every box, so boxes that share an edge still share it and
+    // disjoint ones stay disjoint (each device pixel is redrawn once).
+    PixelBox device(PixelBox b) const {
+        if (density_ == 1) return b;
+        auto at = [this](int v) { return int(std::lround(double(v) * density_)); };
+        return {at(b.x0), at(b.y0), at(b.x1), at(b.y1)};
+    }
+    // A placement on the logical frame, on the device frame.
+    Affine onDevice(const Affine& S) const {
+        if (density_ == 1) return S;
+        return Affine{density_, 0, 0, density_, 0, 0} * S;
+    }
+    void resetClip() { clip_ = {0, 0, fw_, fh_}; }
     void flushClear() {
         if (!clearPending_) return;
         std::fill(fb_.begin(), fb_.end(), clearColor_);
@@ -742,7 +782,7 @@ bool SoftRaster::drawKept(const Affine& S, Crop c, const Source& src, PixelBox w
     const int w = d.box.x1 - d.box.x0;
     const __m128i none = _mm_setzero_si128();
     for (int y = b.y0; y < b.y1; ++y)
-        sse::overRun<false>(&d.px[size_t(y - d.box.y0) * w + (b.x0 - d.box.x0)], &fb_[size_t(y) * kW + b.x0], b.x1 - b.x0,
+        sse::overRun<false>(&d.px[size_t(y - d.box.y0) * w + (b.x0 - d.box.x0)], &fb_[size_t(y) * fw_ + b.x0], b.x1 - b.x0,
                             none);
     return true;
 }
@@ -1152,15 +1192,15 @@ void SoftRaster::raster(const Affine& S, Crop c, const Source& src, const Wedge*
     // a little less every frame) keeps the whole one's pixels: where its
     // row lies well inside the sweep they are the very same.
     if (q.filtered && (!wedge || q.inside == Sampling::Stepped) && !filling_) {
-        const PixelBox onScreen = intersect(whole, {0, 0, kW, kH});
+        const PixelBox onScreen = intersect(whole, {0, 0, fw_, fh_});
         if (!wedge && drawKept(S, c, src, onScreen)) return;
         if (wedge) q.kept = keptPixels(S, c, src, onScreen);
     }
     if (clearPending_ && !filling_) {
         const bool unfiltered = q.inside == Sampling::Copy || q.inside == Sampling::Doubled;
         const bool coversScreen = unfiltered && q.t->opaque && q.noMod && !wedge && clip_.x0 == 0 && clip_.y0 == 0 &&
-                                  clip_.x1 == kW && clip_.y1 == kH && ext.x0 <= 0 && ext.y0 <= 0 && ext.x1 >= kW &&
-                                  ext.y1 >= kH;
+                                  clip_.x1 == fw_ && clip_.y1 == fh_ && ext.x0 <= 0 && ext.y0 <= 0 && ext.x1 >= fw_ &&
+                                  ext.y1 >= fh_;
         if (coversScreen) clearPending_ = false;
         else flushClear();
     }

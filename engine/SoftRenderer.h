@@ -13,9 +13,10 @@ namespace engine {
 class SoftRenderer : public Renderer {
 public:
     // The finished frame: premultiplied RGBA, R in the low byte,
-    // kLogicalWidth x kLogicalHeight in rows of kLogicalWidth.
+    // frameWidth() x frameHeight() in rows of frameWidth().
     virtual const uint32_t* pixels() = 0;
-    // What the last begin asked to redraw: empty = the whole frame.
+    // What the last begin asked to redraw, in the frame's pixels: empty =
+    // the whole frame.
     virtual const std::vector<PixelBox>& regions() const = 0;
 };
 

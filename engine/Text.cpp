@@ -105,6 +105,7 @@ void Text::refresh() {
         }
     }
     pic_ = rasterizeText(styleAt(fs));
+    ++builds_;
     applied_ = fs;
     key_ = std::move(k);
     built_ = true;
@@ -132,8 +133,14 @@ Vec2 Text::preferredSize() {
 
 Rect Text::textRect() {
     refresh();
-    Rect r = localRect();
-    float w = pic_ ? float(pic_->width) : 0, h = pic_ ? float(pic_->height) : 0;
+    const float w = pic_ ? float(pic_->width) : 0, h = pic_ ? float(pic_->height) : 0;
+    const Vec2 at = alignedAt(w, h);
+    // Whole pixels keep the glyphs sharp.
+    return {std::round(at.x), std::round(at.y), w, h};
+}
+
+Vec2 Text::alignedAt(float w, float h) {
+    const Rect r = localRect();
     float x = r.x, y = r.y;
     switch (alignment) {
         case TextAlign::Left: break;
@@ -145,15 +152,37 @@ Rect Text::textRect() {
         case VerticalAlign::Middle: y += (r.h - h) / 2; break;
         case VerticalAlign::Bottom: y += r.h - h; break;
     }
-    // Whole pixels keep the glyphs sharp.
-    return {std::round(x), std::round(y), w, h};
+    return {x, y};
 }
 
 void Text::draw(DrawContext& ctx) {
     if (color.a == 0 || shownText().empty()) return;
+    if (const float density = ctx.renderer.density(); density != 1) return drawDense(ctx, density);
     Rect r = textRect();
     if (!pic_ || pic_->width <= 0 || pic_->height <= 0) return;
     ctx.renderer.drawPicture(*pic_, ctx.world, r, Color(255, 255, 255, color.a), ctx.alpha);
+}
+
+void Text::drawDense(DrawContext& ctx, float density) {
+    refresh();
+    if (!densePic_ || denseAt_ != density || denseBuild_ != builds_) {
+        densePic_ = rasterizeText(styleAt(applied_), density);
+        denseAt_ = density;
+        denseBuild_ = builds_;
+        if (pic_) pic_->release();  // painted again only if something reads it
+    }
+    if (densePic_->width <= 0 || densePic_->height <= 0) return;
+    const float w = densePic_->width / density, h = densePic_->height / density;
+    Vec2 at = alignedAt(w, h);
+    // Whole device pixels keep the glyphs sharp, where the node is not turned.
+    const Affine& m = ctx.world;
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        at.x = (std::round((m.a * at.x + m.tx) * density) / density - m.tx) / m.a;
+        at.y = (std::round((m.d * at.y + m.ty) * density) / density - m.ty) / m.d;
+    } else {
+        at = {std::round(at.x), std::round(at.y)};
+    }
+    ctx.renderer.drawPicture(*densePic_, ctx.world, {at.x, at.y, w, h}, Color(255, 255, 255, color.a), ctx.alpha);
 }
 
 }  // namespace engine

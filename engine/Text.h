@@ -58,7 +58,8 @@ public:
     int appliedFontSize();
     // The text's own size at fontSize (at the node's width when wrapping).
     Vec2 preferredSize();
-    // Where the picture lands in the node's space.
+    // Where the picture lands in the node's space (logical pixels, as the
+    // picture's own size).
     Rect textRect();
 
     // `text` as the player sees it (translated).
@@ -69,6 +70,12 @@ public:
 private:
     TextStyle styleAt(int size);
     void refresh();
+    // Where a text of w x h lands by the alignments, before any rounding.
+    Vec2 alignedAt(float w, float h);
+    // On a screen of `density` device pixels per logical pixel the lines
+    // of picture() are drawn from their own picture, rasterised at that
+    // density over the same logical place.
+    void drawDense(DrawContext& ctx, float density);
     void retranslate(bool refit);
 
     struct Key {
@@ -82,6 +89,10 @@ private:
     bool built_ = false;
     PicturePtr pic_;
     int applied_ = 0;
+    uint64_t builds_ = 0;  // pictures made by refresh()
+    PicturePtr densePic_;
+    float denseAt_ = 0;
+    uint64_t denseBuild_ = 0;  // the build of pic_ that densePic_ shows
 
     bool followsText() const { return fitPadding_ && size == fitted_; }
     std::optional<Vec2> fitPadding_;

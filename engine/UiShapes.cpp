@@ -67,6 +67,16 @@ PicturePtr build(Shape s, int w, int h, float radius, const Paint& fill, float b
                                       Paint(bc));
         }
     });
+    // On a denser screen: the same shape with as many more pixels.
+    pic->paintDense = [=](float d) {
+        Paint dense = fill;
+        dense.p0 = fill.p0 * d;
+        dense.p1 = fill.p1 * d;
+        dense.radius = fill.radius * d;
+        const int dw = std::clamp(int(std::lround(w * d)), 1, kMaxSide);
+        const int dh = std::clamp(int(std::lround(h * d)), 1, kMaxSide);
+        return build(s, dw, dh, radius * d, dense, bw * d, bc);
+    };
     c.emplace(key, pic);
     return pic;
 }

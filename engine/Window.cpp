@@ -94,6 +94,13 @@ void Window::toLogical(int px, int py, float& lx, float& ly) const {
     ly = (py - oy) / s;
 }
 
+float Window::density() const {
+    int w = 0, h = 0;
+    if (win_) SDL_GetWindowSize(win_, &w, &h);
+    const float s = std::min(float(w) / kW, float(h) / kH);
+    return std::isfinite(s) ? std::clamp(s, Renderer::kMinDensity, Renderer::kMaxDensity) : 1.f;
+}
+
 int Window::addStateListener(std::function<void(State)> cb) {
     if (!cb) return 0;
     stateListeners_[nextListener_] = std::move(cb);

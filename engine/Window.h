@@ -30,6 +30,10 @@ public:
     bool hadEvents() const { return hadEvents_; }
     // Window pixel -> logical point (letterboxing included).
     void toLogical(int px, int py, float& lx, float& ly) const;
+    // The density at which the frame fills the window: window pixels per
+    // logical pixel, held to the renderer's range (1 for a window no larger
+    // than the logical frame).
+    float density() const;
 
     // What the app's lifecycle hears of the window: keyboard focus going and
     // coming back, and the window being put away (minimised, or the app sent

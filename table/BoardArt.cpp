@@ -1,5 +1,6 @@
 #include "table/BoardArt.h"
 
+#include <cmath>
 #include <map>
 
 #include "art/Art.h"
@@ -177,6 +178,8 @@ engine::PicturePtr Board(int sizePx) {
         // Painted when the table first shows it, and again after the table
         // has been away long enough for its pixels to be let go.
         slot = engine::Picture::later(sizePx, sizePx, "board", [](engine::Picture& out) { drawBoard(out); });
+        // On a denser screen: the board of as many more pixels.
+        slot->paintDense = [sizePx](float density) { return Board(int(std::lround(sizePx * density))); };
     }
     return slot;
 }

@@ -185,11 +185,17 @@ void BoardLayout::lateUpdate() {
     const int px = int(std::lround(kSize * s));
     auto plain = BoardArt::Board(px);
     // The turned board is painted when drawn and let go once the renderer has it.
-    boardImage->picture =
-        q % 4 == 0 ? plain : engine::Picture::later(px, px, "board", [plain, q](engine::Picture& out) {
-            out.pixels = std::move(engine::rotatedQuarterTurns(*plain, q)->pixels);
-            plain->release();  // read once here; painted again if ever shown upright
+    auto turned = [q](const engine::PicturePtr& upright) {
+        return engine::Picture::later(upright->width, upright->height, "board", [upright, q](engine::Picture& out) {
+            out.pixels = std::move(engine::rotatedQuarterTurns(*upright, q)->pixels);
+            upright->release();  // read once here; painted again if ever shown upright
         });
+    };
+    boardImage->picture = q % 4 == 0 ? plain : turned(plain);
+    if (q % 4 != 0)  // on a denser screen, the board of as many more pixels, turned
+        boardImage->picture->paintDense = [px, turned](float density) {
+            return turned(BoardArt::Board(int(std::lround(px * density))));
+        };
     boardImage->rotation = -angle;  // upright on screen; the pixels carry the turn
     boardImage->scale = {1 / s, 1 / s};
     boardImage->size = {float(px), float(px)};

@@ -3,7 +3,9 @@
 // and prints the median, mean and 95th percentile. Built for the desktop and
 // for WebAssembly (run under Node), so the two can be set side by side
 // (web/figures.js). Not a test: the numbers depend on the machine.
-//   frame_bench [SECONDS-AT-THE-TABLE [whole]]
+// DENSITY draws the frames at that many device pixels per logical pixel
+// (a phone's screen); SHOT saves the last frame as a PNG.
+//   frame_bench [SECONDS-AT-THE-TABLE [whole|tracked [DENSITY [SHOT]]]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
     o.seeded = true;
     o.seed = 7;
     engine::Engine eng(o);
+    const float density = argc > 3 ? float(std::atof(argv[3])) : 1.f;
+    if (!eng.setDensity(density)) {
+        std::cerr << "frame_bench: no frames at density " << argv[3] << "\n";
+        return 2;
+    }
     eng.setDamageTracking(damage);
     engine::WallClock::pin(true);
     GameApp::boot(eng);
@@ -60,5 +67,8 @@ int main(int argc, char** argv) {
     // A tenth of a microsecond: frames that draw only what changed take a few.
     std::printf("frames %zu median %.4f ms mean %.4f ms p95 %.4f ms\n", ms.size(), ms[ms.size() / 2], mean,
                 ms[ms.size() * 95 / 100]);
+    std::printf("density %g frame %dx%d renderer holds %.1f MB\n", double(density), eng.renderer()->frameWidth(),
+                eng.renderer()->frameHeight(), double(eng.renderer()->heldBytes()) / (1024 * 1024));
+    if (argc > 4 && !eng.renderer()->savePNG(argv[4])) return 1;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/Theme.h"
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -27,18 +28,24 @@ PicturePtr buttonFace(Vec2 size, Color base, float radius) {
     uint32_t key = (uint32_t(base.r) << 24) | (uint32_t(base.g) << 16) | (uint32_t(base.b) << 8) | base.a;
     auto k = std::make_tuple(w, h, key, int(radius));
     if (auto it = cache.find(k); it != cache.end()) return it->second;
-    auto pic = Picture::later(w, h, "button", [=](Picture& out) {
-        Painter p(out);
-        float lip = std::max(3.f, h * 0.08f);
-        // dark lip underneath, then the face, then a gloss band on top
-        p.fillRoundRect({0, lip, float(w), h - lip}, radius, base.scaled(0.62f));
-        p.fillRoundRect({0, 0, float(w), h - lip}, radius,
-                        Paint::linear({0, 0}, base.scaled(1.18f), {0, h - lip}, base.scaled(0.9f)));
-        p.fillRoundRect({radius * 0.5f, h * 0.06f, w - radius, (h - lip) * 0.42f}, radius * 0.7f,
-                        Paint::linear({0, 0}, Color(255, 255, 255, 120), {0, (h - lip) * 0.5f},
-                                      Color(255, 255, 255, 10)));
-        p.strokeRoundRect({1, 1, float(w) - 2, h - lip - 2}, radius, 2, Color(255, 255, 255, 70));
-    });
+    // `zoom` times the pixels each way, for a denser screen (1: the button itself).
+    auto face = [=](float zoom) {
+        const float W = float(w) * zoom, H = float(h) * zoom, R = radius * zoom;
+        return Picture::later(int(std::lround(W)), int(std::lround(H)), "button", [=](Picture& out) {
+            Painter p(out);
+            float lip = std::max(3.f * zoom, H * 0.08f);
+            // dark lip underneath, then the face, then a gloss band on top
+            p.fillRoundRect({0, lip, W, H - lip}, R, base.scaled(0.62f));
+            p.fillRoundRect({0, 0, W, H - lip}, R,
+                            Paint::linear({0, 0}, base.scaled(1.18f), {0, H - lip}, base.scaled(0.9f)));
+            p.fillRoundRect({R * 0.5f, H * 0.06f, W - R, (H - lip) * 0.42f}, R * 0.7f,
+                            Paint::linear({0, 0}, Color(255, 255, 255, 120), {0, (H - lip) * 0.5f},
+                                          Color(255, 255, 255, 10)));
+            p.strokeRoundRect({zoom, zoom, W - 2 * zoom, H - lip - 2 * zoom}, R, 2 * zoom, Color(255, 255, 255, 70));
+        });
+    };
+    auto pic = face(1);
+    pic->paintDense = face;
     cache[k] = pic;
     return pic;
 }
@@ -52,13 +59,18 @@ PicturePtr panelFace(Vec2 size, Color fill, float radius, Color border, float bo
     auto k = std::make_tuple(w, h, pack(fill), int(radius), pack(border), int(borderWidth));
     if (auto it = cache.find(k); it != cache.end()) return it->second;
     // Painted when first shown: most popups' panels never are in a session.
-    auto pic = Picture::later(w, h, "panel", [=](Picture& out) {
-        Painter p(out);
-        p.fillRoundRect({0, 6, float(w), float(h) - 6}, radius, Color(0, 0, 0, 90));
-        p.fillRoundRect({0, 0, float(w), float(h) - 6}, radius,
-                        Paint::linear({0, 0}, fill.scaled(1.04f), {0, float(h)}, fill.scaled(0.93f)));
-        if (borderWidth > 0) p.strokeRoundRect({0, 0, float(w), float(h) - 6}, radius, borderWidth, border);
-    });
+    // `zoom` times the pixels each way, for a denser screen (1: the panel itself).
+    auto face = [=](float zoom) {
+        const float W = float(w) * zoom, H = float(h) * zoom, R = radius * zoom, drop = 6 * zoom;
+        return Picture::later(int(std::lround(W)), int(std::lround(H)), "panel", [=](Picture& out) {
+            Painter p(out);
+            p.fillRoundRect({0, drop, W, H - drop}, R, Color(0, 0, 0, 90));
+            p.fillRoundRect({0, 0, W, H - drop}, R, Paint::linear({0, 0}, fill.scaled(1.04f), {0, H}, fill.scaled(0.93f)));
+            if (borderWidth > 0) p.strokeRoundRect({0, 0, W, H - drop}, R, borderWidth * zoom, border);
+        });
+    };
+    auto pic = face(1);
+    pic->paintDense = face;
     cache[k] = pic;
     return pic;
 }
@@ -71,17 +83,27 @@ Image* background(Node* parent, Color top, Color bottom) {
     if (auto it = cache.find(key); it != cache.end()) {
         pic = it->second;
     } else {
-        // Drawn at half size and shown doubled: smooth gradients do not need more.
-        pic = Picture::later(360, 640, "background", [top, bottom](Picture& half) {
-            Painter p(half);
-            p.fillRect({0, 0, 360, 640}, Paint::linear({0, 0}, top, {0, 640}, bottom));
-            p.fillCircle({180, 250}, 260,
-                         Paint::radial({180, 250}, 260, Color(255, 255, 255, 40), Color(255, 255, 255, 0)));
-            for (int i = 0; i < 9; ++i)
-                for (int j = 0; j < 16; ++j)
-                    if ((i + j) % 2 == 0) p.fillCircle({20.f + i * 40, 20.f + j * 40}, 3, Color(255, 255, 255, 14));
-        });
-        pic->doubled = true;
+        // Drawn at half size and shown doubled: smooth gradients do not need
+        // more. On a denser screen, at half of its pixels, again shown doubled.
+        auto half = [top, bottom](float zoom) {
+            auto pic = Picture::later(int(std::lround(360 * zoom)), int(std::lround(640 * zoom)), "background",
+                                      [top, bottom, zoom](Picture& half) {
+                Painter p(half);
+                p.fillRect({0, 0, 360 * zoom, 640 * zoom}, Paint::linear({0, 0}, top, {0, 640 * zoom}, bottom));
+                p.fillCircle({180 * zoom, 250 * zoom}, 260 * zoom,
+                             Paint::radial({180 * zoom, 250 * zoom}, 260 * zoom, Color(255, 255, 255, 40),
+                                           Color(255, 255, 255, 0)));
+                for (int i = 0; i < 9; ++i)
+                    for (int j = 0; j < 16; ++j)
+                        if ((i + j) % 2 == 0)
+                            p.fillCircle({(20.f + i * 40) * zoom, (20.f + j * 40) * zoom}, 3 * zoom,
+                                         Color(255, 255, 255, 14));
+            });
+            pic->doubled = true;
+            return pic;
+        };
+        pic = half(1);
+        pic->paintDense = half;
         cache[key] = pic;
     }
     auto* img = parent->make<Image>("Background");

@@ -172,6 +172,32 @@ async function samePixels(browser, url) {
   return out.bad ? out.join(', ') : '';
 }
 
+// The frame is drawn at the screen's own pixels: the canvas holds its CSS
+// size times the device pixel ratio (at least the logical 720 across), and
+// takes another size when the page's does. '' when it does.
+async function screenDensity(page) {
+  const size = () => page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cw: r.width, ch: r.height, dpr: devicePixelRatio };
+  });
+  const says = (a) => a.w + 'x' + a.h + ' shown at ' + a.cw.toFixed(1) + 'x' + a.ch.toFixed(1) + ' CSS px at ratio ' + a.dpr;
+  const exact = (a) => Math.abs(a.w - a.cw * a.dpr) <= 1 && Math.abs(a.h - a.ch * a.dpr) <= 1;
+  const phone = await size();
+  if (!exact(phone) || phone.w <= 720) return 'the canvas is ' + says(phone);
+  const until = async (ok) => {
+    for (let i = 0; i < 30; i++) { const a = await size(); if (ok(a)) return a; await new Promise((r) => setTimeout(r, 100)); }
+    return size();
+  };
+  // A narrower page at ratio 2 has fewer pixels across than the logical frame.
+  await page.setViewport({ width: 320, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const narrow = await until((a) => a.w === 720);
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const back = await until((a) => a.w === phone.w);
+  if (narrow.w !== 720 || narrow.h !== 1280) return 'on a narrow page the canvas is ' + says(narrow);
+  if (!exact(back) || back.w !== phone.w) return 'back on the phone the canvas is ' + says(back);
+  return '';
+}
+
 // ---- the phone's services and the store's copies, each in a browser context of its own
 
 // A PNG of one colour, w x h.
@@ -509,6 +535,8 @@ async function keptCopies(browser, url) {
     await ready(page, url);
     check('reaches home', await until(page, 'VS COMPUTER', 20));
     await shot(page, '01-home.png');
+    const density = await screenDensity(page);
+    check('the canvas has the screen\'s own pixels, chosen again as the page resizes', density === '', density);
     const name = (await labels(page)).find((l) => /^Guest_/.test(l));
 
     // A text field brings up the phone's keyboard (the page's hidden field

@@ -3,6 +3,7 @@
 // may sleep.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -35,6 +36,7 @@ PicturePtr gradient(int w, int h) {
 ::testing::AssertionResult sameAsWholeRedraw(Engine& eng) {
     PicturePtr tracked = eng.renderer()->capture();
     auto whole = makeSoftwareRenderer();
+    whole->setDensity(eng.renderer()->density());
     eng.drawTree(*whole);
     PicturePtr want = whole->capture();
     for (int y = 0; y < want->height; ++y)
@@ -48,6 +50,9 @@ PicturePtr gradient(int w, int h) {
 }
 
 constexpr long kScreenPixels = long(Renderer::kLogicalWidth) * Renderer::kLogicalHeight;
+// The logical frame, a phone's frame drawn at twice its pixels, and one whose
+// logical pixels' edges fall between device pixels.
+constexpr float kDensities[] = {1, 2, 1.625f};
 
 struct Scene {
     Image* background;
@@ -64,7 +69,10 @@ Scene build(Engine& eng) {
     Scene s;
     Node* root = eng.root();
     s.art = gradient(64, 48);
-    s.background = root->make<Image>("Background", gradient(720, 1280), Vec2{720, 1280});
+    PicturePtr background = gradient(720, 1280);
+    // Painted again at a density: the tracked frames draw that copy too.
+    background->paintDense = [](float d) { return gradient(int(std::lround(720 * d)), int(std::lround(1280 * d))); };
+    s.background = root->make<Image>("Background", background, Vec2{720, 1280});
     s.background->position = {360, 640};
     s.card = root->make<Image>("Card", s.art, Vec2{150, 110});
     s.card->position = {200, 300};
@@ -88,8 +96,9 @@ Scene build(Engine& eng) {
 
 }  // namespace
 
-TEST(Damage, TrackedFramesMatchAWholeRedrawPixelForPixel) {
+static void trackedFramesMatchAWholeRedraw(float density) {
     Engine eng;
+    ASSERT_TRUE(eng.setDensity(density));
     eng.setDamageTracking(true);
     Scene s = build(eng);
     ASSERT_TRUE(eng.render());
@@ -136,6 +145,13 @@ TEST(Damage, TrackedFramesMatchAWholeRedrawPixelForPixel) {
     EXPECT_TRUE(sameAsWholeRedraw(eng));
 }
 
+TEST(Damage, TrackedFramesMatchAWholeRedrawPixelForPixel) {
+    for (float density : kDensities) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        trackedFramesMatchAWholeRedraw(density);
+    }
+}
+
 // A layer of places that is never drawn (the board's squares): what moves
 // or changes inside it costs no frame, and the screen stays as a whole
 // redraw draws it.
@@ -161,8 +177,9 @@ TEST(Damage, ALayerThatDrawsNothingIsPassedBy) {
 // changed alone twice, what lies under it is kept and put back instead of
 // drawn again. Whatever changes under it, over it or next to it, every
 // frame keeps the very pixels of a whole redraw.
-TEST(Damage, APictureChangingInPlaceKeepsWhatLiesUnderItExact) {
+static void pictureChangingInPlaceKeepsWhatLiesUnderIt(float density) {
     Engine eng;
+    ASSERT_TRUE(eng.setDensity(density));
     eng.setDamageTracking(true);
     Scene s = build(eng);
     // A plate under the ring, a badge over it.
@@ -216,6 +233,13 @@ TEST(Damage, APictureChangingInPlaceKeepsWhatLiesUnderItExact) {
     // only the sliver it lost.
     EXPECT_GT(still, 0);
     EXPECT_LT(still, 120L * 120 / 4);
+}
+
+TEST(Damage, APictureChangingInPlaceKeepsWhatLiesUnderItExact) {
+    for (float density : kDensities) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        pictureChangingInPlaceKeepsWhatLiesUnderIt(density);
+    }
 }
 
 // A ring that changes colour redraws only the part its arc covers (from
