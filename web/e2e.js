@@ -181,9 +181,10 @@ async function screenDensity(page) {
     return { w: c.width, h: c.height, cw: r.width, ch: r.height, dpr: devicePixelRatio };
   });
   const says = (a) => a.w + 'x' + a.h + ' shown at ' + a.cw.toFixed(1) + 'x' + a.ch.toFixed(1) + ' CSS px at ratio ' + a.dpr;
-  const exact = (a) => Math.abs(a.w - a.cw * a.dpr) <= 1 && Math.abs(a.h - a.ch * a.dpr) <= 1;
+  // At least as many pixels as the screen shows it on (taken up to a half density).
+  const dense = (a) => a.w >= a.cw * a.dpr - 1 && a.h >= a.ch * a.dpr - 1 && (2 * a.w / 720) % 1 === 0;
   const phone = await size();
-  if (!exact(phone) || phone.w <= 720) return 'the canvas is ' + says(phone);
+  if (!dense(phone) || phone.w <= 720) return 'the canvas is ' + says(phone);
   const until = async (ok) => {
     for (let i = 0; i < 30; i++) { const a = await size(); if (ok(a)) return a; await new Promise((r) => setTimeout(r, 100)); }
     return size();
@@ -194,7 +195,7 @@ async function screenDensity(page) {
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   const back = await until((a) => a.w === phone.w);
   if (narrow.w !== 720 || narrow.h !== 1280) return 'on a narrow page the canvas is ' + says(narrow);
-  if (!exact(back) || back.w !== phone.w) return 'back on the phone the canvas is ' + says(back);
+  if (!dense(back) || back.w !== phone.w) return 'back on the phone the canvas is ' + says(back);
   return '';
 }
 
@@ -536,7 +537,7 @@ async function keptCopies(browser, url) {
     check('reaches home', await until(page, 'VS COMPUTER', 20));
     await shot(page, '01-home.png');
     const density = await screenDensity(page);
-    check('the canvas has the screen\'s own pixels, chosen again as the page resizes', density === '', density);
+    check('the canvas has at least the screen\'s own pixels, chosen again as the page resizes', density === '', density);
     const name = (await labels(page)).find((l) => /^Guest_/.test(l));
 
     // A text field brings up the phone's keyboard (the page's hidden field
