@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -34,6 +35,16 @@ class Renderer {
 public:
     static constexpr int kLogicalWidth = 720, kLogicalHeight = 1280;
     static constexpr float kMinDensity = 1, kMaxDensity = 4;
+    // The density to draw at for a screen of `need` device pixels per
+    // logical pixel: 1 up to a sixteenth more (a scale-up nobody sees), else
+    // `need` taken up to the next half, at most `most`. At whole and half
+    // densities the art painted for them lands on whole pixels and is
+    // copied; at other ones nearly every picture is filtered, at several
+    // times the cost.
+    static float densityFor(float need, float most = kMaxDensity) {
+        if (!(need > 1.0625f)) return kMinDensity;
+        return std::min(std::max(most, kMinDensity), std::ceil(need * 2 - 1e-3f) / 2);
+    }
     // A frame side of `logical` pixels at `density`.
     static int frameSize(int logical, float density) { return int(std::lround(double(logical) * density)); }
     virtual ~Renderer() = default;

@@ -98,7 +98,7 @@ float Window::density() const {
     int w = 0, h = 0;
     if (win_) SDL_GetWindowSize(win_, &w, &h);
     const float s = std::min(float(w) / kW, float(h) / kH);
-    return std::isfinite(s) ? std::clamp(s, Renderer::kMinDensity, Renderer::kMaxDensity) : 1.f;
+    return std::isfinite(s) ? Renderer::densityFor(s) : 1.f;
 }
 
 int Window::addStateListener(std::function<void(State)> cb) {

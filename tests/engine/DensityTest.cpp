@@ -107,6 +107,16 @@ TEST(Density, AFrameIsTheLogicalFrameScaledUp) {
     }
 }
 
+// A screen's density is drawn at 1 when it is hardly more, else taken up to
+// the next half (where the art lands on whole pixels), within the range.
+TEST(Density, AScreenIsDrawnAtAWholeOrHalfDensityAtLeastItsOwn) {
+    const struct { float need, most, drawn; } cases[] = {
+        {0.5f, 4, 1},  {1, 4, 1},      {1.05f, 4, 1},  {1.07f, 4, 1.5f}, {1.5f, 4, 1.5f}, {1.5001f, 4, 1.5f},
+        {1.625f, 4, 2}, {2, 4, 2},     {2.2f, 2, 2},   {3.4f, 4, 3.5f},  {9, 4, 4},       {NAN, 4, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Renderer::densityFor(c.need, c.most), c.drawn) << c.need;
+}
+
 TEST(Density, OnlyItsRangeIsTakenAndTheOldFrameSizeStaysOtherwise) {
     auto r = makeSoftwareRenderer();
     EXPECT_EQ(r->density(), 1);
@@ -193,10 +203,13 @@ TEST(Density, AWindowLargerThanTheFrameDrawsAtItsPixelsAndTapsLandWhereButtonsAr
             b->addListener([&clicked, i] { ++clicked[i]; });
         }
         ASSERT_TRUE(turn());
-        EXPECT_FLOAT_EQ(eng.renderer()->density(), scale);
+        // 1.625 is drawn at 2 and shrunk into the window.
+        EXPECT_FLOAT_EQ(eng.renderer()->density(), 2.f);
         SDL_Surface* shown = SDL_GetWindowSurface(eng.window()->sdl());
         ASSERT_NE(shown, nullptr);
-        ASSERT_EQ(shown->w, eng.renderer()->frameWidth());
+        if (scale == 2.f) {
+            EXPECT_EQ(shown->w, eng.renderer()->frameWidth()) << "a frame of the window's own pixels";
+        }
         // Near the lower edge of the first button, in window pixels.
         const int x = int(std::lround(200 * scale)), y = int(std::lround(327 * scale));
         const uint32_t px = static_cast<const uint32_t*>(shown->pixels)[size_t(y) * shown->pitch / 4 + x];
