@@ -185,6 +185,12 @@ EMSCRIPTEN_KEEPALIVE const char* ludo_locate(const char* text) {
     return g_answer.c_str();
 }
 
+// The frame last drawn, as a PNG at `path` in the page's files (what the
+// canvas should show once it is on screen); 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int ludo_save_frame(const char* path) {
+    return g_loop.eng && g_loop.eng->renderer() && g_loop.eng->renderer()->savePNG(path) ? 1 : 0;
+}
+
 // The local seat plays itself (1) or is the player's again (0).
 EMSCRIPTEN_KEEPALIVE void ludo_autoplay(int on) {
     GameManager::HoldAutoPlay = on != 0;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "engine/Log.h"
+#include "engine/RenderSupport.h"
 
 namespace engine {
 
@@ -64,5 +65,11 @@ std::string Device::share(const std::string& text, const std::string& target) {
     Log::info("Shared" + (target.empty() ? std::string() : " to " + target) + ": " + text);
     return "Shared";
 }
+
+namespace rendering {
+void showWindowRects(SDL_Window* window, SDL_Surface*, const SDL_Rect* rects, int count) {
+    SDL_UpdateWindowSurfaceRects(window, rects, count);
+}
+}  // namespace rendering
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 // vibration, the share sheet, links and the screen's wake lock its own calls.
 #include "engine/Device.h"
 
+#include <SDL.h>
+
 #include "engine/Log.h"
 #include "engine/PageWeb.h"
+#include "engine/RenderSupport.h"
 
 namespace engine {
 
@@ -40,5 +43,12 @@ std::string Device::share(const std::string& text, const std::string& target) {
               text);
     return "Shared";
 }
+
+namespace rendering {
+void showWindowRects(SDL_Window*, SDL_Surface* surface, const SDL_Rect* rects, int count) {
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    web::showRects(surface->pixels, surface->w, surface->h, surface->pitch, &rects[0].x, count);
+}
+}  // namespace rendering
 
 }  // namespace engine

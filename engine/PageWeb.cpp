@@ -15,6 +15,7 @@ void ludo_keep_awake(int on);
 void ludo_show_keyboard(int on);
 void ludo_fetch_start(int id, const char* url, int maxBytes, int timeoutMs);
 void ludo_fetch_cancel(int id);
+void ludo_show_rects(const void* pixels, int w, int h, int pitch, const int* rects, int count);
 double ludo_now();
 }
 
@@ -42,6 +43,9 @@ void openUrl(const std::string& url) { ludo_open_url(url.c_str()); }
 bool share(const std::string& text) { return ludo_share(text.c_str()) != 0; }
 void keepAwake(bool on) { ludo_keep_awake(on ? 1 : 0); }
 void showKeyboard(bool on) { ludo_show_keyboard(on ? 1 : 0); }
+void showRects(const void* pixels, int w, int h, int pitch, const int* rects, int count) {
+    ludo_show_rects(pixels, w, h, pitch, rects, count);
+}
 void fetchStart(int id, const std::string& url, int maxBytes, int timeoutMs) {
     ludo_fetch_start(id, url.c_str(), maxBytes, timeoutMs);
 }

@@ -36,6 +36,10 @@ void showKeyboard(bool on);
 void fetchStart(int id, const std::string& url, int maxBytes, int timeoutMs);
 void fetchCancel(int id);
 
+// Puts `count` rects (x, y, w, h, one after another) of a window's pixels
+// (RGBA, `pitch` bytes a row) on the page's canvas, as opaque pixels.
+void showRects(const void* pixels, int w, int h, int pitch, const int* rects, int count);
+
 // Seconds since the page started, from the browser's clock.
 double now();
 

@@ -9,7 +9,17 @@
 #include "engine/PixelBox.h"
 #include "engine/Renderer.h"
 
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
+
 namespace engine::rendering {
+
+// Puts `count` rects of the window's surface (window pixels) on screen: SDL's
+// own update on the desktop (engine/Device.cpp); in the page only those
+// rects reach the canvas (engine/DeviceWeb.cpp), where SDL's would copy the
+// whole surface every time, 15 MB a frame at density 2.
+void showWindowRects(SDL_Window* window, SDL_Surface* surface, const SDL_Rect* rects, int count);
 
 constexpr int kW = Renderer::kLogicalWidth, kH = Renderer::kLogicalHeight;
 // A cached texture survives this many frames without being drawn.

@@ -394,7 +394,7 @@ public:
             }
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        if (!shown_.empty()) SDL_UpdateWindowSurfaceRects(win_, shown_.data(), int(shown_.size()));
+        if (!shown_.empty()) showWindowRects(win_, s, shown_.data(), int(shown_.size()));
     }
 
 private:

@@ -172,6 +172,27 @@ async function samePixels(browser, url) {
   return out.bad ? out.join(', ') : '';
 }
 
+// What the canvas shows against the frame the game drew last ('' when they
+// are the same): only the rects that changed go to the canvas, so a rect
+// left out would show as stale pixels here. Read in one turn of the page,
+// so no frame comes between.
+async function canvasShowsTheFrame(page) {
+  return page.evaluate(async () => {
+    const c = document.getElementById('canvas');
+    if (!Module.ccall('ludo_save_frame', 'number', ['string'], ['/frame.png'])) return 'no frame was saved';
+    const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const bmp = await createImageBitmap(new Blob([FS.readFile('/frame.png')], { type: 'image/png' }));
+    if (bmp.width !== c.width || bmp.height !== c.height) return 'the frame is ' + bmp.width + 'x' + bmp.height + ', the canvas ' + c.width + 'x' + c.height;
+    const o = new OffscreenCanvas(bmp.width, bmp.height), g = o.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const drawn = g.getImageData(0, 0, bmp.width, bmp.height).data;
+    let differ = 0;
+    for (let i = 0; i < drawn.length; i += 4)
+      if (drawn[i] !== shown[i] || drawn[i + 1] !== shown[i + 1] || drawn[i + 2] !== shown[i + 2]) differ++;
+    return differ ? differ + ' of ' + drawn.length / 4 + ' pixels differ' : '';
+  });
+}
+
 // The frame is drawn at the screen's own pixels: the canvas holds its CSS
 // size times the device pixel ratio (at least the logical 720 across), and
 // takes another size when the page's does. '' when it does.
@@ -584,6 +605,9 @@ async function keptCopies(browser, url) {
     await new Promise((r) => setTimeout(r, 4000));
     const saved = await page.evaluate(() => ludoPreloaded.values.has('SAVED_GAME'));
     check('a game in progress is kept in the store', saved);
+    const onCanvas = await canvasShowsTheFrame(page);
+    check('at the table, after turns of small redraws, the canvas shows the game\'s last frame, pixel for pixel',
+          onCanvas === '', onCanvas);
     await shot(page, '03-table.png');
 
     await ready(page, url);
@@ -594,6 +618,7 @@ async function keptCopies(browser, url) {
     await page.evaluate(() => { Module._ludo_autoplay(1); Module._ludo_time_scale(8); });
     check('plays a whole game on automatic play to the results', await until(page, 'RESULTS', 600));
     await shot(page, '05-results.png');
+
     // Reloaded while the results are on screen: the result was stored as
     // they opened - the game is counted, the balance is the one the page
     // held, and the finished game is not offered back.

@@ -234,5 +234,40 @@ mergeInto(LibraryManager.library, {
     clearTimeout(f.timer);
     f.ctl.abort();
   },
+  // The window's surface to the canvas, only the rects that changed: each
+  // row of a rect copied into the canvas's image, made opaque, and put back
+  // at its place alone.
+  ludo_show_rects: function (pixels, w, h, pitch, rects, count) {
+    var canvas = Module['canvas'];
+    if (!canvas || !canvas.getContext) return;
+    var s = Module['ludoShown'] || (Module['ludoShown'] = {});
+    if (s.canvas !== canvas) {
+      s.canvas = canvas;
+      s.ctx = canvas.getContext('2d');
+      s.image = null;
+    }
+    if (!s.ctx) return;
+    if (!s.image || s.w !== w || s.h !== h) {
+      s.image = s.ctx.createImageData(w, h);
+      s.w = w;
+      s.h = h;
+      s.px = new Int32Array(s.image.data.buffer);
+    }
+    var px = s.px, rowWords = pitch >> 2, at = rects >> 2;
+    for (var i = 0; i < count; i++) {
+      var x = HEAP32[at + 4 * i], y = HEAP32[at + 4 * i + 1], rw = HEAP32[at + 4 * i + 2], rh = HEAP32[at + 4 * i + 3];
+      if (x < 0) { rw += x; x = 0; }
+      if (y < 0) { rh += y; y = 0; }
+      rw = Math.min(rw, w - x);
+      rh = Math.min(rh, h - y);
+      if (rw <= 0 || rh <= 0) continue;
+      for (var r = y; r < y + rh; r++) {
+        var src = (pixels >> 2) + r * rowWords + x, dst = r * w + x;
+        px.set(HEAP32.subarray(src, src + rw), dst);
+        for (var k = dst, end = dst + rw; k < end; k++) px[k] |= 0xff000000;
+      }
+      s.ctx.putImageData(s.image, 0, 0, x, y, rw, rh);
+    }
+  },
   ludo_now: function () { return performance.now() / 1000; },
 });

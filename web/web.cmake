@@ -68,7 +68,7 @@ add_executable(ludo app/mainWeb.cpp)
 target_link_libraries(ludo PRIVATE game)
 # The page has no use for the translators' template.
 target_link_options(ludo PRIVATE "SHELL:--exclude-file *.pot")
-target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_set_density','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_loop_stats','_ludo_logout_undone']"
+target_link_options(ludo PRIVATE ${WEB_DATA} "SHELL:-s EXPORTED_FUNCTIONS=['_main','_ludo_fetched','_ludo_wake','_ludo_page_hidden','_ludo_back','_ludo_set_density','_ludo_text','_ludo_labels','_ludo_locate','_ludo_autoplay','_ludo_time_scale','_ludo_save_frame','_ludo_loop_stats','_ludo_logout_undone']"
                     "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']" "SHELL:-s ENVIRONMENT=web,worker")
 
 # The unit tests, run under Node (web/run-node-tests.sh; `make test` builds
