@@ -42,6 +42,7 @@ void Text::setTranslator(Translator t) {
 }
 
 bool Text::hasTranslator() { return bool(translation().translate); }
+uint64_t Text::translatorVersion() { return translation().version; }
 
 void Text::retranslate(bool refit) {
     const Translation& tr = translation();

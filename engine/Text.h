@@ -27,6 +27,8 @@ public:
     using Translator = std::function<std::string(const std::string&)>;
     static void setTranslator(Translator t);  // null: every label shows its text
     static bool hasTranslator();
+    // Changes each time another translator is installed.
+    static uint64_t translatorVersion();
     static constexpr float kLeastTranslatedScale = 0.6f;
 
     explicit Text(std::string name = "Text");

@@ -54,7 +54,7 @@ public:
         english_ = Plain({words, pieces});
         whole_ = std::make_unique<Part>(Words(words, pieces));
         wantUpdates(true);
-        update();
+        refresh();
     }
 
     void stop() {
@@ -64,10 +64,17 @@ public:
         wantUpdates(false);
     }
 
+    // Composed again only when the language changed or the label was given
+    // another text, not every frame.
     void update() override {
         if (!label_ || !whole_) return;
-        std::string shown = whole_->shown();
-        if (label_->text != shown) label_->text = std::move(shown);
+        if (version_ == engine::Text::translatorVersion() && label_->text == shown_) return;
+        refresh();
+    }
+    void refresh() {
+        version_ = engine::Text::translatorVersion();
+        shown_ = whole_->shown();
+        if (label_->text != shown_) label_->text = shown_;
     }
     bool pollsTime() const override { return false; }
     bool composing() const { return label_ != nullptr; }
@@ -77,6 +84,8 @@ private:
     engine::Text* label_ = nullptr;
     std::unique_ptr<Part> whole_;
     std::string english_;
+    std::string shown_;     // what it last put on the label
+    uint64_t version_ = 0;  // the translator it was composed with
 };
 
 Composer* composerOf(engine::Text& label) { return label.findAs<Composer>(kComposerName); }
